@@ -1,0 +1,20 @@
+#include "DateTime.h"
+
+namespace {
+const QDate Epoch(1899, 12, 30);
+}
+
+DateTime toDateTime(const QDateTime& moment)
+{
+    const qint64 days = Epoch.daysTo(moment.date());
+    const qint64 seconds = moment.time().msecsSinceStartOfDay() / 1000;
+    return static_cast<DateTime>(days) + fromSeconds(seconds);
+}
+
+QDateTime toQDateTime(DateTime moment)
+{
+    const qint64 total = toSeconds(moment);
+    const qint64 days = total >= 0 ? total / SecondsPerDay : -((-total + SecondsPerDay - 1) / SecondsPerDay);
+    const qint64 seconds = total - days * SecondsPerDay;
+    return QDateTime(Epoch.addDays(days), QTime(0, 0).addSecs(static_cast<int>(seconds)));
+}

@@ -1,0 +1,33 @@
+#include "Errors.h"
+
+#include <cerrno>
+
+QString ioErrorText(int error)
+{
+    switch (error) {
+    case ENOENT:
+        return QStringLiteral("Datei nicht gefunden");
+    case ENAMETOOLONG:
+    case EINVAL:
+        return QStringLiteral("Ungültiger Dateiname");
+    case EMFILE:
+    case ENFILE:
+        return QStringLiteral("Zu viele geöffnete Dateien");
+    case EACCES:
+    case EPERM:
+    case EROFS:
+        return QStringLiteral("Dateizugriff verweigert");
+    case ReadPastEnd:
+        return QStringLiteral("Versuch hinter dem Dateiende zu lesen");
+    case ENOSPC:
+    case EDQUOT:
+        return QStringLiteral("Zu wenig Speicherplatz");
+    default:
+        return QStringLiteral("E/A-Fehler %1").arg(error);
+    }
+}
+
+IoError IoError::fromErrno(int error)
+{
+    return IoError(ioErrorText(error));
+}

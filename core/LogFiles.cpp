@@ -1,0 +1,60 @@
+#include "LogFiles.h"
+
+#include "PosixFile.h"
+#include "TextCodec.h"
+
+namespace {
+
+QByteArray withLineEnd(const QString& line)
+{
+    return encodeLine(line) + "\r\n";
+}
+
+QByteArray firstLine(const QByteArray& data)
+{
+    qsizetype end = 0;
+    while (end < data.size() && data[end] != '\r' && data[end] != '\n') {
+        ++end;
+    }
+    return data.left(end);
+}
+
+} // namespace
+
+LogFiles::LogFiles(const QString& programPath, MessageDisplay& messages)
+    : m_base(programPath), m_messages(messages)
+{
+}
+
+void LogFiles::appendLine(const QString& line)
+{
+    PosixFile::append(log_file(), withLineEnd(line));
+}
+
+void LogFiles::writeCheckpointLine(const QString& line)
+{
+    PosixFile::replace(tmp_file(), withLineEnd(line));
+}
+
+bool LogFiles::hasCheckpoint() const
+{
+    return PosixFile::exists(tmp_file());
+}
+
+void LogFiles::removeCheckpoint()
+{
+    if (PosixFile::remove(tmp_file()) || PosixFile::remove(tmp_file())) {
+        return;
+    }
+    m_messages.message(QStringLiteral("Konnte ") + tmp_file() + QStringLiteral(" nicht löschen!"));
+}
+
+void LogFiles::recover_checkpoint()
+{
+    const QByteArray line = firstLine(PosixFile::readAll(tmp_file()));
+    // An empty checkpoint holds no period; an empty line would only break the totals.
+    if (!line.isEmpty()) {
+        PosixFile::append(log_file(), line + "\r\n");
+    }
+    removeCheckpoint();
+}

@@ -1,0 +1,145 @@
+#include "Stopwatch.h"
+
+#include "Errors.h"
+#include "LogLine.h"
+
+#include <algorithm>
+#include <optional>
+
+namespace {
+
+constexpr int TicksPerCheckpoint = 61;
+
+// Runs each step of a tick even when an earlier one failed; the first failure is raised at the end.
+class DeferredFailure
+{
+public:
+    template<typename Step>
+    void attempt(Step&& step)
+    {
+        try {
+            step();
+        } catch (const ZvlError& e) {
+            if (!m_first) {
+                m_first = e;
+            }
+        }
+    }
+    void raise() const
+    {
+        if (m_first) {
+            throw *m_first;
+        }
+    }
+
+private:
+    std::optional<ZvlError> m_first;
+};
+
+} // namespace
+
+Stopwatch::Stopwatch(const Clock& clock, LogFiles& files, StopwatchView& view)
+    : m_clock(clock), m_files(files), m_view(view)
+{
+}
+
+void Stopwatch::start()
+{
+    m_state.Elapsed = 0;
+    m_state.Running = true;
+    m_state.StartTime = toDateTime(m_clock.now());
+    m_state.Comment = QStringLiteral("manuell");
+    m_startMs = m_clock.monotonicMs();
+    m_view.showTiming(true);
+    m_state.TickCount = 0;
+}
+
+void Stopwatch::stop()
+{
+    m_state.Running = false;
+    m_state.StopTime = toDateTime(m_clock.now());
+    try {
+        recordPeriod();
+    } catch (const ZvlError&) {
+        m_view.showTiming(false);
+        throw;
+    }
+    m_view.showTiming(false);
+}
+
+void Stopwatch::recordPeriod()
+{
+    if (m_database == nullptr || !m_database->useDatabase()) {
+        write_log_entry();
+        return;
+    }
+    const bool stored = m_database->log_period(m_state.Comment, m_state.StartTime, m_state.StopTime);
+    // Read after log_period: a failed insert has just cleared "MySQL-Server verwenden".
+    if (!stored || m_database->alsoTextLog()) {
+        write_log_entry();
+    } else {
+        m_files.removeCheckpoint();
+    }
+}
+
+void Stopwatch::tick(const LinkPoll& poll)
+{
+    DeferredFailure failure;
+    if (poll.ok && poll.count > 0 && !m_state.Connected) {
+        m_state.Connected = true;
+        if (m_state.Running) {
+            failure.attempt([this] { stop(); });
+        }
+        start();
+        m_state.Comment = QStringLiteral("DFÜ: ") + poll.entryName;
+    } else if (poll.ok && poll.count == 0 && m_state.Connected) {
+        m_state.Connected = false;
+        if (m_state.Running) {
+            failure.attempt([this] { stop(); });
+        }
+    }
+    if (m_state.Running) {
+        countSecond();
+        failure.attempt([this] { m_view.update_display(); });
+        if (m_state.TickCount >= TicksPerCheckpoint - 1) {
+            failure.attempt([this] {
+                write_checkpoint();
+                m_state.TickCount = 0;
+            });
+        } else {
+            ++m_state.TickCount;
+        }
+    }
+    failure.raise();
+}
+
+// The first counted tick shows one second; after that the whole seconds a monotonic clock has run,
+// so a 990 ms timer neither gains 36 seconds an hour nor loses time when a tick comes late.
+void Stopwatch::countSecond()
+{
+    const qint64 ran = (m_clock.monotonicMs() - m_startMs) / 1000;
+    const qint64 counted = std::max(toSeconds(m_state.Elapsed), ran + 1);
+    m_state.Elapsed = fromSeconds(counted);
+}
+
+void Stopwatch::shutdown()
+{
+    if (m_state.Running) {
+        stop();
+    }
+}
+
+void Stopwatch::write_log_entry()
+{
+    const TLogEintrag entry =
+        makeLogEntry(m_state.StartTime, m_state.StopTime, m_state.Elapsed, m_state.Comment);
+    m_files.appendLine(entry.toLine());
+    m_files.removeCheckpoint();
+}
+
+void Stopwatch::write_checkpoint()
+{
+    const TLogEintrag entry =
+        makeLogEntry(m_state.StartTime, toDateTime(m_clock.now()), m_state.Elapsed, m_state.Comment);
+    m_files.writeCheckpointLine(entry.toLine());
+}

@@ -1,0 +1,49 @@
+#!/usr/bin/env bash
+# Installs what is missing on Debian 12, builds, and then starts the program (run) or runs
+# every test (test).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+mode=${1:-run}
+build_dir=${ZVL_BUILD_DIR:-build}
+
+build_packages=(cmake g++ make qt6-base-dev libgl-dev libmariadb-dev libsimpleini-dev libbenchmark-dev)
+run_packages=(qt6-gtk-platformtheme)
+# The tests start their own MariaDB server, an X server with a notification area, and network
+# namespaces with TUN devices.
+test_packages=(mariadb-server xvfb trayer xdotool x11-utils imagemagick iproute2 fonts-dejavu-core)
+
+install_missing() {
+    local missing=()
+    for p in "$@"; do
+        dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+    done
+    [ ${#missing[@]} -eq 0 ] && return 0
+    local sudo=()
+    [ "$(id -u)" -eq 0 ] || sudo=(sudo)
+    echo "Installing: ${missing[*]}"
+    "${sudo[@]}" apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+}
+
+build() {
+    cmake -S . -B "$build_dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+    cmake --build "$build_dir" -j "$(nproc)"
+}
+
+case "$mode" in
+run)
+    install_missing "${build_packages[@]}" "${run_packages[@]}"
+    build
+    exec "$build_dir/zvl"
+    ;;
+test)
+    install_missing "${build_packages[@]}" "${run_packages[@]}" "${test_packages[@]}"
+    build
+    ctest --test-dir "$build_dir" --output-on-failure -j "$(nproc)" --timeout 600
+    ;;
+*)
+    echo "usage: $0 run|test" >&2
+    exit 2
+    ;;
+esac
