@@ -4,7 +4,7 @@
 #include "LogLine.h"
 
 #include <algorithm>
-#include <optional>
+#include <exception>
 
 namespace {
 
@@ -19,21 +19,21 @@ public:
     {
         try {
             step();
-        } catch (const ZvlError& e) {
+        } catch (const ZvlError&) {
             if (!m_first) {
-                m_first = e;
+                m_first = std::current_exception();
             }
         }
     }
     void raise() const
     {
         if (m_first) {
-            throw *m_first;
+            std::rethrow_exception(m_first);
         }
     }
 
 private:
-    std::optional<ZvlError> m_first;
+    std::exception_ptr m_first;
 };
 
 } // namespace
@@ -113,13 +113,15 @@ void Stopwatch::tick(const LinkPoll& poll)
     failure.raise();
 }
 
-// The first counted tick shows one second; after that the whole seconds a monotonic clock has run,
-// so a 990 ms timer neither gains 36 seconds an hour nor loses time when a tick comes late.
+// One second per tick, as the display expects, but never more than the seconds a monotonic clock
+// has run since Start plus the first one counted at once: a 990 ms timer would otherwise gain
+// 36 seconds an hour. A tick that comes late catches up to the clock.
 void Stopwatch::countSecond()
 {
-    const qint64 ran = (m_clock.monotonicMs() - m_startMs) / 1000;
-    const qint64 counted = std::max(toSeconds(m_state.Elapsed), ran + 1);
-    m_state.Elapsed = fromSeconds(counted);
+    const qint64 previous = toSeconds(m_state.Elapsed);
+    const qint64 ran = qRound64((m_clock.monotonicMs() - m_startMs) / 1000.0);
+    const qint64 counted = std::max(std::min(previous + 1, ran + 1), ran);
+    m_state.Elapsed = fromSeconds(std::max(counted, previous));
 }
 
 void Stopwatch::shutdown()

@@ -1,0 +1,262 @@
+#include "core/Errors.h"
+#include "core/LogFiles.h"
+#include "core/PosixFile.h"
+#include "tests/support/RecordingMessages.h"
+#include "tests/support/TestFiles.h"
+
+#include <QDir>
+#include <QTest>
+
+#include <cerrno>
+#include <sched.h>
+#include <sys/mount.h>
+
+class TestLogFiles : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanup();
+
+    void dataFilesLieBesideTheProgram();
+    void linesAreAppendedInTheOrderTheyCome();
+    void checkpointIsRecovered_data();
+    void checkpointIsRecovered();
+    void checkpointIsReplacedWhole();
+    void undeletableCheckpointIsReportedAndKept();
+    void ioErrorsCarryTheirGermanText_data();
+    void ioErrorsCarryTheirGermanText();
+    void readOnlyFolderRefusesTheLog();
+    void fullDiskLeavesNoHalfLine();
+    void fullDiskKeepsTheOldCheckpoint();
+
+private:
+    // A small tmpfs of our own; only possible with a private mount namespace (root).
+    QString mountTmpfs(const QString& options);
+
+    bool m_canMount = false;
+    QString m_mountError;
+    QStringList m_mounts;
+};
+
+void TestLogFiles::initTestCase()
+{
+    if (::unshare(CLONE_NEWNS) != 0) {
+        m_mountError = QStringLiteral("no private mount namespace: %1").arg(qt_error_string(errno));
+        return;
+    }
+    if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
+        m_mountError = QStringLiteral("cannot make mounts private: %1").arg(qt_error_string(errno));
+        return;
+    }
+    m_canMount = true;
+}
+
+void TestLogFiles::cleanup()
+{
+    for (const QString& m : std::as_const(m_mounts)) {
+        ::umount2(QFile::encodeName(m).constData(), MNT_DETACH);
+    }
+    m_mounts.clear();
+}
+
+QString TestLogFiles::mountTmpfs(const QString& options)
+{
+    static QTemporaryDir root;
+    const QString dir = root.path() + QStringLiteral("/m%1").arg(m_mounts.size());
+    QDir().mkpath(dir);
+    if (::mount("tmpfs", QFile::encodeName(dir).constData(), "tmpfs", 0, options.toLatin1().constData()) != 0) {
+        return {};
+    }
+    m_mounts << dir;
+    return dir;
+}
+
+void TestLogFiles::dataFilesLieBesideTheProgram()
+{
+    RecordingMessages messages;
+    const LogFiles files(QStringLiteral("/opt/zvl/zvl"), messages);
+    QCOMPARE(files.log_file(), QStringLiteral("/opt/zvl/zvl.log"));
+    QCOMPARE(files.tmp_file(), QStringLiteral("/opt/zvl/zvl.tmp"));
+    QCOMPARE(files.ini_file(), QStringLiteral("/opt/zvl/zvl.ini"));
+}
+
+void TestLogFiles::linesAreAppendedInTheOrderTheyCome()
+{
+    ProgramDir dir;
+    RecordingMessages messages;
+    LogFiles files(dir.programPath, messages);
+
+    files.appendLine(QStringLiteral("first;DFÜ: x"));
+    QCOMPARE(readFile(dir.logPath()), QByteArray("first;DF\xc3\x9c: x\r\n"));
+    files.appendLine(QStringLiteral("second"));
+    QCOMPARE(readFile(dir.logPath()), QByteArray("first;DF\xc3\x9c: x\r\nsecond\r\n"));
+}
+
+void TestLogFiles::checkpointIsRecovered_data()
+{
+    QTest::addColumn<bool>("logExists");
+    QTest::addColumn<QByteArray>("checkpoint");
+    QTest::addColumn<QByteArray>("log");
+
+    QTest::newRow("no log yet: created with the line") << false << QByteArray("A;1\r\n") << QByteArray("A;1\r\n");
+    QTest::newRow("appended to an existing log") << true << QByteArray("A;1\r\n") << QByteArray("old\r\nA;1\r\n");
+    QTest::newRow("only the first of several lines") << true << QByteArray("A\r\nB\r\nC\r\n")
+                                                     << QByteArray("old\r\nA\r\n");
+    QTest::newRow("a line without line end") << true << QByteArray("A") << QByteArray("old\r\nA\r\n");
+    QTest::newRow("LF line ends") << true << QByteArray("A\nB\n") << QByteArray("old\r\nA\r\n");
+    QTest::newRow("empty checkpoint adds no empty line") << true << QByteArray() << QByteArray("old\r\n");
+    QTest::newRow("empty checkpoint creates no log") << false << QByteArray() << QByteArray();
+}
+
+void TestLogFiles::checkpointIsRecovered()
+{
+    QFETCH(bool, logExists);
+    QFETCH(QByteArray, checkpoint);
+    QFETCH(QByteArray, log);
+
+    ProgramDir dir;
+    RecordingMessages messages;
+    LogFiles files(dir.programPath, messages);
+    if (logExists) {
+        writeFile(dir.logPath(), "old\r\n");
+    }
+    writeFile(dir.tmpPath(), checkpoint);
+
+    files.recover_checkpoint();
+    QCOMPARE(readFile(dir.logPath()), log);
+    QCOMPARE(QFile::exists(dir.logPath()), logExists || !checkpoint.isEmpty());
+    QVERIFY(!files.hasCheckpoint());
+    QVERIFY(messages.messages.isEmpty());
+}
+
+void TestLogFiles::checkpointIsReplacedWhole()
+{
+    ProgramDir dir;
+    RecordingMessages messages;
+    LogFiles files(dir.programPath, messages);
+
+    files.writeCheckpointLine(QStringLiteral("a long first checkpoint line"));
+    files.writeCheckpointLine(QStringLiteral("short"));
+    QCOMPARE(readFile(dir.tmpPath()), QByteArray("short\r\n"));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{"zvl.tmp"});
+    QVERIFY(!QFile::exists(dir.logPath()));
+}
+
+void TestLogFiles::undeletableCheckpointIsReportedAndKept()
+{
+    ProgramDir dir;
+    RecordingMessages messages;
+    LogFiles files(dir.programPath, messages);
+    // unlink() refuses a directory, even for root.
+    QVERIFY(QDir().mkdir(dir.tmpPath()));
+
+    files.removeCheckpoint();
+    QCOMPARE(messages.messages, QStringList{QStringLiteral("Konnte %1 nicht löschen!").arg(dir.tmpPath())});
+    QVERIFY(files.hasCheckpoint());
+}
+
+void TestLogFiles::ioErrorsCarryTheirGermanText_data()
+{
+    QTest::addColumn<int>("error");
+    QTest::addColumn<QString>("text");
+
+    QTest::newRow("ENOENT") << ENOENT << "Datei nicht gefunden";
+    QTest::newRow("ENAMETOOLONG") << ENAMETOOLONG << "Ungültiger Dateiname";
+    QTest::newRow("EINVAL") << EINVAL << "Ungültiger Dateiname";
+    QTest::newRow("EMFILE") << EMFILE << "Zu viele geöffnete Dateien";
+    QTest::newRow("ENFILE") << ENFILE << "Zu viele geöffnete Dateien";
+    QTest::newRow("EACCES") << EACCES << "Dateizugriff verweigert";
+    QTest::newRow("EPERM") << EPERM << "Dateizugriff verweigert";
+    QTest::newRow("EROFS") << EROFS << "Dateizugriff verweigert";
+    QTest::newRow("past the end") << ReadPastEnd << "Versuch hinter dem Dateiende zu lesen";
+    QTest::newRow("ENOSPC") << ENOSPC << "Zu wenig Speicherplatz";
+    QTest::newRow("EDQUOT") << EDQUOT << "Zu wenig Speicherplatz";
+    QTest::newRow("EIO") << EIO << "E/A-Fehler 5";
+    QTest::newRow("EISDIR") << EISDIR << "E/A-Fehler 21";
+}
+
+void TestLogFiles::ioErrorsCarryTheirGermanText()
+{
+    QFETCH(int, error);
+    QFETCH(QString, text);
+    QCOMPARE(ioErrorText(error), text);
+}
+
+void TestLogFiles::readOnlyFolderRefusesTheLog()
+{
+    RecordingMessages messages;
+    {
+        LogFiles missing(QStringLiteral("/nonexistent-folder/zvl"), messages);
+        try {
+            missing.appendLine(QStringLiteral("x"));
+            QFAIL("no error for a missing folder");
+        } catch (const IoError& e) {
+            QCOMPARE(e.text(), QStringLiteral("Datei nicht gefunden"));
+        }
+    }
+    if (!m_canMount) {
+        QSKIP(qPrintable(m_mountError));
+    }
+    const QString folder = mountTmpfs(QStringLiteral("ro,size=64k"));
+    QVERIFY(!folder.isEmpty());
+    LogFiles files(folder + QStringLiteral("/zvl"), messages);
+    for (const auto& write : {std::function<void()>([&] { files.appendLine(QStringLiteral("x")); }),
+                              std::function<void()>([&] { files.writeCheckpointLine(QStringLiteral("x")); })}) {
+        try {
+            write();
+            QFAIL("a read-only folder took the write");
+        } catch (const IoError& e) {
+            QCOMPARE(e.text(), QStringLiteral("Dateizugriff verweigert"));
+        }
+    }
+}
+
+void TestLogFiles::fullDiskLeavesNoHalfLine()
+{
+    if (!m_canMount) {
+        QSKIP(qPrintable(m_mountError));
+    }
+    const QString folder = mountTmpfs(QStringLiteral("size=8k"));
+    QVERIFY(!folder.isEmpty());
+    RecordingMessages messages;
+    LogFiles files(folder + QStringLiteral("/zvl"), messages);
+    // The log ends a few bytes short of its page, and a filler takes the only other page, so the
+    // next line fits only in part.
+    const QByteArray existing(4096 - 10, 'x');
+    writeFile(files.log_file(), existing);
+    writeFile(folder + QStringLiteral("/filler"), QByteArray(4096, 'f'));
+
+    try {
+        files.appendLine(QStringLiteral("So.;10.04.2005;20:15:02;21:03:40;00:48:38;DFÜ: Provider"));
+        QFAIL("a full disk took the line");
+    } catch (const IoError& e) {
+        QCOMPARE(e.text(), QStringLiteral("Zu wenig Speicherplatz"));
+    }
+    QCOMPARE(readFile(files.log_file()), existing);
+
+    QVERIFY(QFile::remove(folder + QStringLiteral("/filler")));
+    files.appendLine(QStringLiteral("next"));
+    QCOMPARE(readFile(files.log_file()), existing + "next\r\n");
+}
+
+void TestLogFiles::fullDiskKeepsTheOldCheckpoint()
+{
+    if (!m_canMount) {
+        QSKIP(qPrintable(m_mountError));
+    }
+    const QString folder = mountTmpfs(QStringLiteral("size=8k"));
+    QVERIFY(!folder.isEmpty());
+    RecordingMessages messages;
+    LogFiles files(folder + QStringLiteral("/zvl"), messages);
+    files.writeCheckpointLine(QStringLiteral("the period so far"));
+    writeFile(folder + QStringLiteral("/filler"), QByteArray(4096, 'f'));
+
+    QVERIFY_THROWS_EXCEPTION(IoError, files.writeCheckpointLine(QString(5000, QLatin1Char('y'))));
+    QCOMPARE(readFile(files.tmp_file()), QByteArray("the period so far\r\n"));
+    QCOMPARE(QDir(folder).entryList(QDir::Files), (QStringList{"filler", "zvl.tmp"}));
+}
+
+QTEST_GUILESS_MAIN(TestLogFiles)
+#include "tst_logfiles.moc"
