@@ -1,0 +1,301 @@
+#include "core/LogSelection.h"
+#include "core/LogTable.h"
+#include "core/LogTableModel.h"
+
+#include <QAbstractItemModelTester>
+#include <QTest>
+
+class TestLogTable : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void eachLineBecomesOneRow_data();
+    void eachLineBecomesOneRow();
+    void commentKeepsItsSemicolons();
+    void linesThatAreNotUtf8AreReadAsWindows1252();
+    void dateAndDurationAreConvertedOnLoading();
+    void firstBadRowInFileOrderIsReported_data();
+    void firstBadRowInFileOrderIsReported();
+    void initialOrderGroupsByWeekdayTextKeepingFileOrder();
+    void compareItemsFoldsOnlyAsciiLetters_data();
+    void compareItemsFoldsOnlyAsciiLetters();
+    void columnSortIsStable();
+    void firstClickSortsDescendingAndEveryFurtherClickReverses();
+    void quickSelectionsTakeConvertedDates_data();
+    void quickSelectionsTakeConvertedDates();
+    void runsCoverConsecutiveMatchingRows();
+    void summarySumsDurationsAndBegunMinutes_data();
+    void summarySumsDurationsAndBegunMinutes();
+    void rowInSeveralRunsCountsOnce();
+    void modelSortKeepsSelectedRowsSelected();
+};
+
+namespace {
+
+const QString German = QStringLiteral("dd.MM.yyyy");
+
+LogTable load(QByteArrayView bytes)
+{
+    return LogTable::fromBytes(bytes, German);
+}
+
+QByteArray line(const QString& tag, const QString& date, const QString& duration,
+                const QString& comment = QStringLiteral("manuell"))
+{
+    return (QStringList{tag, date, "20:00:00", "21:00:00", duration, comment}.join(u';')).toUtf8() + "\r\n";
+}
+
+QByteArray lineOn(const QDate& date, const QString& duration = QStringLiteral("00:01:00"))
+{
+    return line(weekdayAbbreviation(date), dateText(date, German), duration);
+}
+
+QStringList column(const LogTable& table, int c)
+{
+    QStringList texts;
+    for (int i = 0; i < table.size(); ++i) {
+        texts << table.row(i).text(c);
+    }
+    return texts;
+}
+
+QCollator caseSensitive()
+{
+    QCollator collator(QLocale::system());
+    collator.setCaseSensitivity(Qt::CaseSensitive);
+    return collator;
+}
+
+} // namespace
+
+void TestLogTable::eachLineBecomesOneRow_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QStringList>("tags");
+
+    QTest::newRow("empty file gives one empty row") << QByteArray() << QStringList{""};
+    QTest::newRow("CR LF") << QByteArray("Mo.;x\r\nDi.;y\r\n") << QStringList{"Mo.", "Di."};
+    QTest::newRow("LF") << QByteArray("Mo.;x\nDi.;y\n") << QStringList{"Mo.", "Di."};
+    QTest::newRow("last line without line end") << QByteArray("Mo.;x\r\nDi.;y") << QStringList{"Mo.", "Di."};
+    QTest::newRow("empty line in between") << QByteArray("Mo.;x\r\n\r\nDi.;y\r\n")
+                                           << QStringList{"Mo.", "", "Di."};
+}
+
+void TestLogTable::eachLineBecomesOneRow()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QStringList, tags);
+    QCOMPARE(column(load(bytes), 0), tags);
+}
+
+void TestLogTable::commentKeepsItsSemicolons()
+{
+    const LogTable table = load("So.;10.04.2005;20:15:02;21:03:40;00:48:38;DFÜ: a;b;;c\r\n");
+    QCOMPARE(table.size(), 1);
+    QCOMPARE(table.row(0).text(4), QStringLiteral("00:48:38"));
+    QCOMPARE(table.row(0).text(5), QStringLiteral("DFÜ: a;b;;c"));
+}
+
+void TestLogTable::linesThatAreNotUtf8AreReadAsWindows1252()
+{
+    const LogTable table = load("Mo.;x;;;;DF\xDC: alt\r\nDi.;y;;;;DF\xC3\x9C: neu\r\n");
+    QCOMPARE(table.row(0).text(5), QStringLiteral("DFÜ: alt"));
+    QCOMPARE(table.row(1).text(5), QStringLiteral("DFÜ: neu"));
+}
+
+void TestLogTable::dateAndDurationAreConvertedOnLoading()
+{
+    const LogTable table = load(line("So.", "10.04.2005", "25:00:01") + line("Mo.", "xx", "1:00"));
+    QCOMPARE(table.row(0).date, QDate(2005, 4, 10));
+    QCOMPARE(table.row(0).seconds, qint64(25 * 3600 + 1));
+    QVERIFY(table.row(0).converts());
+    QVERIFY(!table.row(1).date);
+    QVERIFY(!table.row(1).seconds);
+    QVERIFY(!table.row(1).converts());
+}
+
+void TestLogTable::firstBadRowInFileOrderIsReported_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("error");
+
+    const QByteArray good = line("So.", "10.04.2005", "00:48:38");
+    QTest::newRow("all good") << good + good << QString();
+    QTest::newRow("bad date") << good + line("Mo.", "32.04.2005", "00:00:01") << "'32.04.2005' ist kein gültiges Datum";
+    QTest::newRow("bad duration") << good + line("Mo.", "11.04.2005", "0:61:00") << "'0:61:00' ist keine gültige Uhrzeit";
+    QTest::newRow("first in file, not in sorted order")
+        << line("So.", "bad", "00:00:01") + line("Di.", "worse", "00:00:01") << "'bad' ist kein gültiges Datum";
+    QTest::newRow("empty file") << QByteArray() << "'' ist kein gültiges Datum";
+}
+
+void TestLogTable::firstBadRowInFileOrderIsReported()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, error);
+    LogTable table = load(bytes);
+    table.sortByFirstColumn(caseSensitive());
+    QCOMPARE(table.firstConversionError().value_or(QString()), error);
+}
+
+void TestLogTable::initialOrderGroupsByWeekdayTextKeepingFileOrder()
+{
+    const QByteArray bytes = line("So.", "1", "a") + line("Mo.", "2", "a") + line("Di.", "3", "a") +
+                             line("Mi.", "4", "a") + line("Do.", "5", "a") + line("Fr.", "6", "a") +
+                             line("Sa.", "7", "a") + line("So.", "8", "a") + line("Mo.", "9", "a");
+    LogTable table = load(bytes);
+    table.sortByFirstColumn(caseSensitive());
+    QCOMPARE(column(table, 0), QStringList({"Di.", "Do.", "Fr.", "Mi.", "Mo.", "Mo.", "Sa.", "So.", "So."}));
+    QCOMPARE(column(table, 1), QStringList({"3", "5", "6", "4", "2", "9", "7", "1", "8"}));
+}
+
+void TestLogTable::compareItemsFoldsOnlyAsciiLetters_data()
+{
+    QTest::addColumn<QString>("left");
+    QTest::addColumn<QString>("right");
+    QTest::addColumn<int>("sign");
+
+    QTest::newRow("letters ignore case") << "abc" << "ABC" << 0;
+    QTest::newRow("a before B") << "a" << "B" << -1;
+    QTest::newRow("b after A") << "b" << "A" << 1;
+    QTest::newRow("letters fold to capitals, before _") << "a" << "_" << -1;
+    QTest::newRow("umlauts are not folded") << "Ä" << "ä" << -1;
+    QTest::newRow("umlaut after z by code") << "ä" << "z" << 1;
+    QTest::newRow("prefix first") << "10:00" << "10:00:00" << -1;
+    QTest::newRow("dates as text, not as dates") << "02.01.2005" << "10.12.2004" << -1;
+}
+
+void TestLogTable::compareItemsFoldsOnlyAsciiLetters()
+{
+    QFETCH(QString, left);
+    QFETCH(QString, right);
+    QFETCH(int, sign);
+    const LogTable table = load(line("Mo.", "d", "t", left) + line("Mo.", "d", "t", right));
+    const auto signOf = [](int v) { return (v > 0) - (v < 0); };
+    QCOMPARE(signOf(compare_items(table.row(0), table.row(1), 5, +1)), sign);
+    QCOMPARE(signOf(compare_items(table.row(0), table.row(1), 5, -1)), -sign);
+}
+
+void TestLogTable::columnSortIsStable()
+{
+    LogTable table = load(line("a", "1", "x") + line("B", "2", "x") + line("A", "3", "x") +
+                                         line("b", "4", "x"));
+    table.sortBy(0, +1);
+    QCOMPARE(column(table, 1), QStringList({"1", "3", "2", "4"}));
+    table.sortBy(0, -1);
+    QCOMPARE(column(table, 1), QStringList({"2", "4", "1", "3"}));
+}
+
+void TestLogTable::firstClickSortsDescendingAndEveryFurtherClickReverses()
+{
+    LogSortState sort;
+    sort.columnClicked(1);
+    QCOMPARE(sort.sortColumn, 1);
+    QCOMPARE(sort.sortDirection, -1);
+    sort.columnClicked(4);
+    QCOMPARE(sort.sortColumn, 4);
+    QCOMPARE(sort.sortDirection, +1);
+    sort.columnClicked(4);
+    QCOMPARE(sort.sortDirection, -1);
+}
+
+void TestLogTable::quickSelectionsTakeConvertedDates_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("today");
+    QTest::addColumn<bool>("thisMonth");
+
+    const QDate today(2026, 3, 15);
+    QTest::newRow("today") << lineOn(today) << true << true;
+    QTest::newRow("today with one-digit day and month") << line("So.", "15.3.2026", "00:00:01") << true << true;
+    QTest::newRow("earlier this month") << lineOn(QDate(2026, 3, 1)) << false << true;
+    QTest::newRow("this month a year ago") << lineOn(QDate(2025, 3, 15)) << false << false;
+    QTest::newRow("last month") << lineOn(QDate(2026, 2, 28)) << false << false;
+    QTest::newRow("today, duration bad") << line("So.", dateText(today, German), "later") << false << false;
+}
+
+void TestLogTable::quickSelectionsTakeConvertedDates()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, today);
+    QFETCH(bool, thisMonth);
+    const LogTable table = load(bytes);
+    const QDate now(2026, 3, 15);
+    QCOMPARE(isDatedOn(table.row(0), now), today);
+    QCOMPARE(isInMonthOf(table.row(0), now), thisMonth);
+}
+
+void TestLogTable::runsCoverConsecutiveMatchingRows()
+{
+    const LogTable table = load("a\nb\nb\na\nb\na\na\nb");
+    const QList<RowRun> runs = table.runsWhere([](const LogRow& r) { return r.text(5) == QLatin1String("b"); });
+    QCOMPARE(runs, QList<RowRun>({{1, 2}, {4, 4}, {7, 7}}));
+}
+
+void TestLogTable::summarySumsDurationsAndBegunMinutes_data()
+{
+    QTest::addColumn<QStringList>("durations");
+    QTest::addColumn<QString>("mark");
+    QTest::addColumn<QString>("minutes");
+
+    QTest::newRow("nothing") << QStringList{} << "Markiert: 00:00:00, 0 Einträge" << "angefangene Minuten: 0";
+    QTest::newRow("one row") << QStringList{"00:10:30"} << "Markiert: 00:10:30, 1 Eintrag"
+                             << "angefangene Minuten: 11";
+    QTest::newRow("two half minutes") << QStringList{"00:00:30", "00:00:30"} << "Markiert: 00:01:00, 2 Einträge"
+                                      << "angefangene Minuten: 3";
+    QTest::newRow("30 hours keep their day") << QStringList{"15:00:00", "15:00:00"}
+                                             << "Markiert: 30:00:00, 2 Einträge" << "angefangene Minuten: 1802";
+    QTest::newRow("one row of more than a day") << QStringList{"25:00:00"} << "Markiert: 25:00:00, 1 Eintrag"
+                                                << "angefangene Minuten: 1501";
+    QTest::newRow("minutes past 16 bits") << QStringList{"1100:00:00", "100:00:00"}
+                                          << "Markiert: 1200:00:00, 2 Einträge" << "angefangene Minuten: 72002";
+    QTest::newRow("a bad row is left out") << QStringList{"00:10:30", "kaputt"} << "Markiert: 00:10:30, 1 Eintrag"
+                                           << "angefangene Minuten: 11";
+    QTest::newRow("only bad rows") << QStringList{"kaputt"} << "Markiert: 00:00:00, 0 Einträge"
+                                   << "angefangene Minuten: 0";
+}
+
+void TestLogTable::summarySumsDurationsAndBegunMinutes()
+{
+    QFETCH(QStringList, durations);
+    QFETCH(QString, mark);
+    QFETCH(QString, minutes);
+    QByteArray bytes;
+    for (const QString& duration : durations) {
+        bytes += lineOn(QDate(2026, 3, 15), duration);
+    }
+    const LogTable table = load(bytes + lineOn(QDate(2026, 3, 16), "01:00:00"));
+    const QList<RowRun> selected =
+        durations.isEmpty() ? QList<RowRun>{} : QList<RowRun>{{0, int(durations.size()) - 1}};
+    const SelectionSummary summary = summarizeSelection(table, selected);
+    QCOMPARE(summary.mark, mark);
+    QCOMPARE(summary.minutes, minutes);
+}
+
+void TestLogTable::rowInSeveralRunsCountsOnce()
+{
+    const LogTable table = load(lineOn(QDate(2026, 3, 15), "00:10:00") +
+                                               lineOn(QDate(2026, 3, 15), "00:20:00"));
+    const SelectionSummary summary = summarizeSelection(table, {{0, 1}, {1, 1}});
+    QCOMPARE(summary.mark, QStringLiteral("Markiert: 00:30:00, 2 Einträge"));
+}
+
+void TestLogTable::modelSortKeepsSelectedRowsSelected()
+{
+    LogTableModel model;
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    model.setTable(load(line("Mo.", "1", "c") + line("Mo.", "2", "a") + line("Mo.", "3", "b")));
+    const QPersistentModelIndex second(model.index(1, 4));
+    QCOMPARE(second.data().toString(), QStringLiteral("a"));
+
+    model.sortRows(4, -1);
+    QCOMPARE(model.index(0, 4).data().toString(), QStringLiteral("c"));
+    QCOMPARE(second.row(), 2);
+    QCOMPARE(second.column(), 4);
+    QCOMPARE(second.data().toString(), QStringLiteral("a"));
+    QCOMPARE(model.headerData(4, Qt::Horizontal).toString(), QStringLiteral("Dauer"));
+    QVERIFY(!(model.flags(model.index(0, 0)) & Qt::ItemIsEditable));
+}
+
+QTEST_GUILESS_MAIN(TestLogTable)
+#include "tst_logtable.moc"
