@@ -1,0 +1,353 @@
+#include "ui/uLogView.h"
+
+#include "core/LogLine.h"
+#include "core/TextConversions.h"
+#include "tests/support/RecordingMessages.h"
+#include "tests/support/TestClock.h"
+#include "tests/support/TestFiles.h"
+
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QTableView>
+#include <QTest>
+
+#include <algorithm>
+
+class TestLogView : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void buttonsSitWhereTheyBelong_data();
+    void buttonsSitWhereTheyBelong();
+    void listFillsTheWindowAbovePanel1();
+    void allRowsShowTheirSumAndBegunMinutes_data();
+    void allRowsShowTheirSumAndBegunMinutes();
+    void nothingSelectedShowsZero();
+    void clickedRowsAreSummed();
+    void quickSelectionsPickTodayOrThisMonthOfThisYear_data();
+    void quickSelectionsPickTodayOrThisMonthOfThisYear();
+    void columnClicksSortDescendingFirstThenReverseForTheWholeRun();
+    void selectionFollowsItsRowsWhenSorting();
+    void commentWithSemicolonsShowsWhole();
+    void missingLogFileIsToldAndTheListStaysEmpty();
+    void closingEmptiesTheListAndTheNextShowingRereads_data();
+    void closingEmptiesTheListAndTheNextShowingRereads();
+    void badRowIsListedLeftOutAndToldOncePerLoading();
+};
+
+namespace {
+
+const QDate Today(2026, 3, 15);
+
+QByteArray line(const QDate& date, const QString& duration, const QString& comment = QStringLiteral("manuell"))
+{
+    const QStringList fields{weekdayAbbreviation(date), dateText(date), "20:00:00", "21:00:00", duration, comment};
+    return fields.join(u';').toUtf8() + "\r\n";
+}
+
+// A program folder with a log, and the viewer on it.
+struct Viewer
+{
+    explicit Viewer(const QByteArray& log = {}, bool withLog = true)
+    {
+        if (withLog) {
+            writeFile(dir.logPath(), log);
+        }
+    }
+
+    ProgramDir dir;
+    RecordingMessages messages;
+    LogFiles files{dir.programPath, messages};
+    TestClock clock{QDateTime(Today, QTime(12, 0))};
+    TLogView view{files, clock, messages};
+
+    QTableView* list() const { return view.findChild<QTableView*>(QStringLiteral("ListView1")); }
+    QString panel(const char* name) const
+    {
+        return view.findChild<QLabel*>(QString::fromLatin1(name))->text();
+    }
+    void click(const char* button)
+    {
+        QTest::mouseClick(view.findChild<QPushButton*>(QString::fromLatin1(button)), Qt::LeftButton);
+    }
+    void clickHeader(int column)
+    {
+        QHeaderView* header = list()->horizontalHeader();
+        const QPoint at(header->sectionViewportPosition(column) + header->sectionSize(column) / 2,
+                        header->height() / 2);
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, at);
+    }
+    void clickRow(int row, Qt::KeyboardModifiers modifiers = {})
+    {
+        const QRect cell = list()->visualRect(list()->model()->index(row, 0));
+        QTest::mouseClick(list()->viewport(), Qt::LeftButton, modifiers, cell.center());
+    }
+    int rows() const { return list()->model()->rowCount(); }
+    QStringList column(int c) const
+    {
+        QStringList texts;
+        for (int r = 0; r < rows(); ++r) {
+            texts << list()->model()->index(r, c).data().toString();
+        }
+        return texts;
+    }
+    QStringList selected(int c) const
+    {
+        QStringList texts;
+        for (const QModelIndex& index : list()->selectionModel()->selectedRows(c)) {
+            texts << index.data().toString();
+        }
+        std::sort(texts.begin(), texts.end());
+        return texts;
+    }
+    bool open()
+    {
+        view.show();
+        return QTest::qWaitForWindowExposed(&view);
+    }
+};
+
+} // namespace
+
+void TestLogView::buttonsSitWhereTheyBelong_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QPoint>("place");
+
+    QTest::newRow("alles") << "btnGesamt" << "alles" << QPoint(344, 16);
+    QTest::newRow("nichts") << "btnNichts" << "nichts" << QPoint(424, 16);
+    QTest::newRow("Neu laden") << "btnRefresh" << "Neu laden" << QPoint(512, 16);
+    QTest::newRow("Schließen") << "btnClose" << "Schließen" << QPoint(592, 16);
+    QTest::newRow("Heute") << "btnTag" << "Heute" << QPoint(344, 48);
+    QTest::newRow("akt. Monat") << "btnMonat" << "akt. Monat" << QPoint(424, 48);
+}
+
+void TestLogView::buttonsSitWhereTheyBelong()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, text);
+    QFETCH(QPoint, place);
+    Viewer v;
+    const auto* button = v.view.findChild<QPushButton*>(name);
+    QVERIFY(button);
+    QCOMPARE(button->text(), text);
+    QCOMPARE(button->geometry(), QRect(place, QSize(75, 25)));
+    QCOMPARE(button->parentWidget()->objectName(), QStringLiteral("Panel1"));
+}
+
+void TestLogView::listFillsTheWindowAbovePanel1()
+{
+    Viewer v(line(Today, "00:00:01"));
+    QCOMPARE(v.view.windowTitle(), QStringLiteral("Logdatei-Betrachter"));
+    QCOMPARE(v.view.size(), QSize(678, 491));
+    QCOMPARE(v.view.font().pixelSize(), 11);
+    QVERIFY(v.open());
+
+    const auto* panel1 = v.view.findChild<QWidget*>(QStringLiteral("Panel1"));
+    QCOMPARE(panel1->geometry(), QRect(0, 491 - 80, 678, 80));
+    QCOMPARE(v.list()->geometry(), QRect(0, 0, 678, 491 - 80));
+    const auto* pMark = v.view.findChild<QLabel*>(QStringLiteral("pMark"));
+    const auto* pMinuten = v.view.findChild<QLabel*>(QStringLiteral("pMinuten"));
+    QCOMPARE(pMark->geometry(), QRect(8, 8, 177, 25));
+    QCOMPARE(pMinuten->geometry(), QRect(8, 40, 177, 25));
+    QCOMPARE(pMark->toolTip(), QStringLiteral("Markierte Dauer"));
+
+    const QStringList titles{"Tag", "Datum", "Startzeit", "Stoppzeit", "Dauer", "Kommentar"};
+    const QList<int> widths{50, 100, 100, 100, 100, 200};
+    for (int c = 0; c < 6; ++c) {
+        QCOMPARE(v.list()->model()->headerData(c, Qt::Horizontal).toString(), titles[c]);
+        QCOMPARE(v.list()->columnWidth(c), widths[c]);
+    }
+    QCOMPARE(v.list()->selectionMode(), QAbstractItemView::ExtendedSelection);
+    QCOMPARE(v.list()->selectionBehavior(), QAbstractItemView::SelectRows);
+    QCOMPARE(v.list()->editTriggers(), QAbstractItemView::NoEditTriggers);
+}
+
+void TestLogView::allRowsShowTheirSumAndBegunMinutes_data()
+{
+    QTest::addColumn<QStringList>("durations");
+    QTest::addColumn<QString>("mark");
+    QTest::addColumn<QString>("minutes");
+
+    QTest::newRow("one row") << QStringList{"00:10:30"} << "Markiert: 00:10:30, 1 Eintrag"
+                             << "angefangene Minuten: 11";
+    QTest::newRow("two half minutes") << QStringList{"00:00:30", "00:00:30"} << "Markiert: 00:01:00, 2 Einträge"
+                                      << "angefangene Minuten: 3";
+    QTest::newRow("30 hours in two rows") << QStringList{"15:00:00", "15:00:00"}
+                                          << "Markiert: 30:00:00, 2 Einträge" << "angefangene Minuten: 1802";
+}
+
+void TestLogView::allRowsShowTheirSumAndBegunMinutes()
+{
+    QFETCH(QStringList, durations);
+    QFETCH(QString, mark);
+    QFETCH(QString, minutes);
+    QByteArray log;
+    for (const QString& duration : durations) {
+        log += line(Today, duration);
+    }
+    Viewer v(log);
+    QVERIFY(v.open());
+    v.click("btnGesamt");
+    QCOMPARE(v.panel("pMark"), mark);
+    QCOMPARE(v.panel("pMinuten"), minutes);
+}
+
+void TestLogView::nothingSelectedShowsZero()
+{
+    Viewer v(line(Today, "00:10:30") + line(Today, "01:00:00"));
+    QVERIFY(v.open());
+    QCOMPARE(v.panel("pMark"), QStringLiteral("Markiert: 00:00:00, 0 Einträge"));
+    QCOMPARE(v.panel("pMinuten"), QStringLiteral("angefangene Minuten: 0"));
+    v.click("btnGesamt");
+    QCOMPARE(v.panel("pMark"), QStringLiteral("Markiert: 01:10:30, 2 Einträge"));
+    v.click("btnNichts");
+    QVERIFY(!v.list()->selectionModel()->hasSelection());
+    QCOMPARE(v.panel("pMark"), QStringLiteral("Markiert: 00:00:00, 0 Einträge"));
+    QCOMPARE(v.panel("pMinuten"), QStringLiteral("angefangene Minuten: 0"));
+}
+
+void TestLogView::clickedRowsAreSummed()
+{
+    Viewer v(line(Today, "00:00:10") + line(Today, "00:00:20") + line(Today, "00:00:40"));
+    QVERIFY(v.open());
+    v.clickRow(0);
+    QCOMPARE(v.panel("pMark"), QStringLiteral("Markiert: 00:00:10, 1 Eintrag"));
+    v.clickRow(2, Qt::ControlModifier);
+    QCOMPARE(v.panel("pMark"), QStringLiteral("Markiert: 00:00:50, 2 Einträge"));
+    QCOMPARE(v.panel("pMinuten"), QStringLiteral("angefangene Minuten: 2"));
+    v.clickRow(0, Qt::ControlModifier);
+    QCOMPARE(v.panel("pMark"), QStringLiteral("Markiert: 00:00:40, 1 Eintrag"));
+}
+
+void TestLogView::quickSelectionsPickTodayOrThisMonthOfThisYear_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QStringList>("comments");
+    QTest::addColumn<QString>("mark");
+
+    QTest::newRow("Heute") << "btnTag" << QStringList{"heute 1", "heute 2"} << "Markiert: 00:30:00, 2 Einträge";
+    QTest::newRow("akt. Monat") << "btnMonat" << QStringList{"Monatsanfang", "heute 1", "heute 2"}
+                                << "Markiert: 01:30:00, 3 Einträge";
+}
+
+void TestLogView::quickSelectionsPickTodayOrThisMonthOfThisYear()
+{
+    QFETCH(QString, button);
+    QFETCH(QStringList, comments);
+    QFETCH(QString, mark);
+    Viewer v(line(Today, "00:10:00", "heute 1") + line(Today.addYears(-1), "02:00:00", "vor einem Jahr") +
+             line(QDate(2026, 3, 1), "01:00:00", "Monatsanfang") + line(Today, "00:20:00", "heute 2") +
+             line(QDate(2026, 2, 15), "04:00:00", "Vormonat") + line(Today, "kaputt", "heute, kaputt"));
+    QVERIFY(v.open());
+    v.click("btnGesamt");
+    v.click(button.toLatin1().constData());
+    QCOMPARE(v.selected(5), comments);
+    QCOMPARE(v.panel("pMark"), mark);
+}
+
+void TestLogView::columnClicksSortDescendingFirstThenReverseForTheWholeRun()
+{
+    Viewer v(line(QDate(2005, 2, 1), "00:00:02", "a") + line(QDate(2005, 1, 10), "10:00:00", "b") +
+             line(QDate(2004, 3, 2), "01:00:00", "c"));
+    QVERIFY(v.open());
+    v.clickHeader(1);
+    QCOMPARE(v.column(1), QStringList({dateText(QDate(2005, 1, 10)), dateText(QDate(2004, 3, 2)),
+                                       dateText(QDate(2005, 2, 1))}));
+    v.clickHeader(4);
+    QCOMPARE(v.column(4), QStringList({"00:00:02", "01:00:00", "10:00:00"}));
+
+    v.view.close();
+    QVERIFY(v.open());
+    v.clickHeader(5);
+    QCOMPARE(v.column(5), QStringList({"c", "b", "a"}));
+}
+
+void TestLogView::selectionFollowsItsRowsWhenSorting()
+{
+    Viewer v(line(Today, "00:00:03", "a") + line(Today.addDays(-1), "00:00:01", "b") +
+             line(Today, "00:00:02", "c"));
+    QVERIFY(v.open());
+    v.click("btnTag");
+    v.clickHeader(4);
+    QCOMPARE(v.column(5), QStringList({"a", "c", "b"}));
+    QCOMPARE(v.selected(5), QStringList({"a", "c"}));
+    QCOMPARE(v.panel("pMark"), QStringLiteral("Markiert: 00:00:05, 2 Einträge"));
+}
+
+void TestLogView::commentWithSemicolonsShowsWhole()
+{
+    Viewer v("So.;10.04.2005;20:15:02;21:03:40;00:48:38;DFÜ: a;b;c\r\n");
+    QVERIFY(v.open());
+    QCOMPARE(v.column(4), QStringList{"00:48:38"});
+    QCOMPARE(v.column(5), QStringList{"DFÜ: a;b;c"});
+}
+
+void TestLogView::missingLogFileIsToldAndTheListStaysEmpty()
+{
+    Viewer v({}, false);
+    QVERIFY(v.open());
+    QCOMPARE(v.messages.messages, QStringList{"Es existiert keine Logdatei."});
+    QVERIFY(v.messages.errors.isEmpty());
+    QVERIFY(v.view.isVisible());
+    QCOMPARE(v.rows(), 0);
+    v.click("btnGesamt");
+    QCOMPARE(v.panel("pMark"), QStringLiteral("Markiert: 00:00:00, 0 Einträge"));
+}
+
+void TestLogView::closingEmptiesTheListAndTheNextShowingRereads_data()
+{
+    QTest::addColumn<bool>("minimize");
+    QTest::newRow("minimize") << true;
+    QTest::newRow("Schließen") << false;
+}
+
+void TestLogView::closingEmptiesTheListAndTheNextShowingRereads()
+{
+    QFETCH(bool, minimize);
+    Viewer v(line(Today, "00:00:01", "eins"));
+    QVERIFY(v.open());
+    QCOMPARE(v.column(5), QStringList{"eins"});
+    writeFile(v.dir.logPath(), line(Today, "00:00:01", "eins") + line(Today.addDays(-1), "00:00:01", "zwei"));
+
+    if (minimize) {
+        v.view.showMinimized();
+    } else {
+        v.click("btnClose");
+    }
+    QTRY_VERIFY(!v.view.isVisible());
+    QCOMPARE(v.rows(), 0);
+
+    QVERIFY(v.open());
+    QVERIFY(!v.view.isMinimized());
+    QCOMPARE(v.rows(), 2);
+    QVERIFY(v.column(5).contains("zwei"));
+}
+
+void TestLogView::badRowIsListedLeftOutAndToldOncePerLoading()
+{
+    Viewer v(line(Today, "00:10:30", "gut") + line(Today, "kaputt", "schlecht"));
+    QVERIFY(v.open());
+    QCOMPARE(v.rows(), 2);
+    QCOMPARE(v.messages.errors, QStringList{"'kaputt' ist keine gültige Uhrzeit."});
+
+    v.click("btnGesamt");
+    QCOMPARE(v.panel("pMark"), QStringLiteral("Markiert: 00:10:30, 1 Eintrag"));
+    QCOMPARE(v.panel("pMinuten"), QStringLiteral("angefangene Minuten: 11"));
+    v.click("btnTag");
+    QCOMPARE(v.selected(5), QStringList{"gut"});
+    v.click("btnMonat");
+    v.click("btnNichts");
+    QCOMPARE(v.messages.errors.size(), 1);
+
+    v.click("btnRefresh");
+    QVERIFY(v.view.isVisible());
+    QCOMPARE(v.rows(), 2);
+    QCOMPARE(v.messages.errors.size(), 2);
+}
+
+QTEST_MAIN(TestLogView)
+#include "tst_logview.moc"

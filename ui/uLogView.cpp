@@ -1,0 +1,265 @@
+#include "uLogView.h"
+
+#include "core/ErrorReport.h"
+#include "core/LogSelection.h"
+#include "core/LogTableModel.h"
+#include "core/PosixFile.h"
+
+#include <QCloseEvent>
+#include <QCollator>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QScreen>
+#include <QTableView>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int ColumnWidths[LogColumnCount] = {50, 100, 100, 100, 100, 200};
+constexpr int PanelWidth = 177;
+// A panel may grow up to the buttons, so that a sum of many hours is never cut off.
+constexpr int PanelMaxWidth = 344 - 8 - 8;
+
+QLabel* makeSummaryPanel(QWidget* parent, const char* name, int y)
+{
+    auto* panel = new QLabel(parent);
+    panel->setObjectName(QString::fromLatin1(name));
+    panel->setFrameStyle(QFrame::Box | QFrame::Sunken);
+    panel->setLineWidth(1);
+    panel->setMidLineWidth(0);
+    panel->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    panel->setIndent(3);
+    panel->setGeometry(8, y, PanelWidth, 25);
+    return panel;
+}
+
+void showInPanel(QLabel* panel, const QString& text)
+{
+    panel->setText(text);
+    panel->resize(std::clamp(panel->sizeHint().width(), PanelWidth, PanelMaxWidth), panel->height());
+}
+
+} // namespace
+
+TLogView::TLogView(const LogFiles& files, const Clock& clock, MessageDisplay& messages, QWidget* parent)
+    : QWidget(parent, Qt::Window), m_files(files), m_clock(clock), m_messages(messages)
+{
+    setObjectName(QStringLiteral("LogView"));
+    setWindowTitle(QStringLiteral("Logdatei-Betrachter"));
+    QFont uiFont = font();
+    uiFont.setPixelSize(11);
+    setFont(uiFont);
+    resize(678, 491);
+
+    createList();
+    createPanel();
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(ListView1);
+    layout->addWidget(Panel1);
+    ListView1Change();
+}
+
+void TLogView::createList()
+{
+    m_model = new LogTableModel(this);
+    ListView1 = new QTableView(this);
+    ListView1->setObjectName(QStringLiteral("ListView1"));
+    ListView1->setModel(m_model);
+    ListView1->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    ListView1->setSelectionBehavior(QAbstractItemView::SelectRows);
+    ListView1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    ListView1->setShowGrid(false);
+    ListView1->setWordWrap(false);
+    ListView1->setTabKeyNavigation(false);
+
+    QHeaderView* rows = ListView1->verticalHeader();
+    rows->hide();
+    rows->setSectionResizeMode(QHeaderView::Fixed);
+    rows->setDefaultSectionSize(ListView1->fontMetrics().height() + 4);
+
+    QHeaderView* columns = ListView1->horizontalHeader();
+    columns->setSectionsClickable(true);
+    columns->setHighlightSections(false);
+    columns->setStretchLastSection(false);
+    columns->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    for (int column = 0; column < LogColumnCount; ++column) {
+        columns->resizeSection(column, ColumnWidths[column]);
+    }
+
+    connect(columns, &QHeaderView::sectionClicked, this, &TLogView::ListView1ColumnClick);
+    connect(ListView1->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            &TLogView::ListView1Change);
+}
+
+QPushButton* TLogView::addButton(const char* name, const QString& text, int x, int y)
+{
+    auto* button = new QPushButton(text, Panel1);
+    button->setObjectName(QString::fromLatin1(name));
+    button->setGeometry(x, y, 75, 25);
+    return button;
+}
+
+void TLogView::createPanel()
+{
+    Panel1 = new QWidget(this);
+    Panel1->setObjectName(QStringLiteral("Panel1"));
+    Panel1->setFixedHeight(80);
+
+    pMark = makeSummaryPanel(Panel1, "pMark", 8);
+    pMark->setToolTip(QStringLiteral("Markierte Dauer"));
+    pMinuten = makeSummaryPanel(Panel1, "pMinuten", 40);
+
+    connect(addButton("btnGesamt", QStringLiteral("alles"), 344, 16), &QPushButton::clicked, this,
+            &TLogView::btnGesamtClick);
+    connect(addButton("btnNichts", QStringLiteral("nichts"), 424, 16), &QPushButton::clicked, this,
+            &TLogView::btnNichtsClick);
+    connect(addButton("btnRefresh", QStringLiteral("Neu laden"), 512, 16), &QPushButton::clicked, this,
+            &TLogView::btnRefreshClick);
+    connect(addButton("btnClose", QStringLiteral("Schließen"), 592, 16), &QPushButton::clicked, this,
+            &TLogView::btnCloseClick);
+    connect(addButton("btnTag", QStringLiteral("Heute"), 344, 48), &QPushButton::clicked, this,
+            &TLogView::btnTagClick);
+    connect(addButton("btnMonat", QStringLiteral("akt. Monat"), 424, 48), &QPushButton::clicked, this,
+            &TLogView::btnMonatClick);
+}
+
+void TLogView::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (event->spontaneous()) {
+        return;
+    }
+    if (!m_centred && screen()) {
+        move(screen()->availableGeometry().center() - rect().center());
+        m_centred = true;
+    }
+    FormShow();
+}
+
+void TLogView::closeEvent(QCloseEvent* event)
+{
+    FormClose();
+    event->accept();
+}
+
+void TLogView::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() != QEvent::WindowStateChange || !isMinimized()) {
+        return;
+    }
+    // Minimizing closes the window. Closing later lets a minimize that also shows the window
+    // finish first.
+    QTimer::singleShot(0, this, [this] {
+        close();
+        setWindowState(windowState() & ~Qt::WindowMinimized);
+    });
+}
+
+void TLogView::FormShow()
+{
+    runReported(m_messages, [this] { load_log(); });
+}
+
+void TLogView::FormClose()
+{
+    runReported(m_messages, [this] {
+        m_model->clear();
+        ListView1Change();
+    });
+}
+
+void TLogView::btnRefreshClick()
+{
+    runReported(m_messages, [this] {
+        m_model->clear();
+        ListView1Change();
+        load_log();
+    });
+}
+
+void TLogView::btnCloseClick()
+{
+    runReported(m_messages, [this] { close(); });
+}
+
+void TLogView::ListView1Change()
+{
+    runReported(m_messages, [this] {
+        QList<RowRun> runs;
+        for (const QItemSelectionRange& range : ListView1->selectionModel()->selection()) {
+            runs.append({range.top(), range.bottom()});
+        }
+        const SelectionSummary summary = summarizeSelection(m_model->table(), runs);
+        showInPanel(pMark, summary.mark);
+        showInPanel(pMinuten, summary.minutes);
+    });
+}
+
+void TLogView::ListView1ColumnClick(int column)
+{
+    runReported(m_messages, [this, column] {
+        m_sort.columnClicked(column);
+        m_model->sortRows(m_sort.sortColumn, m_sort.sortDirection);
+    });
+}
+
+void TLogView::btnGesamtClick()
+{
+    runReported(m_messages, [this] { ListView1->selectAll(); });
+}
+
+void TLogView::btnNichtsClick()
+{
+    runReported(m_messages, [this] { ListView1->clearSelection(); });
+}
+
+void TLogView::btnTagClick()
+{
+    runReported(m_messages, [this] {
+        const QDate today = m_clock.now().date();
+        selectRuns(m_model->table().runsWhere([&](const LogRow& row) { return isDatedOn(row, today); }));
+    });
+}
+
+void TLogView::btnMonatClick()
+{
+    runReported(m_messages, [this] {
+        const QDate today = m_clock.now().date();
+        selectRuns(m_model->table().runsWhere([&](const LogRow& row) { return isInMonthOf(row, today); }));
+    });
+}
+
+// One selection change for the whole quick selection, so the summary is computed once.
+void TLogView::selectRuns(const QList<RowRun>& runs)
+{
+    QItemSelection selection;
+    for (const RowRun& run : runs) {
+        selection.append(QItemSelectionRange(m_model->index(run.first, 0),
+                                             m_model->index(run.last, LogColumnCount - 1)));
+    }
+    ListView1->selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
+}
+
+void TLogView::load_log()
+{
+    const QString path = m_files.log_file();
+    if (!PosixFile::exists(path)) {
+        m_messages.message(QStringLiteral("Es existiert keine Logdatei."));
+        return;
+    }
+    LogTable table = LogTable::fromBytes(PosixFile::readAll(path));
+    QCollator collator(QLocale::system());
+    collator.setCaseSensitivity(Qt::CaseSensitive);
+    table.sortByFirstColumn(collator);
+    m_model->setTable(std::move(table));
+    ListView1Change();
+    // A row that does not convert is told once here rather than at every change of the selection.
+    if (const auto problem = m_model->table().firstConversionError()) {
+        m_messages.error(errorReportText(*problem));
+    }
+}

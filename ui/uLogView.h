@@ -1,0 +1,60 @@
+#pragma once
+
+#include "core/Clock.h"
+#include "core/LogFiles.h"
+#include "core/LogTable.h"
+#include "core/MessageDisplay.h"
+
+#include <QWidget>
+
+class LogTableModel;
+class QItemSelection;
+class QLabel;
+class QPushButton;
+class QTableView;
+
+// The log viewer: lists the log, sums the selected periods and counts the minutes they began.
+// Created once for the whole run; the list holds rows only while the window is shown.
+class TLogView : public QWidget
+{
+    Q_OBJECT
+
+public:
+    TLogView(const LogFiles& files, const Clock& clock, MessageDisplay& messages, QWidget* parent = nullptr);
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    void createList();
+    void createPanel();
+    QPushButton* addButton(const char* name, const QString& text, int x, int y);
+
+    void FormShow();
+    void FormClose();
+    void btnRefreshClick();
+    void btnCloseClick();
+    void ListView1Change();
+    void ListView1ColumnClick(int column);
+    void btnGesamtClick();
+    void btnNichtsClick();
+    void btnTagClick();
+    void btnMonatClick();
+
+    void load_log();
+    void selectRuns(const QList<RowRun>& runs);
+
+    const LogFiles& m_files;
+    const Clock& m_clock;
+    MessageDisplay& m_messages;
+    LogSortState m_sort;
+    bool m_centred = false;
+
+    LogTableModel* m_model = nullptr;
+    QTableView* ListView1 = nullptr;
+    QWidget* Panel1 = nullptr;
+    QLabel* pMark = nullptr;
+    QLabel* pMinuten = nullptr;
+};
