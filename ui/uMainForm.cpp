@@ -1,0 +1,311 @@
+#include "uMainForm.h"
+
+#include "NoTaskbarEntry.h"
+
+#include "core/ErrorReport.h"
+#include "core/LogTotals.h"
+#include "core/TextConversions.h"
+#include "platform/NotificationIcon.h"
+
+#include <QCloseEvent>
+#include <QFontDatabase>
+#include <QGroupBox>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QTimer>
+
+namespace {
+
+const QString Zero = QStringLiteral("00:00:00");
+
+QFont uiFont()
+{
+    QFont font = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
+    font.setPixelSize(11);
+    return font;
+}
+
+// Courier-shaped faces first: their digits are short enough for the 33-pixel panel at 48 pixels.
+QFont clockFont()
+{
+    QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    font.setFamilies({QStringLiteral("Courier New"), QStringLiteral("Liberation Mono"),
+                      QStringLiteral("Nimbus Mono PS"), QStringLiteral("Nimbus Mono L"), font.family()});
+    font.setStyleHint(QFont::Monospace);
+    font.setPixelSize(48);
+    font.setBold(true);
+    return font;
+}
+
+QWidget* createPanel(QWidget* parent, const char* name, const QRect& place)
+{
+    auto* panel = new QWidget(parent);
+    panel->setObjectName(QLatin1String(name));
+    panel->setGeometry(place);
+    return panel;
+}
+
+} // namespace
+
+TMainForm::TMainForm(const Clock& clock, LogFiles& files, LinkSource& links, LogTotals& totals,
+                     MessageDisplay& messages, NotificationIcon& icon, QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                          Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
+      m_files(files), m_links(links), m_totals(totals), m_messages(messages), m_icon(icon),
+      m_stopwatch(clock, files, *this)
+{
+    setObjectName(QStringLiteral("MainForm"));
+    setWindowTitle(QStringLiteral("zvl - Zorvel"));
+    setFixedSize(342, 173);
+    move(200, 108);
+    setFont(uiFont());
+    createClocks();
+    createButtons();
+    createMenu();
+
+    Timer1 = new QTimer(this);
+    Timer1->setObjectName(QStringLiteral("Timer1"));
+    Timer1->setInterval(990);
+    connect(Timer1, &QTimer::timeout, this, &TMainForm::Timer1Timer);
+    connect(&m_icon, &NotificationIcon::leftClicked, this, &TMainForm::trayLeftClick);
+    connect(&m_icon, &NotificationIcon::rightClicked, this, &TMainForm::trayRightClick);
+
+    FormCreate();
+    Timer1->start();
+}
+
+TMainForm::~TMainForm()
+{
+    FormDestroy();
+}
+
+void TMainForm::createClocks()
+{
+    Panel1 = createPanel(this, "Panel1", QRect(0, 0, 342, 70));
+    const auto addBox = [this](const char* name, const QString& title, int x) {
+        auto* box = new QGroupBox(title, Panel1);
+        box->setObjectName(QLatin1String(name));
+        box->setGeometry(x, 0, 100, 49);
+        return box;
+    };
+    pTag = createClock(addBox("GroupBox1", QStringLiteral("Heute"), 16), "pTag", QRect(8, 16, 89, 25),
+                       QStringLiteral("Stoppuhr von Heute"));
+    pMonat = createClock(addBox("GroupBox2", QStringLiteral("akt. Monat"), 120), "pMonat",
+                         QRect(13, 16, 76, 25), QStringLiteral("Stoppuhr von diesem Monat"));
+    pGesamt = createClock(addBox("GroupBox3", QStringLiteral("Gesamt"), 224), "pGesamt",
+                          QRect(8, 16, 84, 25), QStringLiteral("Stoppuhr gesamt"));
+
+    pJetzt = new QLabel(Zero, this);
+    pJetzt->setObjectName(QStringLiteral("pJetzt"));
+    pJetzt->setGeometry(0, 70, 342, 33);
+    pJetzt->setAlignment(Qt::AlignCenter);
+    pJetzt->setToolTip(QStringLiteral("Stoppuhr jetzt"));
+    pJetzt->setFont(clockFont());
+}
+
+QLabel* TMainForm::createClock(QGroupBox* box, const char* name, const QRect& place, const QString& hint)
+{
+    auto* clock = new QLabel(Zero, box);
+    clock->setObjectName(QLatin1String(name));
+    clock->setGeometry(place);
+    clock->setAlignment(Qt::AlignCenter);
+    clock->setToolTip(hint);
+    return clock;
+}
+
+void TMainForm::createButtons()
+{
+    Panel3 = createPanel(this, "Panel3", QRect(0, 103, 342, 70));
+    btnStart = new QPushButton(QStringLiteral("Start"), Panel3);
+    btnStart->setObjectName(QStringLiteral("btnStart"));
+    btnStart->setGeometry(32, 24, 75, 25);
+    connect(btnStart, &QPushButton::clicked, this, &TMainForm::btnStartClick);
+
+    btnStopp = new QPushButton(QStringLiteral("Stopp"), Panel3);
+    btnStopp->setObjectName(QStringLiteral("btnStopp"));
+    btnStopp->setGeometry(232, 24, 75, 25);
+    btnStopp->setEnabled(false);
+    connect(btnStopp, &QPushButton::clicked, this, &TMainForm::btnStoppClick);
+}
+
+void TMainForm::createMenu()
+{
+    PopupMenu1 = new QMenu(this);
+    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
+    addMenuEntry("Info1", QStringLiteral("&Info..."), &TMainForm::Info1Click);
+    addMenuEntry("LogdateiBetrachter1", QStringLiteral("&Logdatei-Betrachter"),
+                 &TMainForm::LogdateiBetrachter1Click);
+    addMenuEntry("MySQLPropertiesItem", QStringLiteral("&MySQL-Eigenschaften"),
+                 &TMainForm::MySQLPropertiesItemClick);
+    PopupMenu1->addSeparator()->setObjectName(QStringLiteral("N1"));
+    addMenuEntry("Beenden1", QStringLiteral("&Beenden"), &TMainForm::Beenden1Click);
+}
+
+QAction* TMainForm::addMenuEntry(const char* name, const QString& text, void (TMainForm::*handler)())
+{
+    QAction* entry = PopupMenu1->addAction(text);
+    entry->setObjectName(QLatin1String(name));
+    connect(entry, &QAction::triggered, this, handler);
+    return entry;
+}
+
+void TMainForm::setWindows(QWidget* aboutBox, QWidget* logView, QWidget* mysqlProperties)
+{
+    AboutBox = aboutBox;
+    LogView = logView;
+    MySQLProperties = mysqlProperties;
+}
+
+void TMainForm::setDatabase(DatabaseLogging* database, std::function<void()> disconnectDb)
+{
+    m_stopwatch.setDatabase(database);
+    m_disconnectDb = std::move(disconnectDb);
+}
+
+void TMainForm::FormCreate()
+{
+    IconActive = QIcon(QStringLiteral(":/icons/Z_AKTIV"));
+    IconInactive = QIcon(QStringLiteral(":/icons/Z_NICHT_AKTIV"));
+    m_icon.add(IconInactive, QStringLiteral(" Zorvel "));
+    runReported(m_messages, [this] {
+        if (m_files.hasCheckpoint()) {
+            m_files.recover_checkpoint();
+        }
+    });
+}
+
+void TMainForm::FormShow()
+{
+    keepOffTaskbar(this);
+    runReported(m_messages, [this] { update_display(); });
+}
+
+void TMainForm::FormClose()
+{
+    // Each step on its own: a period that cannot be written still lets the connection close.
+    runReported(m_messages, [this] { m_stopwatch.shutdown(); });
+    runReported(m_messages, [this] {
+        if (m_disconnectDb) {
+            m_disconnectDb();
+        }
+    });
+}
+
+void TMainForm::FormDestroy()
+{
+    m_icon.remove();
+}
+
+void TMainForm::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (!event->spontaneous()) {
+        FormShow();
+    }
+}
+
+void TMainForm::closeEvent(QCloseEvent* event)
+{
+    FormClose();
+    event->accept();
+    emit closed();
+}
+
+// Minimizing hides the window instead: it lives in the notification area, not the taskbar.
+void TMainForm::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::WindowStateChange && isMinimized()) {
+        hide();
+    }
+}
+
+void TMainForm::bringToFront()
+{
+    // Clears a minimized state left from hiding, so the window comes back as it was.
+    showNormal();
+    raise();
+    activateWindow();
+}
+
+void TMainForm::btnStartClick()
+{
+    runReported(m_messages, [this] { m_stopwatch.start(); });
+}
+
+void TMainForm::btnStoppClick()
+{
+    runReported(m_messages, [this] { m_stopwatch.stop(); });
+}
+
+void TMainForm::Timer1Timer()
+{
+    runReported(m_messages, [this] { m_stopwatch.tick(m_links.poll()); });
+}
+
+void TMainForm::showTiming(bool running)
+{
+    btnStart->setEnabled(!running);
+    btnStopp->setEnabled(running);
+    m_icon.setIcon(running ? IconActive : IconInactive);
+}
+
+void TMainForm::update_display()
+{
+    const StopwatchState& s = m_stopwatch.state();
+    pJetzt->setText(durationText(s.Elapsed));
+    const LogTotals::Sums sums = m_totals.sums();
+    const DateTime running = s.Running ? s.Elapsed : 0;
+    pTag->setText(durationText(sums.today + running));
+    pMonat->setText(durationText(sums.month + running));
+    pGesamt->setText(durationText(sums.total + running));
+}
+
+void TMainForm::trayLeftClick()
+{
+    if (isVisible()) {
+        hide();
+    } else {
+        bringToFront();
+    }
+}
+
+void TMainForm::trayRightClick(const QPoint& cursorPos)
+{
+    PopupMenu1->popup(cursorPos);
+}
+
+void TMainForm::Beenden1Click()
+{
+    close();
+}
+
+namespace {
+
+void bringUp(QWidget* window)
+{
+    if (window == nullptr) {
+        return;
+    }
+    window->show();
+    window->raise();
+    window->activateWindow();
+}
+
+} // namespace
+
+void TMainForm::Info1Click()
+{
+    bringUp(AboutBox);
+}
+
+void TMainForm::LogdateiBetrachter1Click()
+{
+    bringUp(LogView);
+}
+
+void TMainForm::MySQLPropertiesItemClick()
+{
+    bringUp(MySQLProperties);
+}

@@ -1,0 +1,98 @@
+#pragma once
+
+#include "core/Stopwatch.h"
+
+#include <QIcon>
+#include <QWidget>
+
+#include <functional>
+
+class LogTotals;
+class NotificationIcon;
+class QAction;
+class QGroupBox;
+class QLabel;
+class QMenu;
+class QPushButton;
+class QTimer;
+
+// The main window: four clocks, Start and Stopp, the notification-area icon with its menu, and
+// the timer that drives the m_stopwatch. Hidden most of the time; closing it ends the program.
+class TMainForm : public QWidget, public StopwatchView
+{
+    Q_OBJECT
+
+public:
+    TMainForm(const Clock& clock, LogFiles& files, LinkSource& links, LogTotals& totals,
+              MessageDisplay& messages, NotificationIcon& icon, QWidget* parent = nullptr);
+    ~TMainForm() override;
+
+    // The windows the menu brings up; an entry whose window is missing does nothing.
+    void setWindows(QWidget* aboutBox, QWidget* logView, QWidget* mysqlProperties);
+    // Where Stop hands a period when database logging is on, and how shutdown closes the connection.
+    void setDatabase(DatabaseLogging* database, std::function<void()> disconnectDb);
+
+    const StopwatchState& state() const { return m_stopwatch.state(); }
+    // Shown, in front, with the focus.
+    void bringToFront();
+
+    void showTiming(bool running) override;
+    void update_display() override;
+
+    void btnStartClick();
+    void btnStoppClick();
+    void Timer1Timer();
+
+signals:
+    // The window has closed after the shutdown: the program ends.
+    void closed();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    void createClocks();
+    QLabel* createClock(QGroupBox* box, const char* name, const QRect& place, const QString& hint);
+    void createButtons();
+    void createMenu();
+    QAction* addMenuEntry(const char* name, const QString& text, void (TMainForm::*handler)());
+
+    void FormCreate();
+    void FormShow();
+    void FormClose();
+    void FormDestroy();
+    void trayLeftClick();
+    void trayRightClick(const QPoint& cursorPos);
+    void Beenden1Click();
+    void Info1Click();
+    void LogdateiBetrachter1Click();
+    void MySQLPropertiesItemClick();
+
+    LogFiles& m_files;
+    LinkSource& m_links;
+    LogTotals& m_totals;
+    MessageDisplay& m_messages;
+    NotificationIcon& m_icon;
+    Stopwatch m_stopwatch;
+    std::function<void()> m_disconnectDb;
+
+    QIcon IconInactive;
+    QIcon IconActive;
+
+    QWidget* AboutBox = nullptr;
+    QWidget* LogView = nullptr;
+    QWidget* MySQLProperties = nullptr;
+
+    QWidget* Panel1 = nullptr;
+    QLabel* pTag = nullptr;
+    QLabel* pMonat = nullptr;
+    QLabel* pGesamt = nullptr;
+    QLabel* pJetzt = nullptr;
+    QWidget* Panel3 = nullptr;
+    QPushButton* btnStart = nullptr;
+    QPushButton* btnStopp = nullptr;
+    QTimer* Timer1 = nullptr;
+    QMenu* PopupMenu1 = nullptr;
+};
