@@ -8,8 +8,7 @@ QString errorReportText(const QString& text)
     return text;
 }
 
-template<typename Show>
-void OncePerOpenBox::showOnce(const QString& key, Show&& show)
+template <typename Show> void OncePerOpenBox::showOnce(const QString& key, Show&& show)
 {
     if (m_open.contains(key)) {
         return;

@@ -13,8 +13,7 @@ QString errorReportText(const QString& text);
 
 // The one place where unexpected failures of an event handler are caught and shown.
 // Anything that is not a ZvlError is a bug and is left to terminate the program.
-template<typename Handler>
-void runReported(MessageDisplay& display, Handler&& handler)
+template <typename Handler> void runReported(MessageDisplay& display, Handler&& handler)
 {
     try {
         std::forward<Handler>(handler)();
@@ -33,8 +32,7 @@ public:
     void error(const QString& text) override;
 
 private:
-    template<typename Show>
-    void showOnce(const QString& key, Show&& show);
+    template <typename Show> void showOnce(const QString& key, Show&& show);
 
     MessageDisplay& m_inner;
     QSet<QString> m_open;

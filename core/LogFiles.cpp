@@ -23,8 +23,7 @@ QByteArray firstLine(const QByteArray& data)
 
 LogFiles::LogFiles(const QString& programPath, MessageDisplay& messages)
     : m_base(programPath), m_messages(messages)
-{
-}
+{}
 
 void LogFiles::appendLine(const QString& line)
 {

@@ -14,8 +14,7 @@ constexpr int TicksPerCheckpoint = 61;
 class DeferredFailure
 {
 public:
-    template<typename Step>
-    void attempt(Step&& step)
+    template <typename Step> void attempt(Step&& step)
     {
         try {
             step();
@@ -40,8 +39,7 @@ private:
 
 Stopwatch::Stopwatch(const Clock& clock, LogFiles& files, StopwatchView& view)
     : m_clock(clock), m_files(files), m_view(view)
-{
-}
+{}
 
 void Stopwatch::start()
 {

@@ -18,16 +18,26 @@ void TestErrorReport::fullStopIsAppendedAfterCharactersAboveTheDot_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("shown");
 
-    QTest::newRow("a letter") << "Datei nicht gefunden" << "Datei nicht gefunden.";
-    QTest::newRow("a digit") << "E/A-Fehler 5" << "E/A-Fehler 5.";
-    QTest::newRow("a conversion error") << "'x' ist kein gültiges Datum" << "'x' ist kein gültiges Datum.";
-    QTest::newRow("an apostrophe before the dot") << "x'" << "x'";
-    QTest::newRow("a full stop") << "Fertig." << "Fertig.";
-    QTest::newRow("an exclamation mark") << "Halt!" << "Halt!";
-    QTest::newRow("a question mark sorts after the dot") << "Wie?" << "Wie?.";
-    QTest::newRow("a slash sorts after the dot") << "/tmp/" << "/tmp/.";
-    QTest::newRow("an umlaut") << "Zu groß" << "Zu groß.";
-    QTest::newRow("empty") << "" << "";
+    QTest::newRow("a letter") << "Datei nicht gefunden"
+                              << "Datei nicht gefunden.";
+    QTest::newRow("a digit") << "E/A-Fehler 5"
+                             << "E/A-Fehler 5.";
+    QTest::newRow("a conversion error") << "'x' ist kein gültiges Datum"
+                                        << "'x' ist kein gültiges Datum.";
+    QTest::newRow("an apostrophe before the dot") << "x'"
+                                                  << "x'";
+    QTest::newRow("a full stop") << "Fertig."
+                                 << "Fertig.";
+    QTest::newRow("an exclamation mark") << "Halt!"
+                                         << "Halt!";
+    QTest::newRow("a question mark sorts after the dot") << "Wie?"
+                                                         << "Wie?.";
+    QTest::newRow("a slash sorts after the dot") << "/tmp/"
+                                                 << "/tmp/.";
+    QTest::newRow("an umlaut") << "Zu groß"
+                               << "Zu groß.";
+    QTest::newRow("empty") << ""
+                           << "";
 }
 
 void TestErrorReport::fullStopIsAppendedAfterCharactersAboveTheDot()

@@ -66,7 +66,8 @@ QString TestLogFiles::mountTmpfs(const QString& options)
     static QTemporaryDir root;
     const QString dir = root.path() + QStringLiteral("/m%1").arg(m_mounts.size());
     QDir().mkpath(dir);
-    if (::mount("tmpfs", QFile::encodeName(dir).constData(), "tmpfs", 0, options.toLatin1().constData()) != 0) {
+    if (::mount("tmpfs", QFile::encodeName(dir).constData(), "tmpfs", 0, options.toLatin1().constData()) !=
+        0) {
         return {};
     }
     m_mounts << dir;
@@ -100,10 +101,12 @@ void TestLogFiles::checkpointIsRecovered_data()
     QTest::addColumn<QByteArray>("checkpoint");
     QTest::addColumn<QByteArray>("log");
 
-    QTest::newRow("no log yet: created with the line") << false << QByteArray("A;1\r\n") << QByteArray("A;1\r\n");
-    QTest::newRow("appended to an existing log") << true << QByteArray("A;1\r\n") << QByteArray("old\r\nA;1\r\n");
-    QTest::newRow("only the first of several lines") << true << QByteArray("A\r\nB\r\nC\r\n")
-                                                     << QByteArray("old\r\nA\r\n");
+    QTest::newRow("no log yet: created with the line")
+        << false << QByteArray("A;1\r\n") << QByteArray("A;1\r\n");
+    QTest::newRow("appended to an existing log")
+        << true << QByteArray("A;1\r\n") << QByteArray("old\r\nA;1\r\n");
+    QTest::newRow("only the first of several lines")
+        << true << QByteArray("A\r\nB\r\nC\r\n") << QByteArray("old\r\nA\r\n");
     QTest::newRow("a line without line end") << true << QByteArray("A") << QByteArray("old\r\nA\r\n");
     QTest::newRow("LF line ends") << true << QByteArray("A\nB\n") << QByteArray("old\r\nA\r\n");
     QTest::newRow("empty checkpoint adds no empty line") << true << QByteArray() << QByteArray("old\r\n");
@@ -202,8 +205,9 @@ void TestLogFiles::readOnlyFolderRefusesTheLog()
     const QString folder = mountTmpfs(QStringLiteral("ro,size=64k"));
     QVERIFY(!folder.isEmpty());
     LogFiles files(folder + QStringLiteral("/zvl"), messages);
-    for (const auto& write : {std::function<void()>([&] { files.appendLine(QStringLiteral("x")); }),
-                              std::function<void()>([&] { files.writeCheckpointLine(QStringLiteral("x")); })}) {
+    for (const auto& write :
+         {std::function<void()>([&] { files.appendLine(QStringLiteral("x")); }),
+          std::function<void()>([&] { files.writeCheckpointLine(QStringLiteral("x")); })}) {
         try {
             write();
             QFAIL("a read-only folder took the write");

@@ -42,15 +42,17 @@ void TestLogLine::entryIsBuiltInTheLineFormat_data()
     QTest::addColumn<QString>("line");
 
     QTest::newRow("a Sunday") << at(2005, 4, 10, 20, 15, 2) << at(2005, 4, 10, 21, 3, 40) << qint64(2918)
-                              << "DFÜ: Provider" << "So.;10.04.2005;20:15:02;21:03:40;00:48:38;DFÜ: Provider";
-    QTest::newRow("a Saturday, manual") << at(2026, 1, 3, 0, 0, 0) << at(2026, 1, 3, 0, 0, 1) << qint64(1)
-                                        << "manuell" << "Sa.;03.01.2026;00:00:00;00:00:01;00:00:01;manuell";
-    QTest::newRow("comment with semicolons") << at(2026, 12, 30, 8, 0, 0) << at(2026, 12, 30, 9, 0, 0)
-                                             << qint64(3600) << "DFÜ: a;b;c"
-                                             << "Mi.;30.12.2026;08:00:00;09:00:00;01:00:00;DFÜ: a;b;c";
-    QTest::newRow("25 hours keep their day") << at(2026, 12, 28, 7, 0, 0) << at(2026, 12, 29, 8, 0, 0)
-                                             << qint64(25 * 3600) << "manuell"
-                                             << "Mo.;28.12.2026;07:00:00;08:00:00;25:00:00;manuell";
+                              << "DFÜ: Provider"
+                              << "So.;10.04.2005;20:15:02;21:03:40;00:48:38;DFÜ: Provider";
+    QTest::newRow("a Saturday, manual")
+        << at(2026, 1, 3, 0, 0, 0) << at(2026, 1, 3, 0, 0, 1) << qint64(1) << "manuell"
+        << "Sa.;03.01.2026;00:00:00;00:00:01;00:00:01;manuell";
+    QTest::newRow("comment with semicolons")
+        << at(2026, 12, 30, 8, 0, 0) << at(2026, 12, 30, 9, 0, 0) << qint64(3600) << "DFÜ: a;b;c"
+        << "Mi.;30.12.2026;08:00:00;09:00:00;01:00:00;DFÜ: a;b;c";
+    QTest::newRow("25 hours keep their day")
+        << at(2026, 12, 28, 7, 0, 0) << at(2026, 12, 29, 8, 0, 0) << qint64(25 * 3600) << "manuell"
+        << "Mo.;28.12.2026;07:00:00;08:00:00;25:00:00;manuell";
 }
 
 void TestLogLine::entryIsBuiltInTheLineFormat()
@@ -75,8 +77,8 @@ void TestLogLine::readingRuleTakesFieldsFromTheLeft_data()
     QTest::addColumn<QStringList>("fields");
 
     QTest::newRow("a full line") << "So.;10.04.2005;20:15:02;21:03:40;00:48:38;DFÜ: Provider"
-                                 << QStringList{"So.", "10.04.2005", "20:15:02", "21:03:40", "00:48:38",
-                                                "DFÜ: Provider"};
+                                 << QStringList{"So.",      "10.04.2005", "20:15:02",
+                                                "21:03:40", "00:48:38",   "DFÜ: Provider"};
     QTest::newRow("the comment keeps further semicolons")
         << "Mo.;d;s;e;00:00:01;x;y;;z" << QStringList{"Mo.", "d", "s", "e", "00:00:01", "x;y;;z"};
     QTest::newRow("an empty line") << "" << QStringList{"", "", "", "", "", ""};
@@ -155,10 +157,14 @@ void TestLogLine::datesFollowTheRegionalFormatWithAFourDigitYear_data()
     QTest::addColumn<QString>("locale");
     QTest::addColumn<QString>("text");
 
-    QTest::newRow("German") << "de_DE" << "10.04.2005";
-    QTest::newRow("US") << "en_US" << "4/10/2005";
-    QTest::newRow("Swedish") << "sv_SE" << "2005-04-10";
-    QTest::newRow("C locale gets the German form") << "C" << "10.04.2005";
+    QTest::newRow("German") << "de_DE"
+                            << "10.04.2005";
+    QTest::newRow("US") << "en_US"
+                        << "4/10/2005";
+    QTest::newRow("Swedish") << "sv_SE"
+                             << "2005-04-10";
+    QTest::newRow("C locale gets the German form") << "C"
+                                                   << "10.04.2005";
 }
 
 void TestLogLine::datesFollowTheRegionalFormatWithAFourDigitYear()

@@ -158,17 +158,22 @@ void TestStopwatch::stateTableHolds_data()
     QTest::newRow("idle offline, link up") << IdleOffline << PollOne << true << true << 0 << "DFÜ: Provider";
     QTest::newRow("idle offline, Start") << IdleOffline << StartButton << true << false << 0 << "manuell";
     QTest::newRow("idle offline, no link") << IdleOffline << PollNone << false << false << 0 << "";
-    QTest::newRow("timing offline, link up") << TimingOffline << PollOne << true << true << 1 << "DFÜ: Provider";
-    QTest::newRow("timing offline, Stopp") << TimingOffline << StoppButton << false << false << 1 << "manuell";
+    QTest::newRow("timing offline, link up")
+        << TimingOffline << PollOne << true << true << 1 << "DFÜ: Provider";
+    QTest::newRow("timing offline, Stopp")
+        << TimingOffline << StoppButton << false << false << 1 << "manuell";
     QTest::newRow("timing offline, no link") << TimingOffline << PollNone << true << false << 0 << "manuell";
-    QTest::newRow("timing online, link gone") << TimingOnline << PollNone << false << false << 1
-                                              << "DFÜ: Provider";
-    QTest::newRow("timing online, Stopp") << TimingOnline << StoppButton << false << true << 1 << "DFÜ: Provider";
-    QTest::newRow("timing online, link still up") << TimingOnline << PollOne << true << true << 0
-                                                  << "DFÜ: Provider";
-    QTest::newRow("idle online, link gone") << IdleOnline << PollNone << false << false << 0 << "DFÜ: Provider";
+    QTest::newRow("timing online, link gone")
+        << TimingOnline << PollNone << false << false << 1 << "DFÜ: Provider";
+    QTest::newRow("timing online, Stopp")
+        << TimingOnline << StoppButton << false << true << 1 << "DFÜ: Provider";
+    QTest::newRow("timing online, link still up")
+        << TimingOnline << PollOne << true << true << 0 << "DFÜ: Provider";
+    QTest::newRow("idle online, link gone")
+        << IdleOnline << PollNone << false << false << 0 << "DFÜ: Provider";
     QTest::newRow("idle online, Start") << IdleOnline << StartButton << true << true << 0 << "manuell";
-    QTest::newRow("idle online, link still up") << IdleOnline << PollOne << false << true << 0 << "DFÜ: Provider";
+    QTest::newRow("idle online, link still up")
+        << IdleOnline << PollOne << false << true << 0 << "DFÜ: Provider";
 }
 
 void TestStopwatch::stateTableHolds()
@@ -298,7 +303,8 @@ void TestStopwatch::checkpointIsWrittenOnThe61stCountedTick()
     rig.ticks(ticks, online());
     QCOMPARE(QFile::exists(rig.dir.tmpPath()), checkpoint);
     if (checkpoint) {
-        const TLogEintrag e = TLogEintrag::fromLine(QString::fromUtf8(readFile(rig.dir.tmpPath()).chopped(2)));
+        const TLogEintrag e =
+            TLogEintrag::fromLine(QString::fromUtf8(readFile(rig.dir.tmpPath()).chopped(2)));
         QCOMPARE(e.Dauer, QStringLiteral("00:01:00"));
         QCOMPARE(e.Stoppzeit, timeText(toDateTime(rig.clock.now())));
         QCOMPARE(e.Kommentar, QStringLiteral("DFÜ: Provider"));
@@ -341,7 +347,8 @@ void TestStopwatch::elapsedFollowsRealTimeOverAnHourOf990MsTicks()
     const double realSeconds = (rig.clock.monotonicMs() - linkUpMs) / 1000.0;
 
     const qint64 logged = parseSeconds(rig.entries().at(0).Dauer);
-    QVERIFY2(qAbs(logged - realSeconds) <= 1.0, qPrintable(QStringLiteral("%1 %2").arg(logged).arg(realSeconds)));
+    QVERIFY2(qAbs(logged - realSeconds) <= 1.0,
+             qPrintable(QStringLiteral("%1 %2").arg(logged).arg(realSeconds)));
 }
 
 void TestStopwatch::lateTickCatchesUp()

@@ -8,8 +8,7 @@ class TestClock : public Clock
 public:
     explicit TestClock(QDateTime start = QDateTime(QDate(2026, 12, 30), QTime(20, 15, 2)))
         : m_now(std::move(start))
-    {
-    }
+    {}
     QDateTime now() const override { return m_now; }
     qint64 monotonicMs() const override { return m_ms; }
 
