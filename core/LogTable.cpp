@@ -7,6 +7,7 @@
 #include <QStringDecoder>
 
 #include <algorithm>
+#include <numeric>
 
 namespace {
 
@@ -34,12 +35,26 @@ void forEachLine(View text, Take&& take)
     }
 }
 
+// Valid UTF-8 as a whole means valid UTF-8 in every line, as no multi-byte sequence holds a line
+// end; only a file that fails as a whole is decoded line by line.
+QString decodeLog(QByteArrayView bytes)
+{
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = utf8.decode(bytes);
+    if (!utf8.hasError()) {
+        return text;
+    }
+    text.clear();
+    forEachLine(bytes, [&](QByteArrayView line) { text += decodeLine(line) + QLatin1Char('\n'); });
+    return text;
+}
+
 // The German text the throwing conversions give for the row's first field that does not convert.
 QString conversionErrorText(const LogRow& row, const QString& dateFormat)
 {
     try {
-        parseDate(row.entry.Datum, dateFormat);
-        parseSeconds(row.entry.Dauer);
+        parseDate(row.fields[1], dateFormat);
+        parseSeconds(row.fields[4]);
     } catch (const ConvertError& e) {
         return e.text();
     }
@@ -51,7 +66,7 @@ class DateCache
 {
 public:
     explicit DateCache(const QString& format) : m_format(format) {}
-    std::optional<QDate> convert(const QString& text)
+    std::optional<QDate> convert(QStringView text)
     {
         const auto known = m_dates.constFind(text);
         if (known != m_dates.cend()) {
@@ -64,20 +79,20 @@ public:
 
 private:
     const QString& m_format;
-    QHash<QString, std::optional<QDate>> m_dates;
+    QHash<QStringView, std::optional<QDate>> m_dates;
 };
 
-int foldAscii(char16_t c)
+char16_t foldAscii(char16_t c)
 {
-    return (c >= u'a' && c <= u'z') ? c - (u'a' - u'A') : c;
+    return (c >= u'a' && c <= u'z') ? char16_t(c - (u'a' - u'A')) : c;
 }
 
 int compareFoldingAscii(QStringView a, QStringView b)
 {
     const qsizetype n = std::min(a.size(), b.size());
     for (qsizetype i = 0; i < n; ++i) {
-        const int ca = foldAscii(a[i].unicode());
-        const int cb = foldAscii(b[i].unicode());
+        const char16_t ca = foldAscii(a[i].unicode());
+        const char16_t cb = foldAscii(b[i].unicode());
         if (ca != cb) {
             return ca < cb ? -1 : 1;
         }
@@ -87,63 +102,50 @@ int compareFoldingAscii(QStringView a, QStringView b)
 
 } // namespace
 
-const QString& LogRow::text(int column) const
-{
-    switch (column) {
-    case 0:
-        return entry.Tag;
-    case 1:
-        return entry.Datum;
-    case 2:
-        return entry.Startzeit;
-    case 3:
-        return entry.Stoppzeit;
-    case 4:
-        return entry.Dauer;
-    default:
-        return entry.Kommentar;
-    }
-}
-
 LogTable LogTable::fromBytes(QByteArrayView bytes, const QString& dateFormat)
 {
     LogTable table;
     table.m_dateFormat = dateFormat;
+    table.m_text = decodeLog(bytes);
     DateCache dates(dateFormat);
-    auto addRow = [&](const QString& line) {
+    forEachLine(QStringView(table.m_text), [&](QStringView line) {
         LogRow row;
-        row.entry = TLogEintrag::fromLine(line);
+        QStringView rest = line;
+        for (int field = 0; field < LogColumnCount - 1; ++field) {
+            row.fields[static_cast<size_t>(field)] = takeField(rest);
+        }
+        row.fields[LogColumnCount - 1] = rest;
         row.line = table.size();
-        row.date = dates.convert(row.entry.Datum);
-        row.seconds = tryParseSeconds(row.entry.Dauer);
-        table.m_rows.push_back(std::move(row));
-    };
-
-    // Valid UTF-8 as a whole means valid UTF-8 in every line, as no multi-byte sequence holds a
-    // line end; only a file that fails as a whole needs the slower decoding line by line.
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    const QString text = utf8.decode(bytes);
-    if (utf8.hasError()) {
-        forEachLine(bytes, [&](QByteArrayView line) { addRow(decodeLine(line)); });
-    } else {
-        forEachLine(QStringView(text), [&](QStringView line) { addRow(line.toString()); });
-    }
+        row.date = dates.convert(row.fields[1]);
+        row.seconds = tryParseSeconds(row.fields[4]);
+        table.m_rows.push_back(row);
+    });
     return table;
+}
+
+void LogTable::reorder(const std::vector<int>& order)
+{
+    std::vector<LogRow> sorted;
+    sorted.reserve(m_rows.size());
+    for (const int index : order) {
+        sorted.push_back(m_rows[static_cast<size_t>(index)]);
+    }
+    m_rows = std::move(sorted);
 }
 
 void LogTable::sortByFirstColumn(const QCollator& collator)
 {
     // Weekday abbreviations are few: rank the distinct texts once, then order the rows by rank.
-    QList<QString> distinct;
-    QHash<QString, int> rankOf;
+    QList<QStringView> distinct;
+    QHash<QStringView, int> rankOf;
     for (const LogRow& row : m_rows) {
-        if (!rankOf.contains(row.entry.Tag)) {
-            rankOf.insert(row.entry.Tag, 0);
-            distinct.append(row.entry.Tag);
+        if (!rankOf.contains(row.fields[0])) {
+            rankOf.insert(row.fields[0], 0);
+            distinct.append(row.fields[0]);
         }
     }
     std::sort(distinct.begin(), distinct.end(),
-              [&](const QString& a, const QString& b) { return collator.compare(a, b) < 0; });
+              [&](QStringView a, QStringView b) { return collator.compare(a, b) < 0; });
     int rank = 0;
     for (qsizetype i = 0; i < distinct.size(); ++i) {
         if (i > 0 && collator.compare(distinct[i - 1], distinct[i]) != 0) {
@@ -151,26 +153,44 @@ void LogTable::sortByFirstColumn(const QCollator& collator)
         }
         rankOf[distinct[i]] = rank;
     }
-    std::vector<std::pair<int, LogRow*>> keyed;
-    keyed.reserve(m_rows.size());
-    for (LogRow& row : m_rows) {
-        keyed.emplace_back(rankOf.value(row.entry.Tag), &row);
+    std::vector<int> ranks;
+    ranks.reserve(m_rows.size());
+    for (const LogRow& row : m_rows) {
+        ranks.push_back(rankOf.value(row.fields[0]));
     }
-    std::stable_sort(keyed.begin(), keyed.end(),
-                     [](const auto& a, const auto& b) { return a.first < b.first; });
-    std::vector<LogRow> sorted;
-    sorted.reserve(m_rows.size());
-    for (const auto& [key, row] : keyed) {
-        sorted.push_back(std::move(*row));
-    }
-    m_rows = std::move(sorted);
+    std::vector<int> order(m_rows.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+        return ranks[static_cast<size_t>(a)] < ranks[static_cast<size_t>(b)];
+    });
+    reorder(order);
 }
 
 void LogTable::sortBy(int column, int direction)
 {
-    std::stable_sort(m_rows.begin(), m_rows.end(), [&](const LogRow& a, const LogRow& b) {
-        return compare_items(a, b, column, direction) < 0;
+    // The same order as compare_items, faster: fold each text once, then compare plain code units.
+    QString folded;
+    std::vector<QStringView> keys;
+    keys.reserve(m_rows.size());
+    qsizetype total = 0;
+    for (const LogRow& row : m_rows) {
+        total += row.text(column).size();
+    }
+    folded.reserve(total);
+    for (const LogRow& row : m_rows) {
+        const qsizetype start = folded.size();
+        for (const QChar c : row.text(column)) {
+            folded.append(QChar(foldAscii(c.unicode())));
+        }
+        keys.emplace_back(folded.constData() + start, folded.size() - start);
+    }
+    std::vector<int> order(m_rows.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+        const int sign = keys[static_cast<size_t>(a)].compare(keys[static_cast<size_t>(b)]);
+        return direction * sign < 0;
     });
+    reorder(order);
 }
 
 QList<RowRun> LogTable::runsWhere(const std::function<bool(const LogRow&)>& wanted) const

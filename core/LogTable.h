@@ -9,6 +9,7 @@
 #include <QList>
 #include <QString>
 
+#include <array>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -16,9 +17,11 @@
 inline constexpr int LogColumnCount = 6;
 
 // One line of the log as the viewer lists it, with its date and duration converted once on loading.
+// The texts are views into the table that holds the row.
 struct LogRow
 {
-    TLogEintrag entry;
+    // Tag, Datum, Startzeit, Stoppzeit, Dauer, Kommentar by the reading rule.
+    std::array<QStringView, LogColumnCount> fields;
     // Where the line stands in the file, counted from 0; it identifies the row across sorts.
     int line = 0;
     std::optional<QDate> date;
@@ -27,7 +30,7 @@ struct LogRow
     // A row that does not convert is listed but takes no part in sums and quick selections.
     bool converts() const { return date.has_value() && seconds.has_value(); }
     // 0 "Tag", 1 "Datum", 2 "Startzeit", 3 "Stoppzeit", 4 "Dauer", 5 "Kommentar".
-    const QString& text(int column) const;
+    QStringView text(int column) const { return fields[static_cast<size_t>(column)]; }
 };
 
 // Rows [first, last] of the table, both included.
@@ -42,6 +45,13 @@ struct RowRun
 class LogTable
 {
 public:
+    LogTable() = default;
+    // Rows point into the table's text, so a table is moved, never copied.
+    LogTable(LogTable&&) = default;
+    LogTable& operator=(LogTable&&) = default;
+    LogTable(const LogTable&) = delete;
+    LogTable& operator=(const LogTable&) = delete;
+
     // One row per line; lines end in CR LF or LF. An empty file still gives one (empty) row.
     // A line that is not UTF-8 is read as Windows-1252.
     static LogTable fromBytes(QByteArrayView bytes, const QString& dateFormat = systemDateFormat());
@@ -62,6 +72,10 @@ public:
     std::optional<QString> firstConversionError() const;
 
 private:
+    void reorder(const std::vector<int>& order);
+
+    // The whole log decoded once: a hundred thousand lines need no six hundred thousand strings.
+    QString m_text;
     std::vector<LogRow> m_rows;
     QString m_dateFormat;
 };

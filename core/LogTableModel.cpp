@@ -54,7 +54,7 @@ QVariant LogTableModel::data(const QModelIndex& index, int role) const
     if (role != Qt::DisplayRole || !checkIndex(index, CheckIndexOption::IndexIsValid)) {
         return {};
     }
-    return m_table.row(index.row()).text(index.column());
+    return m_table.row(index.row()).text(index.column()).toString();
 }
 
 QVariant LogTableModel::headerData(int section, Qt::Orientation orientation, int role) const

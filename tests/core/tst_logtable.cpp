@@ -21,6 +21,8 @@ private slots:
     void compareItemsFoldsOnlyAsciiLetters_data();
     void compareItemsFoldsOnlyAsciiLetters();
     void columnSortIsStable();
+    void columnSortOrdersAsCompareItems_data();
+    void columnSortOrdersAsCompareItems();
     void firstClickSortsDescendingAndEveryFurtherClickReverses();
     void quickSelectionsTakeConvertedDates_data();
     void quickSelectionsTakeConvertedDates();
@@ -55,7 +57,7 @@ QStringList column(const LogTable& table, int c)
 {
     QStringList texts;
     for (int i = 0; i < table.size(); ++i) {
-        texts << table.row(i).text(c);
+        texts << table.row(i).text(c).toString();
     }
     return texts;
 }
@@ -93,15 +95,15 @@ void TestLogTable::commentKeepsItsSemicolons()
 {
     const LogTable table = load("So.;10.04.2005;20:15:02;21:03:40;00:48:38;DFÜ: a;b;;c\r\n");
     QCOMPARE(table.size(), 1);
-    QCOMPARE(table.row(0).text(4), QStringLiteral("00:48:38"));
-    QCOMPARE(table.row(0).text(5), QStringLiteral("DFÜ: a;b;;c"));
+    QCOMPARE(table.row(0).text(4).toString(), QStringLiteral("00:48:38"));
+    QCOMPARE(table.row(0).text(5).toString(), QStringLiteral("DFÜ: a;b;;c"));
 }
 
 void TestLogTable::linesThatAreNotUtf8AreReadAsWindows1252()
 {
     const LogTable table = load("Mo.;x;;;;DF\xDC: alt\r\nDi.;y;;;;DF\xC3\x9C: neu\r\n");
-    QCOMPARE(table.row(0).text(5), QStringLiteral("DFÜ: alt"));
-    QCOMPARE(table.row(1).text(5), QStringLiteral("DFÜ: neu"));
+    QCOMPARE(table.row(0).text(5).toString(), QStringLiteral("DFÜ: alt"));
+    QCOMPARE(table.row(1).text(5).toString(), QStringLiteral("DFÜ: neu"));
 }
 
 void TestLogTable::dateAndDurationAreConvertedOnLoading()
@@ -184,6 +186,28 @@ void TestLogTable::columnSortIsStable()
     QCOMPARE(column(table, 1), QStringList({"1", "3", "2", "4"}));
     table.sortBy(0, -1);
     QCOMPARE(column(table, 1), QStringList({"2", "4", "1", "3"}));
+}
+
+void TestLogTable::columnSortOrdersAsCompareItems_data()
+{
+    QTest::addColumn<int>("direction");
+    QTest::newRow("ascending") << +1;
+    QTest::newRow("descending") << -1;
+}
+
+void TestLogTable::columnSortOrdersAsCompareItems()
+{
+    QFETCH(int, direction);
+    QByteArray bytes;
+    for (const char* comment : {"b", "_x", "A", "ä", "Z", "a", "[", "ab", "", "Ab", "DFÜ: x", "dfü: y", "€"}) {
+        bytes += line("Mo.", "1", "x", QString::fromUtf8(comment));
+    }
+    LogTable table = load(bytes);
+    table.sortBy(5, direction);
+    for (int i = 1; i < table.size(); ++i) {
+        QVERIFY2(compare_items(table.row(i - 1), table.row(i), 5, direction) <= 0,
+                 qPrintable(table.row(i - 1).text(5).toString() + QStringLiteral(" / ") + table.row(i).text(5).toString()));
+    }
 }
 
 void TestLogTable::firstClickSortsDescendingAndEveryFurtherClickReverses()
