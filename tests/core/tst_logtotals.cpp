@@ -1,0 +1,335 @@
+#include "core/LogTotals.h"
+#include "tests/support/RecordingMessages.h"
+#include "tests/support/TestClock.h"
+#include "tests/support/TestFiles.h"
+
+#include <QFileInfo>
+#include <QTest>
+
+#include <cstdio>
+#include <fcntl.h>
+#include <functional>
+#include <sys/stat.h>
+
+namespace {
+
+const QString Format = QStringLiteral("dd.MM.yyyy");
+
+QByteArray entry(const QByteArray& datum, const QByteArray& dauer, const QByteArray& comment = "manuell")
+{
+    return "Mo.;" + datum + ";10:00:00;11:00:00;" + dauer + ";" + comment + "\r\n";
+}
+
+QByteArray dateBytes(const QDate& date)
+{
+    return date.toString(Format).toLatin1();
+}
+
+void appendFile(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::Append));
+    QCOMPARE(f.write(bytes), bytes.size());
+}
+
+// Overwrites bytes in place: same inode, same size.
+void patchFile(const QString& path, qint64 at, const QByteArray& bytes)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::ReadWrite));
+    QVERIFY(f.seek(at));
+    QCOMPARE(f.write(bytes), bytes.size());
+}
+
+struct Seconds
+{
+    qint64 today, month, total;
+    bool operator==(const Seconds&) const = default;
+};
+
+Seconds secondsOf(const LogTotals::Sums& s)
+{
+    return {toSeconds(s.today), toSeconds(s.month), toSeconds(s.total)};
+}
+
+QString describe(const Seconds& s)
+{
+    return QStringLiteral("today %1 s, month %2 s, total %3 s").arg(s.today).arg(s.month).arg(s.total);
+}
+
+// Sets the modification time alone, as `touch -d` does.
+void setModified(const QString& path, time_t seconds)
+{
+    const struct timespec times[2] = {{0, UTIME_OMIT}, {seconds, 0}};
+    QCOMPARE(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0), 0);
+}
+
+} // namespace
+
+namespace QTest {
+template <> char* toString(const Seconds& s)
+{
+    return qstrdup(describe(s).toUtf8().constData());
+}
+} // namespace QTest
+
+class TestLogTotals : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void totalsFollowTheLines_data();
+    void totalsFollowTheLines();
+    void theThreeOperationsAgreeWithSums();
+    void badLineIsReportedOncePerInstance();
+    void aTickInsideTheErrorBoxShowsNoSecondBox();
+    void dateTurningOverIsHonouredWithoutAFileChange_data();
+    void dateTurningOverIsHonouredWithoutAFileChange();
+    void cachedTotalsEqualAFreshReadAfterEveryChange();
+};
+
+// Today is 05.03.2026 in the table.
+void TestLogTotals::totalsFollowTheLines_data()
+{
+    QTest::addColumn<bool>("exists");
+    QTest::addColumn<QByteArray>("contents");
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<qint64>("today");
+    QTest::addColumn<qint64>("month");
+    QTest::addColumn<qint64>("total");
+    QTest::addColumn<QStringList>("errors");
+
+    const QStringList none;
+    QTest::newRow("no log file") << false << QByteArray() << Format << 0LL << 0LL << 0LL << none;
+    QTest::newRow("empty file: one empty line, no date")
+        << true << QByteArray() << Format << 0LL << 0LL << 0LL
+        << QStringList{QStringLiteral("'' ist kein gültiges Datum.")};
+    QTest::newRow("entries of today")
+        << true << entry("05.03.2026", "01:00:00") + entry("05.03.2026", "00:30:15") << Format << 5415LL
+        << 5415LL << 5415LL << none;
+    QTest::newRow("earlier day of this month")
+        << true << entry("01.03.2026", "02:00:00") << Format << 0LL << 7200LL << 7200LL << none;
+    QTest::newRow("same month a year ago is not this month")
+        << true << entry("05.03.2025", "02:00:00") << Format << 0LL << 0LL << 7200LL << none;
+    QTest::newRow("other month of this year")
+        << true << entry("05.02.2026", "02:00:00") << Format << 0LL << 0LL << 7200LL << none;
+    QTest::newRow("one-digit regional form: a date of this month, not today's text")
+        << true << entry("5.3.2026", "01:00:00") << Format << 0LL << 3600LL << 3600LL << none;
+    QTest::newRow("regional form that is no date: only the month leaves it out")
+        << true << entry("3/5/2026", "01:00:00") << Format << 0LL << 0LL << 3600LL
+        << QStringList{QStringLiteral("'3/5/2026' ist kein gültiges Datum.")};
+    QTest::newRow("bad line in the middle is skipped")
+        << true
+        << entry("05.03.2026", "01:00:00") + entry("05.03.2026", "01:75:00") + entry("05.03.2026", "00:00:01")
+        << Format << 3601LL << 3601LL << 3601LL
+        << QStringList{QStringLiteral("'01:75:00' ist keine gültige Uhrzeit.")};
+    QTest::newRow("cut-off line without Dauer")
+        << true << entry("05.03.2026", "00:00:05") + "Mo.;05.03.2026;10:00:00\r\n"
+        << Format << 5LL << 5LL << 5LL << QStringList{QStringLiteral("'' ist keine gültige Uhrzeit.")};
+    QTest::newRow("blank lines are one bad line")
+        << true << entry("05.03.2026", "00:00:05") + "\r\n\r\n" + entry("05.03.2026", "00:00:05") << Format
+        << 10LL << 10LL << 10LL << QStringList{QStringLiteral("'' ist kein gültiges Datum.")};
+    QTest::newRow("Dauer of 25 hours is not wrapped")
+        << true << entry("05.03.2026", "25:00:00") << Format << 90000LL << 90000LL << 90000LL << none;
+    QByteArray manyDays;
+    for (int i = 0; i < 30; ++i) {
+        manyDays += entry("05.03.2026", "23:59:59");
+    }
+    QTest::newRow("thirty lines of a day each")
+        << true << manyDays << Format << 30 * 86399LL << 30 * 86399LL << 30 * 86399LL << none;
+    QTest::newRow("last line without line end, LF-only and spaced fields")
+        << true << QByteArray("Mo.;05.03.2026;1;2; 00:00:07 ;x\nMo.;05.03.2026;1;2;00:01:00;x") << Format
+        << 67LL << 67LL << 67LL << none;
+    QTest::newRow("semicolons and Windows-1252 in the comment")
+        << true << entry("05.03.2026", "00:10:00", "DF\xDC: a;b;00:00:09") << Format << 600LL << 600LL
+        << 600LL << none;
+    QTest::newRow("non-ASCII date text read as UTF-8 and as Windows-1252")
+        << true
+        << entry("05.03.2026 \xC3\xA9", "00:00:01") + entry("05.03.2026 \xE9", "00:00:02", "DF\xDC") +
+               entry("04.03.2026 \xE9", "00:00:04", "DF\xDC")
+        << QStringLiteral("dd.MM.yyyy 'é'") << 3LL << 7LL << 7LL << none;
+}
+
+void TestLogTotals::totalsFollowTheLines()
+{
+    QFETCH(bool, exists);
+    QFETCH(QByteArray, contents);
+    QFETCH(QString, format);
+    ProgramDir dir;
+    if (exists) {
+        writeFile(dir.logPath(), contents);
+    }
+    TestClock clock(QDateTime(QDate(2026, 3, 5), QTime(12, 0)));
+    RecordingMessages messages;
+    LogTotals totals(dir.logPath(), clock, messages, format);
+
+    const Seconds got = secondsOf(totals.sums());
+
+    QTEST(got.today, "today");
+    QTEST(got.month, "month");
+    QTEST(got.total, "total");
+    QTEST(messages.errors, "errors");
+    QVERIFY(messages.messages.isEmpty());
+}
+
+void TestLogTotals::theThreeOperationsAgreeWithSums()
+{
+    ProgramDir dir;
+    writeFile(dir.logPath(), entry("05.03.2026", "01:00:00") + entry("01.03.2026", "02:00:00") +
+                                 entry("01.01.2026", "04:00:00"));
+    TestClock clock(QDateTime(QDate(2026, 3, 5), QTime(12, 0)));
+    RecordingMessages messages;
+    LogTotals totals(dir.logPath(), clock, messages, Format);
+
+    QCOMPARE(toSeconds(totals.sum_today()), 3600);
+    QCOMPARE(toSeconds(totals.sum_month()), 3 * 3600);
+    QCOMPARE(toSeconds(totals.sum_total()), 7 * 3600);
+}
+
+void TestLogTotals::badLineIsReportedOncePerInstance()
+{
+    ProgramDir dir;
+    const QByteArray good = entry("05.03.2026", "01:00:00");
+    const QByteArray bad = "Mo.;05.03.2026;10:00:00;11:00:00;1 Stunde;manuell\r\n";
+    writeFile(dir.logPath(), good + bad + good);
+    TestClock clock(QDateTime(QDate(2026, 3, 5), QTime(12, 0)));
+    RecordingMessages messages;
+    LogTotals totals(dir.logPath(), clock, messages, Format);
+    const QStringList once{QStringLiteral("'1 Stunde' ist keine gültige Uhrzeit.")};
+
+    for (int tick = 0; tick < 3; ++tick) {
+        QCOMPARE(toSeconds(totals.sum_total()), 7200);
+    }
+    QCOMPARE(messages.errors, once);
+
+    appendFile(dir.logPath(), good);
+    QCOMPARE(toSeconds(totals.sum_total()), 3 * 3600);
+    writeFile(dir.logPath(), good + good + bad + good + good); // read again from the start
+    QCOMPARE(toSeconds(totals.sum_total()), 4 * 3600);
+    QCOMPARE(messages.errors, once);
+
+    appendFile(dir.logPath(), "Mo.;05.03.2026;10:00:00;11:00:00;2 Stunden;manuell\r\n");
+    QCOMPARE(toSeconds(totals.sum_total()), 4 * 3600);
+    QCOMPARE(messages.errors.size(), 2);
+
+    RecordingMessages later;
+    LogTotals nextRun(dir.logPath(), clock, later, Format);
+    nextRun.sums();
+    QCOMPARE(later.errors.size(), 2);
+}
+
+void TestLogTotals::aTickInsideTheErrorBoxShowsNoSecondBox()
+{
+    ProgramDir dir;
+    writeFile(dir.logPath(),
+              entry("05.03.2026", "01:00:00") + entry("05.03.2026", "kaputt") + entry("x", "00:00:01"));
+    TestClock clock(QDateTime(QDate(2026, 3, 5), QTime(12, 0)));
+    RecordingMessages messages;
+    LogTotals totals(dir.logPath(), clock, messages, Format);
+    QList<Seconds> insideBox;
+    messages.whileOpen = [&] { insideBox << secondsOf(totals.sums()); };
+
+    const Seconds outside = secondsOf(totals.sums());
+
+    QCOMPARE(messages.errors.size(), 2);
+    QCOMPARE(insideBox.size(), 2);
+    for (const Seconds& s : std::as_const(insideBox)) {
+        QCOMPARE(s, outside);
+    }
+    QCOMPARE(outside, (Seconds{3600, 3600, 3601}));
+}
+
+void TestLogTotals::dateTurningOverIsHonouredWithoutAFileChange_data()
+{
+    QTest::addColumn<QDate>("day");
+    // A clock ahead of the file's timestamps lets the cache trust the file, so no read hides a
+    // missed turn of the date.
+    const int year = QDate::currentDate().year() + 1;
+    QTest::newRow("midnight") << QDate(year, 3, 10);
+    QTest::newRow("end of a month") << QDate(year, 4, 30);
+    QTest::newRow("end of the year") << QDate(year, 12, 31);
+}
+
+void TestLogTotals::dateTurningOverIsHonouredWithoutAFileChange()
+{
+    QFETCH(QDate, day);
+    const QDate next = day.addDays(1);
+    const bool sameMonth = next.month() == day.month();
+    ProgramDir dir;
+    writeFile(dir.logPath(), entry(dateBytes(day), "01:00:00") + entry(dateBytes(next), "02:00:00") +
+                                 entry(dateBytes(day.addYears(-1)), "04:00:00"));
+    TestClock clock(QDateTime(day, QTime(23, 59, 59)));
+    RecordingMessages messages;
+    LogTotals totals(dir.logPath(), clock, messages, Format);
+
+    QCOMPARE(secondsOf(totals.sums()), (Seconds{3600, sameMonth ? 3 * 3600 : 3600, 7 * 3600}));
+    clock.advanceSecond();
+    QCOMPARE(secondsOf(totals.sums()), (Seconds{7200, sameMonth ? 3 * 3600 : 7200, 7 * 3600}));
+    QVERIFY(messages.errors.isEmpty());
+}
+
+// The real clock, so that the cache is as wary of just-written files as in the program: a change
+// within the same timestamp tick as the previous read cannot be told by its stamp.
+void TestLogTotals::cachedTotalsEqualAFreshReadAfterEveryChange()
+{
+    ProgramDir dir;
+    const QString log = dir.logPath();
+    TestClock clock(QDateTime::currentDateTime());
+    const QByteArray today = dateBytes(clock.now().date());
+    const QByteArray earlier = dateBytes(clock.now().date().addDays(-1));
+    const QByteArray first = entry(today, "01:00:00");
+    // Long enough that its first and its last bytes are checked apart.
+    QByteArray filler;
+    for (int i = 0; i < 200; ++i) {
+        filler += entry(earlier, "00:01:00");
+    }
+    RecordingMessages messages;
+    LogTotals cached(log, clock, messages, Format);
+
+    const std::vector<std::pair<const char*, std::function<void()>>> steps = {
+        {"first lines", [&] { writeFile(log, first + filler + entry(today, "00:00:03")); }},
+        {"append a line", [&] { appendFile(log, entry(earlier, "00:10:00")); }},
+        {"append a partial line",
+         [&] { appendFile(log, "Di.;" + today + ";12:00:00;13:00:00;00:20:00;man"); }},
+        {"complete it", [&] { appendFile(log, "uell\r\n"); }},
+        {"append a line up to its CR", [&] { appendFile(log, entry(today, "00:00:30").chopped(1)); }},
+        {"then its LF", [&] { appendFile(log, "\n"); }},
+        {"edit a byte inside, same size", [&] { patchFile(log, first.indexOf("01:00:00"), "3"); }},
+        {"edit the last line and append",
+         [&] {
+             patchFile(log, QFileInfo(log).size() - 11, "9"); // 00:00:30 -> 00:00:39
+             appendFile(log, entry(today, "00:00:01"));
+         }},
+        {"edit the first line and append",
+         [&] {
+             patchFile(log, first.indexOf("01:00:00") + 1, "2"); // 31:00:00 -> 32:00:00
+             appendFile(log, entry(today, "00:00:02"));
+         }},
+        {"touch", [&] { setModified(log, 978'307'200); }},
+        {"truncate", [&] { QVERIFY(QFile::resize(log, first.size())); }},
+        {"replace by another file",
+         [&] {
+             writeFile(log + ".new", entry(today, "05:00:00") + entry(earlier, "06:00:00"));
+             QVERIFY(::rename(QFile::encodeName(log + ".new"), QFile::encodeName(log)) == 0);
+         }},
+        {"delete", [&] { QVERIFY(QFile::remove(log)); }},
+        {"an empty file", [&] { writeFile(log, {}); }},
+        {"append to the empty file", [&] { appendFile(log, entry(today, "00:00:04")); }},
+    };
+    for (const auto& [name, change] : steps) {
+        change();
+        if (QTest::currentTestFailed()) {
+            QFAIL(name);
+        }
+        RecordingMessages freshMessages;
+        LogTotals fresh(log, clock, freshMessages, Format);
+        const Seconds got = secondsOf(cached.sums());
+        const Seconds expected = secondsOf(fresh.sums());
+        QVERIFY2(got == expected,
+                 qPrintable(QStringLiteral("after \"%1\": %2, a fresh read %3")
+                                .arg(QLatin1String(name), describe(got), describe(expected))));
+    }
+}
+
+QTEST_GUILESS_MAIN(TestLogTotals)
+#include "tst_logtotals.moc"
