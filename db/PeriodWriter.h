@@ -1,0 +1,61 @@
+#pragma once
+
+#include "core/DateTime.h"
+
+#include <QByteArray>
+#include <QString>
+
+struct st_mysql;
+
+// What went wrong in a database operation.
+enum class DbFailure {
+    None,
+    Connect,        // server unreachable or login refused
+    SelectDatabase, // the database cannot be selected
+    Insert,         // the statement failed: no such table, lost connection, ...
+    NotConnected,   // no handle: the library was not called
+};
+
+struct DbResult
+{
+    DbFailure failure = DbFailure::None;
+    QString serverError; // the client library's text, for Insert only
+
+    bool ok() const { return failure == DbFailure::None; }
+};
+
+// One connection to a MySQL/MariaDB server and the insert of finished periods into a table.
+// Every call blocks; each wait is bounded by the connection's timeouts.
+class PeriodWriter
+{
+public:
+    PeriodWriter() = default;
+    ~PeriodWriter();
+    PeriodWriter(const PeriodWriter&) = delete;
+    PeriodWriter& operator=(const PeriodWriter&) = delete;
+
+    // Closes an open connection first. A failed connect leaves none open.
+    // `port` 0 is the client library's default port.
+    DbResult connect(const QString& server, const QString& login, const QString& password,
+                     const QString& database, unsigned port = 0);
+    DbResult insert(const QString& table, const QString& comment, DateTime start, DateTime stop);
+    // Closes the connection once; does nothing when none is open.
+    void disconnect();
+
+    bool isConnected() const { return m_handle != nullptr; }
+    // The server's id for this connection, 0 when none is open.
+    unsigned long connectionId() const;
+
+private:
+    QByteArray escaped(const QByteArray& text) const;
+
+    st_mysql* m_handle = nullptr;
+};
+
+// "yyyy-MM-dd HH:mm:ss", the text form DATETIME columns accept.
+QByteArray sqlDateTimeText(DateTime moment);
+// The table name as an identifier in backticks, any backtick in it doubled.
+QByteArray quotedIdentifier(const QString& name);
+// The INSERT for one period; the comment must already be escaped for the connection.
+QByteArray insertStatement(const QString& table, const QByteArray& startText, const QByteArray& stopText,
+                           const QByteArray& escapedComment);

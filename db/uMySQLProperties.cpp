@@ -1,0 +1,297 @@
+#include "uMySQLProperties.h"
+
+#include "DatabaseSettings.h"
+
+#include "core/ErrorReport.h"
+
+#include <QCheckBox>
+#include <QFontMetrics>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+#include <algorithm>
+
+namespace {
+
+const QString ConnectFailed =
+    QStringLiteral("Konnte keine Verbindung zum MySQL-Server aufbauen. Deaktiviere MySQL.");
+const QString ServerAndDatabaseNeeded =
+    QStringLiteral("Es muss mindestens ein MySQL-Server und eine Datenbank angegeben werden!");
+
+QString selectFailedText(const QString& database)
+{
+    return QStringLiteral("Konnte die Datenbank \"%1\" nicht auswählen. Deaktiviere MySQL.").arg(database);
+}
+
+QString insertFailedText(const QString& serverError)
+{
+    return QStringLiteral("Beim Zugriff auf die Datenbank ist ein Fehler aufgetreten:\r\n") + serverError +
+           QStringLiteral("\r\nDeaktiviere MySQL");
+}
+
+const QString Note = QStringLiteral("Hinweis:\n"
+                                    "\n"
+                                    "Die Tabelle muss folgende Spalten besitzen:\n"
+                                    "\"start\" (DATETIME), \"end\" (DATETIME) \n"
+                                    "und \"comment\" (TEXT oder VARCHAR)");
+
+constexpr int FieldLeft = 104;
+constexpr int FieldWidth = 201;
+constexpr int RowHeight = 21;
+
+template <typename W> W* named(QWidget* parent, const char* name)
+{
+    auto* w = new W(parent);
+    w->setObjectName(QLatin1String(name));
+    return w;
+}
+
+// A tick box keeps its place; it grows when the desktop's font needs more than its size.
+void placeCheckBox(QCheckBox* box, int x, int y, int width)
+{
+    const QSize hint = box->sizeHint();
+    box->setGeometry(x, y, std::max(width, hint.width()), std::max(17, hint.height()));
+}
+
+// The note keeps its right edge and its top; it grows to the left and down until every line shows
+// unwrapped, as a wide desktop font would otherwise break "besitzen:" onto a sixth line.
+void placeNote(QPlainTextEdit* memo, int x, int y, int width, int height)
+{
+    const QFontMetrics metrics(memo->font());
+    int longest = 0;
+    const QStringList lines = memo->toPlainText().split(QLatin1Char('\n'));
+    for (const QString& line : lines) {
+        longest = std::max(longest, metrics.horizontalAdvance(line));
+    }
+    const int margins = 2 * static_cast<int>(memo->document()->documentMargin()) + 2 * memo->frameWidth();
+    const int neededWidth = longest + margins + metrics.averageCharWidth();
+    const int neededHeight = static_cast<int>(lines.size()) * metrics.lineSpacing() + margins;
+    const int right = x + width;
+    const int w = std::max(width, neededWidth);
+    memo->setGeometry(right - w, y, w, std::max(height, neededHeight));
+}
+
+// A label ends before its field, moving left when its text is wider than the room there.
+void placeLabel(QLabel* label, int x, int y)
+{
+    const int width = label->sizeHint().width();
+    label->setGeometry(std::min(x, FieldLeft - 4 - width), y, width, RowHeight);
+    label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+}
+
+} // namespace
+
+TMySQLProperties::TMySQLProperties(QString iniPath, MessageDisplay& messages, QWidget* parent)
+    : QDialog(parent), m_iniPath(std::move(iniPath)), m_messages(messages)
+{
+    setObjectName(QStringLiteral("MySQLProperties"));
+    setWindowTitle(QStringLiteral("MySQL-Eigenschaften"));
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    QFont f = font();
+    f.setPixelSize(11);
+    setFont(f);
+    setFixedSize(332, 346);
+    move(394, 175);
+    createControls();
+    placeControls();
+    checkMySQLClick();
+}
+
+void TMySQLProperties::createControls()
+{
+    checkMySQL = named<QCheckBox>(this, "checkMySQL");
+    checkMySQL->setText(QStringLiteral("MySQL-Server verwenden"));
+    checkNormalLogging = named<QCheckBox>(this, "checkNormalLogging");
+    checkNormalLogging->setText(QStringLiteral("Trotzdem zusätzlich in die Textdatei loggen"));
+    checkNormalLogging->setChecked(true);
+
+    Label1 = named<QLabel>(this, "Label1");
+    Label1->setText(QStringLiteral("MySQL-Server:"));
+    editServer = named<QLineEdit>(this, "editServer");
+    Label2 = named<QLabel>(this, "Label2");
+    Label2->setText(QStringLiteral("Benutzername:"));
+    editLogin = named<QLineEdit>(this, "editLogin");
+    Label3 = named<QLabel>(this, "Label3");
+    Label3->setText(QStringLiteral("Passwort:"));
+    editPassword = named<QLineEdit>(this, "editPassword");
+    editPassword->setEchoMode(QLineEdit::Password);
+    Label4 = named<QLabel>(this, "Label4");
+    Label4->setText(QStringLiteral("Datenbank:"));
+    editDatabase = named<QLineEdit>(this, "editDatabase");
+    Label5 = named<QLabel>(this, "Label5");
+    Label5->setText(QStringLiteral("Tabelle:"));
+    editTable = named<QLineEdit>(this, "editTable");
+
+    Memo1 = named<QPlainTextEdit>(this, "Memo1");
+    Memo1->setFrameShape(QFrame::NoFrame);
+    Memo1->setLineWrapMode(QPlainTextEdit::NoWrap);
+    Memo1->setPlainText(Note);
+    // The note sits on the dialog's own colour, as a caption-grey panel did on the classic desktop.
+    QPalette memoPalette = Memo1->palette();
+    memoPalette.setColor(QPalette::Base, palette().color(QPalette::Window));
+    Memo1->setPalette(memoPalette);
+
+    btnOK = named<QPushButton>(this, "btnOK");
+    btnOK->setText(QStringLiteral("OK"));
+    btnCancel = named<QPushButton>(this, "btnCancel");
+    btnCancel->setText(QStringLiteral("Abbrechen"));
+
+    connect(checkMySQL, &QCheckBox::toggled, this, &TMySQLProperties::checkMySQLClick);
+    connect(btnOK, &QPushButton::clicked, this, &TMySQLProperties::btnOKClick);
+    connect(btnCancel, &QPushButton::clicked, this, &TMySQLProperties::btnCancelClick);
+}
+
+void TMySQLProperties::placeControls()
+{
+    placeCheckBox(checkMySQL, 32, 8, 185);
+    placeCheckBox(checkNormalLogging, 32, 32, 249);
+    placeLabel(Label1, 24, 64);
+    editServer->setGeometry(FieldLeft, 64, FieldWidth, RowHeight);
+    placeLabel(Label2, 24, 88);
+    editLogin->setGeometry(FieldLeft, 88, FieldWidth, RowHeight);
+    placeLabel(Label3, 48, 112);
+    editPassword->setGeometry(FieldLeft, 112, FieldWidth, RowHeight);
+    placeLabel(Label4, 40, 160);
+    editDatabase->setGeometry(FieldLeft, 160, FieldWidth, RowHeight);
+    placeLabel(Label5, 56, 184);
+    editTable->setGeometry(FieldLeft, 184, FieldWidth, RowHeight);
+    placeNote(Memo1, FieldLeft, 216, 217, 89);
+    btnOK->setGeometry(48, 320, 75, 25);
+    btnCancel->setGeometry(192, 320, 75, 25);
+}
+
+void TMySQLProperties::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    btnOK->setFocus();
+}
+
+void TMySQLProperties::FormCreate()
+{
+    runReported(m_messages, [this] {
+        load_settings();
+        checkMySQLClick();
+        if (checkMySQL->isChecked()) {
+            connect_db();
+        }
+    });
+}
+
+void TMySQLProperties::load_settings()
+{
+    const DatabaseSettings s = DatabaseSettings::load(ini_file());
+    editServer->setText(s.server);
+    editLogin->setText(s.login);
+    editPassword->setText(s.password);
+    editDatabase->setText(s.database);
+    editTable->setText(s.table);
+    checkMySQL->setChecked(s.use);
+    checkNormalLogging->setChecked(s.textLog);
+    checkMySQLClick();
+}
+
+void TMySQLProperties::save_settings()
+{
+    DatabaseSettings s;
+    s.server = editServer->text();
+    s.login = editLogin->text();
+    s.password = editPassword->text();
+    s.database = editDatabase->text();
+    s.table = editTable->text();
+    s.use = checkMySQL->isChecked();
+    s.textLog = checkNormalLogging->isChecked();
+    DatabaseSettings::save(ini_file(), s);
+}
+
+bool TMySQLProperties::useDatabase() const
+{
+    return checkMySQL->isChecked();
+}
+
+bool TMySQLProperties::alsoTextLog() const
+{
+    return checkNormalLogging->isChecked();
+}
+
+void TMySQLProperties::checkMySQLClick()
+{
+    const bool on = checkMySQL->isChecked();
+    for (QWidget* w : {static_cast<QWidget*>(checkNormalLogging), static_cast<QWidget*>(editServer),
+                       static_cast<QWidget*>(editLogin), static_cast<QWidget*>(editPassword),
+                       static_cast<QWidget*>(editDatabase), static_cast<QWidget*>(editTable)}) {
+        w->setEnabled(on);
+    }
+}
+
+void TMySQLProperties::btnOKClick()
+{
+    runReported(m_messages, [this] {
+        const bool on = checkMySQL->isChecked();
+        if (on && (editServer->text().isEmpty() || editDatabase->text().isEmpty())) {
+            m_messages.message(ServerAndDatabaseNeeded);
+            return;
+        }
+        save_settings();
+        hide();
+        if (on) {
+            connect_db();
+        }
+    });
+}
+
+void TMySQLProperties::btnCancelClick()
+{
+    runReported(m_messages, [this] {
+        load_settings();
+        hide();
+    });
+}
+
+void TMySQLProperties::connect_db()
+{
+    disconnect_db();
+    const QString database = editDatabase->text();
+    const DbResult result =
+        m_writer.connect(editServer->text(), editLogin->text(), editPassword->text(), database);
+    if (result.ok()) {
+        return;
+    }
+    m_messages.message(result.failure == DbFailure::SelectDatabase ? selectFailedText(database)
+                                                                   : ConnectFailed);
+    switch_off();
+}
+
+bool TMySQLProperties::log_period(const QString& comment, DateTime start, DateTime stop)
+{
+    if (!m_writer.isConnected()) {
+        // Ticked, then closed with the title-bar button: connect_db never ran.
+        runReported(m_messages, [this] { connect_db(); });
+        if (!m_writer.isConnected()) {
+            return false;
+        }
+    }
+    const DbResult result = m_writer.insert(editTable->text(), comment, start, stop);
+    if (result.ok()) {
+        return true;
+    }
+    m_messages.message(insertFailedText(result.serverError));
+    // A settings file that cannot be written is reported, but the period must still reach the text log.
+    runReported(m_messages, [this] { switch_off(); });
+    return false;
+}
+
+void TMySQLProperties::disconnect_db()
+{
+    m_writer.disconnect();
+}
+
+void TMySQLProperties::switch_off()
+{
+    checkMySQL->setChecked(false);
+    checkMySQLClick();
+    // Closed before saving, so the handle goes even when the file cannot be written.
+    disconnect_db();
+    save_settings();
+}

@@ -1,0 +1,188 @@
+#include "db/DatabaseSettings.h"
+
+#include "core/Errors.h"
+#include "tests/support/TestFiles.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QTest>
+
+#include <sys/stat.h>
+
+namespace {
+
+mode_t fileMode(const QString& path)
+{
+    struct stat st;
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? (st.st_mode & 07777) : 0;
+}
+
+QStringList nonEmptyLines(const QByteArray& bytes)
+{
+    QStringList lines;
+    for (const QByteArray& line : bytes.split('\n')) {
+        if (!line.trimmed().isEmpty()) {
+            lines << QString::fromUtf8(line);
+        }
+    }
+    return lines;
+}
+
+DatabaseSettings sample()
+{
+    DatabaseSettings s;
+    s.server = QStringLiteral("db.example.org");
+    s.login = QStringLiteral("jörg");
+    s.password = QStringLiteral("ge heim=;#\"x'");
+    s.database = QStringLiteral("zeiten");
+    s.table = QStringLiteral("per`ioden");
+    s.use = true;
+    s.textLog = false;
+    return s;
+}
+
+} // namespace
+
+class TestDatabaseSettings : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void missingFileGivesLoggingOffAndTextLogOn()
+    {
+        ProgramDir dir;
+        const DatabaseSettings s = DatabaseSettings::load(dir.iniPath());
+        QVERIFY(!s.use);
+        QVERIFY(s.textLog);
+        QVERIFY(s.server.isEmpty() && s.login.isEmpty() && s.password.isEmpty());
+        QVERIFY(s.database.isEmpty() && s.table.isEmpty());
+    }
+
+    void savedTextsLoadBackAsEntered()
+    {
+        ProgramDir dir;
+        DatabaseSettings::save(dir.iniPath(), sample());
+        const DatabaseSettings s = DatabaseSettings::load(dir.iniPath());
+        QCOMPARE(s.server, sample().server);
+        QCOMPARE(s.login, sample().login);
+        QCOMPARE(s.password, sample().password);
+        QCOMPARE(s.database, sample().database);
+        QCOMPARE(s.table, sample().table);
+        QCOMPARE(s.use, true);
+        QCOMPARE(s.textLog, false);
+    }
+
+    void newFileHoldsTheSevenKeysAsPlainKeyValueLines()
+    {
+        ProgramDir dir;
+        DatabaseSettings::save(dir.iniPath(), sample());
+        const QStringList expected = {
+            QStringLiteral("[zvl]"),
+            QStringLiteral("mysql_server=db.example.org"),
+            QStringLiteral("mysql_login=jörg"),
+            QStringLiteral("mysql_password=ge heim=;#\"x'"),
+            QStringLiteral("mysql_db=zeiten"),
+            QStringLiteral("mysql_table=per`ioden"),
+            QStringLiteral("mysql_use=1"),
+            QStringLiteral("mysql_textlog=0"),
+        };
+        QCOMPARE(nonEmptyLines(readFile(dir.iniPath())), expected);
+    }
+
+    void booleansReadAsIntegers_data()
+    {
+        QTest::addColumn<QByteArray>("value");
+        QTest::addColumn<bool>("use");
+        QTest::addColumn<bool>("textLog");
+        QTest::newRow("1") << QByteArray("1") << true << true;
+        QTest::newRow("0") << QByteArray("0") << false << false;
+        QTest::newRow("2 is true") << QByteArray("2") << true << true;
+        QTest::newRow("-1 is true") << QByteArray("-1") << true << true;
+        QTest::newRow("empty keeps the default") << QByteArray("") << false << true;
+        QTest::newRow("no number keeps the default") << QByteArray("ja") << false << true;
+    }
+    void booleansReadAsIntegers()
+    {
+        QFETCH(QByteArray, value);
+        QFETCH(bool, use);
+        QFETCH(bool, textLog);
+        ProgramDir dir;
+        writeFile(dir.iniPath(), "[zvl]\nmysql_use=" + value + "\nmysql_textlog=" + value + "\n");
+        const DatabaseSettings s = DatabaseSettings::load(dir.iniPath());
+        QCOMPARE(s.use, use);
+        QCOMPARE(s.textLog, textLog);
+    }
+
+    void fileFromAnOlderSystemIsReadInWindows1252()
+    {
+        ProgramDir dir;
+        writeFile(dir.iniPath(), "[zvl]\r\nmysql_server=DF\xDC-Server\r\nmysql_login=J\xF6rg\r\n");
+        const DatabaseSettings s = DatabaseSettings::load(dir.iniPath());
+        QCOMPARE(s.server, QStringLiteral("DFÜ-Server"));
+        QCOMPARE(s.login, QStringLiteral("Jörg"));
+    }
+
+    void savingKeepsWhatAPersonWroteByHand()
+    {
+        ProgramDir dir;
+        writeFile(dir.iniPath(), "; von Hand\n[andere]\nfarbe=blau\n[zvl]\nmysql_server=alt\nnotiz=bleibt\n");
+        DatabaseSettings::save(dir.iniPath(), sample());
+        const QStringList lines = nonEmptyLines(readFile(dir.iniPath()));
+        QVERIFY2(lines.contains(QStringLiteral("; von Hand")), qPrintable(lines.join('|')));
+        QVERIFY(lines.contains(QStringLiteral("[andere]")));
+        QVERIFY(lines.contains(QStringLiteral("farbe=blau")));
+        QVERIFY(lines.contains(QStringLiteral("notiz=bleibt")));
+        QVERIFY(lines.contains(QStringLiteral("mysql_server=db.example.org")));
+        QVERIFY(!lines.contains(QStringLiteral("mysql_server=alt")));
+        QCOMPARE(lines.count(QStringLiteral("[zvl]")), 1);
+    }
+
+    void savedFileIsOwnerOnly_data()
+    {
+        QTest::addColumn<bool>("existsBefore");
+        QTest::newRow("new file") << false;
+        QTest::newRow("file that was readable by all") << true;
+    }
+    void savedFileIsOwnerOnly()
+    {
+        QFETCH(bool, existsBefore);
+        ProgramDir dir;
+        if (existsBefore) {
+            writeFile(dir.iniPath(), "[zvl]\nmysql_password=alt\n");
+            QVERIFY(::chmod(QFile::encodeName(dir.iniPath()).constData(), 0644) == 0);
+        }
+        DatabaseSettings::save(dir.iniPath(), sample());
+        QCOMPARE(fileMode(dir.iniPath()), mode_t(0600));
+    }
+
+    void failedSaveNamesThePathAndKeepsTheOldFile_data()
+    {
+        QTest::addColumn<bool>("folderExists");
+        QTest::newRow("folder missing") << false;
+        QTest::newRow("temporary file blocked") << true;
+    }
+    void failedSaveNamesThePathAndKeepsTheOldFile()
+    {
+        QFETCH(bool, folderExists);
+        ProgramDir dir;
+        const QString path = folderExists ? dir.iniPath() : dir.file(QStringLiteral("fehlt/zvl.ini"));
+        const QByteArray old = "[zvl]\nmysql_server=alt\n";
+        if (folderExists) {
+            writeFile(path, old);
+            // Root may write anywhere; a folder where the temporary file goes stops it all the same.
+            QVERIFY(QDir().mkdir(path + QStringLiteral(".new")));
+        }
+        try {
+            DatabaseSettings::save(path, sample());
+            QFAIL("save did not fail");
+        } catch (const ZvlError& e) {
+            QCOMPARE(e.text(), QStringLiteral("In %1 kann nicht geschrieben werden").arg(path));
+        }
+        if (folderExists) {
+            QCOMPARE(readFile(path), old);
+        }
+    }
+};
+
+QTEST_GUILESS_MAIN(TestDatabaseSettings)
+#include "tst_databasesettings.moc"

@@ -1,0 +1,488 @@
+#include "tests/db/TestServer.h"
+
+#include "db/DatabaseSettings.h"
+#include "db/PeriodWriter.h"
+#include "db/uMySQLProperties.h"
+
+#include "core/Stopwatch.h"
+#include "tests/support/RecordingMessages.h"
+#include "tests/support/TestClock.h"
+#include "tests/support/TestFiles.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTest>
+
+#include <sys/stat.h>
+
+namespace {
+
+const QString ConnectFailed =
+    QStringLiteral("Konnte keine Verbindung zum MySQL-Server aufbauen. Deaktiviere MySQL.");
+
+mode_t fileMode(const QString& path)
+{
+    struct stat st;
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? (st.st_mode & 07777) : 0;
+}
+
+int lineCount(const QString& path)
+{
+    return static_cast<int>(readFile(path).count("\r\n"));
+}
+
+class NullView : public StopwatchView
+{
+public:
+    void showTiming(bool) override {}
+    void update_display() override {}
+};
+
+// The program in small: the settings window as the stopwatch's database side.
+struct Program
+{
+    explicit Program(QDateTime start = QDateTime(QDate(2026, 12, 30), QTime(20, 15, 2)))
+        : clock(std::move(start)), files(dir.programPath, messages), stopwatch(clock, files, view),
+          window(dir.iniPath(), messages)
+    {
+        stopwatch.setDatabase(&window);
+    }
+
+    // One period over a dial-up link named `entry`, `seconds` long.
+    void dialUpPeriod(const QString& entry, int seconds)
+    {
+        stopwatch.tick({true, 1, entry});
+        for (int i = 0; i < seconds; ++i) {
+            clock.advanceSecond();
+            stopwatch.tick({true, 1, entry});
+        }
+        stopwatch.tick({true, 0, {}});
+    }
+
+    template <typename W> W* child(const char* name) const
+    {
+        return window.findChild<W*>(QLatin1String(name));
+    }
+    QCheckBox* box(const char* name) const { return child<QCheckBox>(name); }
+    QLineEdit* edit(const char* name) const { return child<QLineEdit>(name); }
+    void click(const char* button) { QTest::mouseClick(child<QPushButton>(button), Qt::LeftButton); }
+
+    ProgramDir dir;
+    RecordingMessages messages;
+    TestClock clock;
+    LogFiles files;
+    NullView view;
+    Stopwatch stopwatch;
+    TMySQLProperties window;
+};
+
+QByteArray iniLine(const char* key, const QString& value)
+{
+    return QByteArray(key) + '=' + value.toUtf8() + '\n';
+}
+
+} // namespace
+
+class TestMySQLProperties : public QObject
+{
+    Q_OBJECT
+
+private:
+    TestServer m_server;
+
+    // A settings file pointing at the test server; `use` and the rest as given.
+    void writeSettings(const Program& p, bool use, bool textLog, const QString& password,
+                       const QString& database, const QString& table)
+    {
+        writeFile(p.dir.iniPath(),
+                  "[zvl]\n" + iniLine("mysql_server", m_server.host) + iniLine("mysql_login", m_server.user) +
+                      iniLine("mysql_password", password) + iniLine("mysql_db", database) +
+                      iniLine("mysql_table", table) +
+                      iniLine("mysql_use", use ? QStringLiteral("1") : QStringLiteral("0")) +
+                      iniLine("mysql_textlog", textLog ? QStringLiteral("1") : QStringLiteral("0")));
+    }
+    void writeWorkingSettings(const Program& p, bool use, bool textLog)
+    {
+        writeSettings(p, use, textLog, m_server.password, m_server.database, m_server.table);
+    }
+
+    static void verifySwitchedOff(const Program& p)
+    {
+        QVERIFY(!p.window.useDatabase());
+        QVERIFY(!p.box("checkNormalLogging")->isEnabled());
+        QVERIFY(!p.edit("editServer")->isEnabled());
+        QVERIFY(!p.window.isConnected());
+        QCOMPARE(DatabaseSettings::load(p.dir.iniPath()).use, false);
+        QCOMPARE(fileMode(p.dir.iniPath()), mode_t(0600));
+    }
+
+    QList<QStringList> storedRows(const QString& start)
+    {
+        ServerQuery q(m_server);
+        const auto rows = q.rows(QStringLiteral("SELECT start, end, comment FROM %1 WHERE start = '%2'")
+                                     .arg(m_server.table, start));
+        if (!q.error().isEmpty()) {
+            qWarning("%s", qPrintable(q.error()));
+        }
+        return rows;
+    }
+
+private slots:
+    void initTestCase() { m_server = TestServer::fromEnvironment(); }
+
+    void firstStartWithoutFileLogsToTheTextFileOnly()
+    {
+        Program p;
+        p.window.FormCreate();
+        QVERIFY(!p.window.useDatabase());
+        QVERIFY(p.window.alsoTextLog());
+        QVERIFY(p.box("checkNormalLogging")->isChecked());
+        QVERIFY(!p.box("checkNormalLogging")->isEnabled());
+        for (const char* name : {"editServer", "editLogin", "editPassword", "editDatabase", "editTable"}) {
+            QVERIFY2(!p.edit(name)->isEnabled(), name);
+        }
+        QVERIFY(!p.window.isConnected());
+        QVERIFY(!QFile::exists(p.dir.iniPath()));
+
+        p.dialUpPeriod(QStringLiteral("O'Net"), 3);
+        QCOMPARE(lineCount(p.dir.logPath()), 1);
+        QVERIFY(p.messages.messages.isEmpty() && p.messages.errors.isEmpty());
+    }
+
+    void firstBoxEnablesTheFieldsAndTheSecondBox()
+    {
+        Program p;
+        p.window.FormCreate();
+        p.window.show();
+        QTest::mouseClick(p.box("checkMySQL"), Qt::LeftButton, {},
+                          QPoint(6, p.box("checkMySQL")->height() / 2));
+        QVERIFY(p.window.useDatabase());
+        QVERIFY(p.box("checkNormalLogging")->isEnabled());
+        for (const char* name : {"editServer", "editLogin", "editPassword", "editDatabase", "editTable"}) {
+            QVERIFY2(p.edit(name)->isEnabled(), name);
+        }
+        QVERIFY(p.child<QLabel>("Label1")->isEnabled());
+        QVERIFY(p.child<QPlainTextEdit>("Memo1")->isEnabled());
+    }
+
+    void windowMasksThePasswordAndShowsTheWholeNote()
+    {
+        Program p;
+        p.window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&p.window));
+        QCOMPARE(p.window.windowTitle(), QStringLiteral("MySQL-Eigenschaften"));
+        QCOMPARE(p.edit("editPassword")->echoMode(), QLineEdit::Password);
+        QCOMPARE(p.window.focusWidget(), p.child<QPushButton>("btnOK"));
+        auto* memo = p.child<QPlainTextEdit>("Memo1");
+        QCOMPARE(memo->toPlainText(),
+                 QStringLiteral("Hinweis:\n\nDie Tabelle muss folgende Spalten besitzen:\n"
+                                "\"start\" (DATETIME), \"end\" (DATETIME) \n"
+                                "und \"comment\" (TEXT oder VARCHAR)"));
+        // No line of the note is cut off or wrapped, whatever the desktop's font.
+        QVERIFY(!memo->horizontalScrollBar()->isVisible());
+        QVERIFY(!memo->verticalScrollBar()->isVisible());
+        QVERIFY(memo->geometry().right() < p.window.width());
+    }
+
+    void okWithoutServerOrDatabaseIsRefused_data()
+    {
+        QTest::addColumn<QString>("server");
+        QTest::addColumn<QString>("database");
+        QTest::newRow("no database") << QStringLiteral("127.0.0.1") << QString();
+        QTest::newRow("no server") << QString() << QStringLiteral("zvltest");
+        QTest::newRow("neither") << QString() << QString();
+    }
+    void okWithoutServerOrDatabaseIsRefused()
+    {
+        QFETCH(QString, server);
+        QFETCH(QString, database);
+        Program p;
+        p.window.FormCreate();
+        p.window.show();
+        p.box("checkMySQL")->setChecked(true);
+        p.edit("editServer")->setText(server);
+        p.edit("editDatabase")->setText(database);
+        p.click("btnOK");
+        QCOMPARE(p.messages.messages,
+                 QStringList{QStringLiteral(
+                     "Es muss mindestens ein MySQL-Server und eine Datenbank angegeben werden!")});
+        QVERIFY(p.window.isVisible());
+        QVERIFY(!QFile::exists(p.dir.iniPath()));
+        QVERIFY(!p.window.isConnected());
+    }
+
+    void okWithTheBoxClearedSavesAndDoesNotConnect()
+    {
+        Program p;
+        p.window.FormCreate();
+        p.window.show();
+        p.box("checkMySQL")->setChecked(true);
+        p.edit("editServer")->setText(QStringLiteral("db.example.org"));
+        p.edit("editPassword")->setText(QStringLiteral("geheim"));
+        p.box("checkMySQL")->setChecked(false);
+        p.click("btnOK");
+        QVERIFY(!p.window.isVisible());
+        QVERIFY(readFile(p.dir.iniPath()).contains("\nmysql_use=0\n"));
+        QCOMPARE(DatabaseSettings::load(p.dir.iniPath()).server, QStringLiteral("db.example.org"));
+        QCOMPARE(fileMode(p.dir.iniPath()), mode_t(0600));
+        QVERIFY(!p.window.isConnected());
+        QVERIFY(p.messages.messages.isEmpty() && p.messages.errors.isEmpty());
+    }
+
+    void cancelAfterEditingShowsTheFileAgain()
+    {
+        Program p;
+        writeFile(p.dir.iniPath(), "[zvl]\nmysql_server=alt\nmysql_use=0\nmysql_textlog=1\n");
+        const QByteArray before = readFile(p.dir.iniPath());
+        p.window.FormCreate();
+        p.window.show();
+        p.box("checkMySQL")->setChecked(true);
+        p.edit("editServer")->setText(QStringLiteral("neu"));
+        p.box("checkNormalLogging")->setChecked(false);
+        p.click("btnCancel");
+        QVERIFY(!p.window.isVisible());
+        QCOMPARE(p.edit("editServer")->text(), QStringLiteral("alt"));
+        QVERIFY(!p.window.useDatabase());
+        QVERIFY(p.window.alsoTextLog());
+        QVERIFY(!p.edit("editServer")->isEnabled());
+        QCOMPARE(readFile(p.dir.iniPath()), before);
+        QVERIFY(!p.window.isConnected());
+    }
+
+    void settingsFileThatCannotBeWrittenKeepsTheWindowOpen()
+    {
+        ProgramDir elsewhere;
+        RecordingMessages messages;
+        const QString path = elsewhere.file(QStringLiteral("schreibgeschuetzt/zvl.ini"));
+        TMySQLProperties window(path, messages);
+        window.FormCreate();
+        window.show();
+        window.findChild<QCheckBox*>(QStringLiteral("checkMySQL"))->setChecked(true);
+        // The test server's facts where there is one, so that a connection attempt would succeed.
+        const bool server = m_server.unavailable.isEmpty();
+        window.findChild<QLineEdit*>(QStringLiteral("editServer"))
+            ->setText(server ? m_server.host : QStringLiteral("127.0.0.1"));
+        window.findChild<QLineEdit*>(QStringLiteral("editLogin"))->setText(m_server.user);
+        window.findChild<QLineEdit*>(QStringLiteral("editPassword"))->setText(m_server.password);
+        window.findChild<QLineEdit*>(QStringLiteral("editDatabase"))
+            ->setText(server ? m_server.database : QStringLiteral("zvltest"));
+        QTest::mouseClick(window.findChild<QPushButton*>(QStringLiteral("btnOK")), Qt::LeftButton);
+        QCOMPARE(messages.errors,
+                 QStringList{QStringLiteral("In %1 kann nicht geschrieben werden.").arg(path)});
+        // An attempted connection would have connected or shown its own message.
+        QVERIFY(messages.messages.isEmpty());
+        QVERIFY(!window.isConnected());
+        QVERIFY(window.isVisible());
+        QVERIFY(window.useDatabase());
+    }
+
+    void titleBarCloseKeepsTheTickedBoxWithoutConnecting()
+    {
+        Program p;
+        p.window.FormCreate();
+        p.window.show();
+        p.box("checkMySQL")->setChecked(true);
+        p.edit("editServer")->setText(QStringLiteral("db.example.org"));
+        p.window.close();
+        QVERIFY(!p.window.isVisible());
+        QVERIFY(p.window.useDatabase());
+        QCOMPARE(p.edit("editServer")->text(), QStringLiteral("db.example.org"));
+        QVERIFY(!QFile::exists(p.dir.iniPath()));
+        QVERIFY(!p.window.isConnected());
+        QVERIFY(p.messages.messages.isEmpty());
+    }
+
+    // --- against the test server ---
+
+    void startupConnectFailureSwitchesLoggingOff_data()
+    {
+        QTest::addColumn<bool>("rightPassword");
+        QTest::addColumn<QString>("database");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("wrong password") << false << QString() << ConnectFailed;
+        QTest::newRow("unknown database")
+            << true << QStringLiteral("gibtsnicht")
+            << QStringLiteral("Konnte die Datenbank \"gibtsnicht\" nicht auswählen. Deaktiviere MySQL.");
+    }
+    void startupConnectFailureSwitchesLoggingOff()
+    {
+        QFETCH(bool, rightPassword);
+        QFETCH(QString, database);
+        QFETCH(QString, message);
+        ZVL_REQUIRE_SERVER(m_server);
+        Program p;
+        const QString password = rightPassword ? m_server.password : QStringLiteral("falsch-4711");
+        writeSettings(p, true, true, password, database.isNull() ? m_server.database : database,
+                      m_server.table);
+        QVERIFY(::chmod(QFile::encodeName(p.dir.iniPath()).constData(), 0644) == 0);
+        p.window.FormCreate();
+        QCOMPARE(p.messages.messages, QStringList{message});
+        QVERIFY(!message.contains(password));
+        verifySwitchedOff(p);
+        QVERIFY(readFile(p.dir.iniPath()).contains("\nmysql_use=0\n"));
+        QCOMPARE(DatabaseSettings::load(p.dir.iniPath()).password, password);
+
+        p.dialUpPeriod(QStringLiteral("O'Net"), 2);
+        QCOMPARE(lineCount(p.dir.logPath()), 1);
+        QCOMPARE(p.messages.messages.size(), 1);
+    }
+
+    void periodsReachTheTableAndTheTextLogAsTicked_data()
+    {
+        QTest::addColumn<bool>("textLog");
+        QTest::addColumn<int>("day");
+        QTest::newRow("database only") << false << 1;
+        QTest::newRow("database and text log") << true << 2;
+    }
+    void periodsReachTheTableAndTheTextLogAsTicked()
+    {
+        QFETCH(bool, textLog);
+        QFETCH(int, day);
+        ZVL_REQUIRE_SERVER(m_server);
+        Program p(QDateTime(QDate(2006, 3, day), QTime(20, 15, 2)));
+        writeWorkingSettings(p, true, textLog);
+        p.window.FormCreate();
+        QVERIFY(p.window.isConnected());
+        ServerQuery(m_server).exec(QStringLiteral("DELETE FROM %1 WHERE start = '2006-03-0%2 20:15:02'")
+                                       .arg(m_server.table)
+                                       .arg(day));
+
+        p.dialUpPeriod(QStringLiteral("O'Net"), 61); // long enough to leave a checkpoint behind
+        QCOMPARE(storedRows(QStringLiteral("2006-03-0%1 20:15:02").arg(day)),
+                 QList<QStringList>(
+                     {{QStringLiteral("2006-03-0%1 20:15:02").arg(day),
+                       QStringLiteral("2006-03-0%1 20:16:03").arg(day), QStringLiteral("DFÜ: O'Net")}}));
+        QCOMPARE(lineCount(p.dir.logPath()), textLog ? 1 : 0);
+        QVERIFY(!p.files.hasCheckpoint());
+        QVERIFY(p.messages.messages.isEmpty() && p.messages.errors.isEmpty());
+        QVERIFY(p.window.isConnected());
+    }
+
+    void failedInsertShowsTheServersTextAndKeepsThePeriod_data()
+    {
+        QTest::addColumn<bool>("textLog");
+        QTest::newRow("text log ticked") << true;
+        QTest::newRow("text log clear") << false;
+    }
+    void failedInsertShowsTheServersTextAndKeepsThePeriod()
+    {
+        QFETCH(bool, textLog);
+        ZVL_REQUIRE_SERVER(m_server);
+        Program p;
+        const QString table = QStringLiteral("gibtsnicht");
+        writeSettings(p, true, textLog, m_server.password, m_server.database, table);
+        p.window.FormCreate();
+        QVERIFY(p.window.isConnected());
+
+        p.dialUpPeriod(QStringLiteral("O'Net"), 3);
+        ServerQuery q(m_server);
+        const QString serverText = q.exec(
+            QString::fromUtf8(insertStatement(table, "2026-12-30 20:15:02", "2026-12-30 20:15:05", "y")));
+        QVERIFY(!serverText.isEmpty());
+        QCOMPARE(
+            p.messages.messages,
+            QStringList{QStringLiteral("Beim Zugriff auf die Datenbank ist ein Fehler aufgetreten:\r\n") +
+                        serverText + QStringLiteral("\r\nDeaktiviere MySQL")});
+        verifySwitchedOff(p);
+        // The period the table refused is kept in the text log, whatever the second box says.
+        QCOMPARE(lineCount(p.dir.logPath()), 1);
+
+        p.dialUpPeriod(QStringLiteral("O'Net"), 3);
+        QCOMPARE(lineCount(p.dir.logPath()), 2);
+        QCOMPARE(p.messages.messages.size(), 1);
+    }
+
+    void titleBarCloseAfterClearingTheBoxLogsToTextOnly()
+    {
+        ZVL_REQUIRE_SERVER(m_server);
+        Program p(QDateTime(QDate(2006, 4, 1), QTime(10, 0, 0)));
+        writeWorkingSettings(p, true, false);
+        p.window.FormCreate();
+        QVERIFY(p.window.isConnected());
+        p.window.show();
+        p.box("checkMySQL")->setChecked(false);
+        p.window.close();
+        QVERIFY(p.window.isConnected()); // nothing opened or closed
+
+        p.dialUpPeriod(QStringLiteral("O'Net"), 2);
+        QCOMPARE(lineCount(p.dir.logPath()), 1);
+        QVERIFY(storedRows(QStringLiteral("2006-04-01 10:00:00")).isEmpty());
+        QCOMPARE(DatabaseSettings::load(p.dir.iniPath()).use, true);
+    }
+
+    void periodWithoutOpenConnectionConnectsFirst_data()
+    {
+        QTest::addColumn<bool>("rightPassword");
+        QTest::addColumn<int>("day");
+        QTest::newRow("connect works") << true << 1;
+        QTest::newRow("connect fails") << false << 2;
+    }
+    void periodWithoutOpenConnectionConnectsFirst()
+    {
+        QFETCH(bool, rightPassword);
+        QFETCH(int, day);
+        ZVL_REQUIRE_SERVER(m_server);
+        Program p(QDateTime(QDate(2006, 5, day), QTime(10, 0, 0)));
+        writeSettings(p, false, false, rightPassword ? m_server.password : QStringLiteral("falsch"),
+                      m_server.database, m_server.table);
+        p.window.FormCreate();
+        p.window.show();
+        p.box("checkMySQL")->setChecked(true);
+        p.window.close();
+        QVERIFY(!p.window.isConnected());
+
+        const QString start = QStringLiteral("2006-05-0%1 10:00:00").arg(day);
+        ServerQuery(m_server).exec(
+            QStringLiteral("DELETE FROM %1 WHERE start = '%2'").arg(m_server.table, start));
+        p.dialUpPeriod(QStringLiteral("O'Net"), 2);
+        QCOMPARE(storedRows(start).size(), rightPassword ? 1 : 0);
+        QCOMPARE(p.window.isConnected(), rightPassword);
+        QCOMPARE(p.messages.messages, rightPassword ? QStringList() : QStringList{ConnectFailed});
+        // A period that did not reach the table is in the text log.
+        QCOMPARE(lineCount(p.dir.logPath()), rightPassword ? 0 : 1);
+        if (!rightPassword) {
+            verifySwitchedOff(p);
+        }
+    }
+
+    void okWithWorkingSettingsSavesHidesAndConnects()
+    {
+        ZVL_REQUIRE_SERVER(m_server);
+        Program p;
+        p.window.FormCreate();
+        p.window.show();
+        p.box("checkMySQL")->setChecked(true);
+        p.edit("editServer")->setText(m_server.host);
+        p.edit("editLogin")->setText(m_server.user);
+        p.edit("editPassword")->setText(m_server.password);
+        p.edit("editDatabase")->setText(m_server.database);
+        p.edit("editTable")->setText(m_server.table);
+        p.click("btnOK");
+        QVERIFY(!p.window.isVisible());
+        QVERIFY(p.window.isConnected());
+        QVERIFY(readFile(p.dir.iniPath()).contains("\nmysql_use=1\n"));
+        QCOMPARE(fileMode(p.dir.iniPath()), mode_t(0600));
+        QVERIFY(p.messages.messages.isEmpty() && p.messages.errors.isEmpty());
+    }
+
+    void exitWhileConnectedClosesTheConnection()
+    {
+        ZVL_REQUIRE_SERVER(m_server);
+        Program p;
+        writeWorkingSettings(p, true, true);
+        p.window.FormCreate();
+        QVERIFY(p.window.isConnected());
+        p.stopwatch.shutdown();
+        p.window.disconnect_db();
+        QVERIFY(!p.window.isConnected());
+        p.window.disconnect_db(); // and again, as the window's end does: nothing left to close
+        QVERIFY(!p.window.isConnected());
+    }
+};
+
+QTEST_MAIN(TestMySQLProperties)
+#include "tst_mysqlproperties.moc"
