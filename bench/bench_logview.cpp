@@ -105,10 +105,12 @@ int main(int argc, char** argv)
         {"Spalte sortieren (Datum)", [&] { clickHeader(1); }, {}},
         {"nichts", [&] { click("btnNichts"); }, {}},
         {"Heute", [&] { click("btnTag"); }, {}},
-        {"alles, dann Spalte sortieren", [&] {
+        {"alles, dann Spalte sortieren",
+         [&] {
              click("btnGesamt");
              clickHeader(4);
-         }, {}},
+         },
+         {}},
         {"Schließen", [&] { view.close(); }, {}},
     };
     int rows = 0;
@@ -126,7 +128,8 @@ int main(int argc, char** argv)
     for (const Step& step : steps) {
         const double ms = median(step.ms);
         const std::string name = step.name;
-        const bool targeted = name != "Heute" && name != "alles, dann Spalte sortieren" && name != "Schließen";
+        const bool targeted =
+            name != "Heute" && name != "alles, dann Spalte sortieren" && name != "Schließen";
         std::printf("| %-30s | %9.1f | %9s | %-6s |\n", step.name, ms, targeted ? "< 300" : "-",
                     targeted ? (ms < TargetMs ? "ok" : "OVER") : "");
     }

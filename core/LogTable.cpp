@@ -13,8 +13,7 @@ namespace {
 
 // Calls `take` with each line without its line end. A line end at the very end starts no further
 // line, but an empty text is one empty line.
-template<typename View, typename Take>
-void forEachLine(View text, Take&& take)
+template <typename View, typename Take> void forEachLine(View text, Take&& take)
 {
     if (text.isEmpty()) {
         take(View());

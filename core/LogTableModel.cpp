@@ -33,7 +33,8 @@ void LogTableModel::sortRows(int column, int direction)
     QModelIndexList after;
     after.reserve(before.size());
     for (qsizetype i = 0; i < before.size(); ++i) {
-        after.append(index(rowOfLine[static_cast<size_t>(lines[static_cast<size_t>(i)])], before[i].column()));
+        after.append(
+            index(rowOfLine[static_cast<size_t>(lines[static_cast<size_t>(i)])], before[i].column()));
     }
     changePersistentIndexList(before, after);
     emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
@@ -59,9 +60,10 @@ QVariant LogTableModel::data(const QModelIndex& index, int role) const
 
 QVariant LogTableModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
-    static const char* const Titles[LogColumnCount] = {"Tag",   "Datum", "Startzeit",
+    static const char* const Titles[LogColumnCount] = {"Tag",       "Datum", "Startzeit",
                                                        "Stoppzeit", "Dauer", "Kommentar"};
-    if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 || section >= LogColumnCount) {
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 ||
+        section >= LogColumnCount) {
         return QAbstractTableModel::headerData(section, orientation, role);
     }
     return QString::fromLatin1(Titles[section]);

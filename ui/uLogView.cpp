@@ -1,5 +1,6 @@
 #include "uLogView.h"
 
+#include "NoTaskbarEntry.h"
 #include "core/ErrorReport.h"
 #include "core/LogSelection.h"
 #include "core/LogTableModel.h"
@@ -38,7 +39,7 @@ QLabel* makeSummaryPanel(QWidget* parent, const char* name, int y)
 void showInPanel(QLabel* panel, const QString& text)
 {
     panel->setText(text);
-    panel->resize(std::clamp(panel->sizeHint().width(), PanelWidth, PanelMaxWidth), panel->height());
+    panel->resize(std::clamp(panel->sizeHint().width() + 4, PanelWidth, PanelMaxWidth), panel->height());
 }
 
 } // namespace
@@ -162,7 +163,10 @@ void TLogView::changeEvent(QEvent* event)
 
 void TLogView::FormShow()
 {
-    runReported(m_messages, [this] { load_log(); });
+    runReported(m_messages, [this] {
+        keepOffTaskbar(this);
+        load_log();
+    });
 }
 
 void TLogView::FormClose()
@@ -239,8 +243,8 @@ void TLogView::selectRuns(const QList<RowRun>& runs)
 {
     QItemSelection selection;
     for (const RowRun& run : runs) {
-        selection.append(QItemSelectionRange(m_model->index(run.first, 0),
-                                             m_model->index(run.last, LogColumnCount - 1)));
+        selection.append(
+            QItemSelectionRange(m_model->index(run.first, 0), m_model->index(run.last, LogColumnCount - 1)));
     }
     ListView1->selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
 }

@@ -80,8 +80,8 @@ void TestLogTable::eachLineBecomesOneRow_data()
     QTest::newRow("CR LF") << QByteArray("Mo.;x\r\nDi.;y\r\n") << QStringList{"Mo.", "Di."};
     QTest::newRow("LF") << QByteArray("Mo.;x\nDi.;y\n") << QStringList{"Mo.", "Di."};
     QTest::newRow("last line without line end") << QByteArray("Mo.;x\r\nDi.;y") << QStringList{"Mo.", "Di."};
-    QTest::newRow("empty line in between") << QByteArray("Mo.;x\r\n\r\nDi.;y\r\n")
-                                           << QStringList{"Mo.", "", "Di."};
+    QTest::newRow("empty line in between")
+        << QByteArray("Mo.;x\r\n\r\nDi.;y\r\n") << QStringList{"Mo.", "", "Di."};
 }
 
 void TestLogTable::eachLineBecomesOneRow()
@@ -124,10 +124,13 @@ void TestLogTable::firstBadRowInFileOrderIsReported_data()
 
     const QByteArray good = line("So.", "10.04.2005", "00:48:38");
     QTest::newRow("all good") << good + good << QString();
-    QTest::newRow("bad date") << good + line("Mo.", "32.04.2005", "00:00:01") << "'32.04.2005' ist kein gültiges Datum";
-    QTest::newRow("bad duration") << good + line("Mo.", "11.04.2005", "0:61:00") << "'0:61:00' ist keine gültige Uhrzeit";
+    QTest::newRow("bad date") << good + line("Mo.", "32.04.2005", "00:00:01")
+                              << "'32.04.2005' ist kein gültiges Datum";
+    QTest::newRow("bad duration") << good + line("Mo.", "11.04.2005", "0:61:00")
+                                  << "'0:61:00' ist keine gültige Uhrzeit";
     QTest::newRow("first in file, not in sorted order")
-        << line("So.", "bad", "00:00:01") + line("Di.", "worse", "00:00:01") << "'bad' ist kein gültiges Datum";
+        << line("So.", "bad", "00:00:01") + line("Di.", "worse", "00:00:01")
+        << "'bad' ist kein gültiges Datum";
     QTest::newRow("empty file") << QByteArray() << "'' ist kein gültiges Datum";
 }
 
@@ -157,14 +160,22 @@ void TestLogTable::compareItemsFoldsOnlyAsciiLetters_data()
     QTest::addColumn<QString>("right");
     QTest::addColumn<int>("sign");
 
-    QTest::newRow("letters ignore case") << "abc" << "ABC" << 0;
-    QTest::newRow("a before B") << "a" << "B" << -1;
-    QTest::newRow("b after A") << "b" << "A" << 1;
-    QTest::newRow("letters fold to capitals, before _") << "a" << "_" << -1;
-    QTest::newRow("umlauts are not folded") << "Ä" << "ä" << -1;
-    QTest::newRow("umlaut after z by code") << "ä" << "z" << 1;
-    QTest::newRow("prefix first") << "10:00" << "10:00:00" << -1;
-    QTest::newRow("dates as text, not as dates") << "02.01.2005" << "10.12.2004" << -1;
+    QTest::newRow("letters ignore case") << "abc"
+                                         << "ABC" << 0;
+    QTest::newRow("a before B") << "a"
+                                << "B" << -1;
+    QTest::newRow("b after A") << "b"
+                               << "A" << 1;
+    QTest::newRow("letters fold to capitals, before _") << "a"
+                                                        << "_" << -1;
+    QTest::newRow("umlauts are not folded") << "Ä"
+                                            << "ä" << -1;
+    QTest::newRow("umlaut after z by code") << "ä"
+                                            << "z" << 1;
+    QTest::newRow("prefix first") << "10:00"
+                                  << "10:00:00" << -1;
+    QTest::newRow("dates as text, not as dates") << "02.01.2005"
+                                                 << "10.12.2004" << -1;
 }
 
 void TestLogTable::compareItemsFoldsOnlyAsciiLetters()
@@ -180,8 +191,8 @@ void TestLogTable::compareItemsFoldsOnlyAsciiLetters()
 
 void TestLogTable::columnSortIsStable()
 {
-    LogTable table = load(line("a", "1", "x") + line("B", "2", "x") + line("A", "3", "x") +
-                                         line("b", "4", "x"));
+    LogTable table =
+        load(line("a", "1", "x") + line("B", "2", "x") + line("A", "3", "x") + line("b", "4", "x"));
     table.sortBy(0, +1);
     QCOMPARE(column(table, 1), QStringList({"1", "3", "2", "4"}));
     table.sortBy(0, -1);
@@ -199,14 +210,16 @@ void TestLogTable::columnSortOrdersAsCompareItems()
 {
     QFETCH(int, direction);
     QByteArray bytes;
-    for (const char* comment : {"b", "_x", "A", "ä", "Z", "a", "[", "ab", "", "Ab", "DFÜ: x", "dfü: y", "€"}) {
+    for (const char* comment :
+         {"b", "_x", "A", "ä", "Z", "a", "[", "ab", "", "Ab", "DFÜ: x", "dfü: y", "€"}) {
         bytes += line("Mo.", "1", "x", QString::fromUtf8(comment));
     }
     LogTable table = load(bytes);
     table.sortBy(5, direction);
     for (int i = 1; i < table.size(); ++i) {
         QVERIFY2(compare_items(table.row(i - 1), table.row(i), 5, direction) <= 0,
-                 qPrintable(table.row(i - 1).text(5).toString() + QStringLiteral(" / ") + table.row(i).text(5).toString()));
+                 qPrintable(table.row(i - 1).text(5).toString() + QStringLiteral(" / ") +
+                            table.row(i).text(5).toString()));
     }
 }
 
@@ -231,7 +244,8 @@ void TestLogTable::quickSelectionsTakeConvertedDates_data()
 
     const QDate today(2026, 3, 15);
     QTest::newRow("today") << lineOn(today) << true << true;
-    QTest::newRow("today with one-digit day and month") << line("So.", "15.3.2026", "00:00:01") << true << true;
+    QTest::newRow("today with one-digit day and month")
+        << line("So.", "15.3.2026", "00:00:01") << true << true;
     QTest::newRow("earlier this month") << lineOn(QDate(2026, 3, 1)) << false << true;
     QTest::newRow("this month a year ago") << lineOn(QDate(2025, 3, 15)) << false << false;
     QTest::newRow("last month") << lineOn(QDate(2026, 2, 28)) << false << false;
@@ -252,7 +266,8 @@ void TestLogTable::quickSelectionsTakeConvertedDates()
 void TestLogTable::runsCoverConsecutiveMatchingRows()
 {
     const LogTable table = load("a\nb\nb\na\nb\na\na\nb");
-    const QList<RowRun> runs = table.runsWhere([](const LogRow& r) { return r.text(5) == QLatin1String("b"); });
+    const QList<RowRun> runs =
+        table.runsWhere([](const LogRow& r) { return r.text(5) == QLatin1String("b"); });
     QCOMPARE(runs, QList<RowRun>({{1, 2}, {4, 4}, {7, 7}}));
 }
 
@@ -262,19 +277,24 @@ void TestLogTable::summarySumsDurationsAndBegunMinutes_data()
     QTest::addColumn<QString>("mark");
     QTest::addColumn<QString>("minutes");
 
-    QTest::newRow("nothing") << QStringList{} << "Markiert: 00:00:00, 0 Einträge" << "angefangene Minuten: 0";
+    QTest::newRow("nothing") << QStringList{} << "Markiert: 00:00:00, 0 Einträge"
+                             << "angefangene Minuten: 0";
     QTest::newRow("one row") << QStringList{"00:10:30"} << "Markiert: 00:10:30, 1 Eintrag"
                              << "angefangene Minuten: 11";
-    QTest::newRow("two half minutes") << QStringList{"00:00:30", "00:00:30"} << "Markiert: 00:01:00, 2 Einträge"
-                                      << "angefangene Minuten: 3";
-    QTest::newRow("30 hours keep their day") << QStringList{"15:00:00", "15:00:00"}
-                                             << "Markiert: 30:00:00, 2 Einträge" << "angefangene Minuten: 1802";
+    QTest::newRow("two half minutes")
+        << QStringList{"00:00:30", "00:00:30"} << "Markiert: 00:01:00, 2 Einträge"
+        << "angefangene Minuten: 3";
+    QTest::newRow("30 hours keep their day")
+        << QStringList{"15:00:00", "15:00:00"} << "Markiert: 30:00:00, 2 Einträge"
+        << "angefangene Minuten: 1802";
     QTest::newRow("one row of more than a day") << QStringList{"25:00:00"} << "Markiert: 25:00:00, 1 Eintrag"
                                                 << "angefangene Minuten: 1501";
-    QTest::newRow("minutes past 16 bits") << QStringList{"1100:00:00", "100:00:00"}
-                                          << "Markiert: 1200:00:00, 2 Einträge" << "angefangene Minuten: 72002";
-    QTest::newRow("a bad row is left out") << QStringList{"00:10:30", "kaputt"} << "Markiert: 00:10:30, 1 Eintrag"
-                                           << "angefangene Minuten: 11";
+    QTest::newRow("minutes past 16 bits")
+        << QStringList{"1100:00:00", "100:00:00"} << "Markiert: 1200:00:00, 2 Einträge"
+        << "angefangene Minuten: 72002";
+    QTest::newRow("a bad row is left out")
+        << QStringList{"00:10:30", "kaputt"} << "Markiert: 00:10:30, 1 Eintrag"
+        << "angefangene Minuten: 11";
     QTest::newRow("only bad rows") << QStringList{"kaputt"} << "Markiert: 00:00:00, 0 Einträge"
                                    << "angefangene Minuten: 0";
 }
@@ -298,8 +318,8 @@ void TestLogTable::summarySumsDurationsAndBegunMinutes()
 
 void TestLogTable::rowInSeveralRunsCountsOnce()
 {
-    const LogTable table = load(lineOn(QDate(2026, 3, 15), "00:10:00") +
-                                               lineOn(QDate(2026, 3, 15), "00:20:00"));
+    const LogTable table =
+        load(lineOn(QDate(2026, 3, 15), "00:10:00") + lineOn(QDate(2026, 3, 15), "00:20:00"));
     const SelectionSummary summary = summarizeSelection(table, {{0, 1}, {1, 1}});
     QCOMPARE(summary.mark, QStringLiteral("Markiert: 00:30:00, 2 Einträge"));
 }

@@ -41,9 +41,11 @@ namespace {
 
 const QDate Today(2026, 3, 15);
 
-QByteArray line(const QDate& date, const QString& duration, const QString& comment = QStringLiteral("manuell"))
+QByteArray line(const QDate& date, const QString& duration,
+                const QString& comment = QStringLiteral("manuell"))
 {
-    const QStringList fields{weekdayAbbreviation(date), dateText(date), "20:00:00", "21:00:00", duration, comment};
+    const QStringList fields{
+        weekdayAbbreviation(date), dateText(date), "20:00:00", "21:00:00", duration, comment};
     return fields.join(u';').toUtf8() + "\r\n";
 }
 
@@ -117,12 +119,18 @@ void TestLogView::buttonsSitWhereTheyBelong_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<QPoint>("place");
 
-    QTest::newRow("alles") << "btnGesamt" << "alles" << QPoint(344, 16);
-    QTest::newRow("nichts") << "btnNichts" << "nichts" << QPoint(424, 16);
-    QTest::newRow("Neu laden") << "btnRefresh" << "Neu laden" << QPoint(512, 16);
-    QTest::newRow("Schließen") << "btnClose" << "Schließen" << QPoint(592, 16);
-    QTest::newRow("Heute") << "btnTag" << "Heute" << QPoint(344, 48);
-    QTest::newRow("akt. Monat") << "btnMonat" << "akt. Monat" << QPoint(424, 48);
+    QTest::newRow("alles") << "btnGesamt"
+                           << "alles" << QPoint(344, 16);
+    QTest::newRow("nichts") << "btnNichts"
+                            << "nichts" << QPoint(424, 16);
+    QTest::newRow("Neu laden") << "btnRefresh"
+                               << "Neu laden" << QPoint(512, 16);
+    QTest::newRow("Schließen") << "btnClose"
+                               << "Schließen" << QPoint(592, 16);
+    QTest::newRow("Heute") << "btnTag"
+                           << "Heute" << QPoint(344, 48);
+    QTest::newRow("akt. Monat") << "btnMonat"
+                                << "akt. Monat" << QPoint(424, 48);
 }
 
 void TestLogView::buttonsSitWhereTheyBelong()
@@ -174,10 +182,12 @@ void TestLogView::allRowsShowTheirSumAndBegunMinutes_data()
 
     QTest::newRow("one row") << QStringList{"00:10:30"} << "Markiert: 00:10:30, 1 Eintrag"
                              << "angefangene Minuten: 11";
-    QTest::newRow("two half minutes") << QStringList{"00:00:30", "00:00:30"} << "Markiert: 00:01:00, 2 Einträge"
-                                      << "angefangene Minuten: 3";
-    QTest::newRow("30 hours in two rows") << QStringList{"15:00:00", "15:00:00"}
-                                          << "Markiert: 30:00:00, 2 Einträge" << "angefangene Minuten: 1802";
+    QTest::newRow("two half minutes")
+        << QStringList{"00:00:30", "00:00:30"} << "Markiert: 00:01:00, 2 Einträge"
+        << "angefangene Minuten: 3";
+    QTest::newRow("30 hours in two rows")
+        << QStringList{"15:00:00", "15:00:00"} << "Markiert: 30:00:00, 2 Einträge"
+        << "angefangene Minuten: 1802";
 }
 
 void TestLogView::allRowsShowTheirSumAndBegunMinutes()
@@ -229,7 +239,8 @@ void TestLogView::quickSelectionsPickTodayOrThisMonthOfThisYear_data()
     QTest::addColumn<QStringList>("comments");
     QTest::addColumn<QString>("mark");
 
-    QTest::newRow("Heute") << "btnTag" << QStringList{"heute 1", "heute 2"} << "Markiert: 00:30:00, 2 Einträge";
+    QTest::newRow("Heute") << "btnTag" << QStringList{"heute 1", "heute 2"}
+                           << "Markiert: 00:30:00, 2 Einträge";
     QTest::newRow("akt. Monat") << "btnMonat" << QStringList{"Monatsanfang", "heute 1", "heute 2"}
                                 << "Markiert: 01:30:00, 3 Einträge";
 }
