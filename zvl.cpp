@@ -1,7 +1,58 @@
+#include "core/Clock.h"
+#include "core/ErrorReport.h"
+#include "core/LogFiles.h"
+#include "core/LogTotals.h"
+#include "db/uMySQLProperties.h"
+#include "platform/DialUpLinks.h"
+#include "platform/NotificationIcon.h"
+#include "ui/MessageBoxes.h"
+#include "ui/SingleInstance.h"
+#include "ui/TerminationSignals.h"
+#include "ui/uInfoForm.h"
+#include "ui/uLogView.h"
+#include "ui/uMainForm.h"
+
 #include <QApplication>
 
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
-    return 0;
+    // No display name: Qt would append it to every window caption ("Info — Zorvel").
+    QApplication::setApplicationName(QStringLiteral("Zorvel"));
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/MAINICON")));
+    // Hidden windows are the normal state; only closing the main window ends the program.
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    QtMessageDisplay boxes;
+    OncePerOpenBox messages(boxes);
+    SystemClock clock;
+    LogFiles files(QCoreApplication::applicationFilePath(), messages);
+
+    SingleInstance instance(files.log_file());
+    if (!instance.claim()) {
+        instance.askRunningToShow();
+        return 0;
+    }
+
+    DialUpLinks links;
+    LogTotals totals(files.log_file(), clock, messages);
+    NotificationIcon icon;
+    TMainForm MainForm(clock, files, links, totals, messages, icon);
+    TLogView LogView(files, clock, messages);
+    TAboutBox AboutBox;
+    TMySQLProperties MySQLProperties(files.ini_file(), messages);
+    MySQLProperties.FormCreate();
+
+    MainForm.setWindows(&AboutBox, &LogView, &MySQLProperties);
+    MainForm.setDatabase(&MySQLProperties, [&MySQLProperties] { MySQLProperties.disconnect_db(); });
+    QObject::connect(&MainForm, &TMainForm::closed, &app, &QCoreApplication::quit);
+    QObject::connect(&instance, &SingleInstance::showRequested, &MainForm, &TMainForm::bringToFront);
+    TerminationSignals termination;
+    QObject::connect(&termination, &TerminationSignals::received, &MainForm, &QWidget::close);
+
+    // Without a notification area the icon could never be clicked.
+    if (!NotificationIcon::isAvailable()) {
+        MainForm.bringToFront();
+    }
+    return app.exec();
 }

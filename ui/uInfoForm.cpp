@@ -6,6 +6,7 @@
 #include <QFrame>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QTextDocument>
 #include <QPushButton>
 #include <QShowEvent>
 
@@ -47,11 +48,11 @@ QStringList TAboutBox::aboutLines()
         QString(),
         QString(),
         QStringLiteral("RasApi:"),
-        QStringLiteral("Netzschnittstellen des Linux-Kernels, über Qt Network"),
+        QStringLiteral("Linux-Netzschnittstellen, gelesen mit Qt Network"),
         QString(),
         QStringLiteral("mysql:"),
-        QStringLiteral("MariaDB Connector/C, die Client-Bibliothek,"),
-        QStringLiteral("unter der GNU LGPL 2.1"),
+        QStringLiteral("MariaDB Connector/C, Client-Bibliothek für MySQL,"),
+        QStringLiteral("lizenziert unter der GNU LGPL 2.1"),
     };
 }
 
@@ -79,7 +80,9 @@ void TAboutBox::createControls()
     memoAbout->setGeometry(8, 96, 305, 177);
     memoAbout->setReadOnly(true);
     memoAbout->setFrameStyle(QFrame::NoFrame);
-    memoAbout->setLineWrapMode(QPlainTextEdit::NoWrap);
+    memoAbout->document()->setDocumentMargin(2);
+    memoAbout->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    memoAbout->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     memoAbout->setPlainText(aboutLines().join(QLatin1Char('\n')));
     QPalette palette = memoAbout->palette();
     palette.setColor(QPalette::Base, palette.color(QPalette::Inactive, QPalette::Window));

@@ -1,0 +1,111 @@
+#include "ui/uInfoForm.h"
+
+#include <QLabel>
+#include <QApplication>
+#include <QPlainTextEdit>
+#include <QTextDocument>
+#include <QPushButton>
+#include <QScreen>
+#include <QTest>
+
+class TestInfoForm : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void showsNameVersionAndNoInventedAddress();
+    void aboutTextKeepsItsFixedLines_data();
+    void aboutTextKeepsItsFixedLines();
+    void aboutTextIsReadOnlyAndFitsItsBox();
+    void opensCentredWithOkFocusedAndOkCloses();
+};
+
+namespace {
+
+template<typename T>
+T* find(const TAboutBox& box, const char* name)
+{
+    T* found = box.findChild<T*>(QLatin1String(name));
+    if (found == nullptr) {
+        qFatal("no %s", name);
+    }
+    return found;
+}
+
+} // namespace
+
+void TestInfoForm::showsNameVersionAndNoInventedAddress()
+{
+    TAboutBox box;
+    QCOMPARE(box.windowTitle(), QStringLiteral("Info"));
+    QCOMPARE(box.size(), QSize(333, 317));
+    QCOMPARE(box.minimumSize(), box.maximumSize());
+    QCOMPARE(find<QLabel>(box, "ProductName")->text(), QStringLiteral("Zorvel"));
+    QCOMPARE(find<QLabel>(box, "Version")->text(), QStringLiteral("v1.1.3 (10.04.2005)"));
+    QVERIFY(find<QLabel>(box, "labelHomepage")->text().isEmpty());
+    auto* icon = find<QLabel>(box, "ProgramIcon");
+    QCOMPARE(icon->size(), QSize(64, 64));
+    QVERIFY(!icon->pixmap().isNull());
+}
+
+void TestInfoForm::aboutTextKeepsItsFixedLines_data()
+{
+    QTest::addColumn<int>("line");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("empty after the author") << 2 << QString();
+    QTest::newRow("purpose, ending in a blank") << 3 << "Protokolliert das DFÜ-Netzwerk von Win9x entweder ";
+    QTest::newRow("purpose, second line") << 4 << "in eine Textdatei oder in eine MySQL-Tabelle.";
+    QTest::newRow("first empty") << 5 << QString();
+    QTest::newRow("second empty") << 6 << QString();
+    QTest::newRow("link credits") << 7 << "RasApi:";
+    QTest::newRow("empty between credits") << 9 << QString();
+    QTest::newRow("database credits") << 10 << "mysql:";
+}
+
+void TestInfoForm::aboutTextKeepsItsFixedLines()
+{
+    QFETCH(int, line);
+    QFETCH(QString, text);
+    TAboutBox box;
+    const QStringList lines = find<QPlainTextEdit>(box, "memoAbout")->toPlainText().split(QLatin1Char('\n'));
+    QCOMPARE(lines.size(), 13);
+    QCOMPARE(lines.at(line), text);
+    QVERIFY(lines.at(0).contains(QStringLiteral("2000")) && lines.at(0).contains(QStringLiteral("2005")));
+    // The credit lines themselves are ours to word, but never empty.
+    for (const int credit : {0, 1, 8, 11, 12}) {
+        QVERIFY(!lines.at(credit).isEmpty());
+    }
+}
+
+void TestInfoForm::aboutTextIsReadOnlyAndFitsItsBox()
+{
+    TAboutBox box;
+    box.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&box));
+    auto* memo = find<QPlainTextEdit>(box, "memoAbout");
+    QVERIFY(memo->isReadOnly());
+    QCOMPARE(memo->frameShape(), QFrame::NoFrame);
+    // No line wraps, and the last one is inside the box.
+    QCOMPARE(memo->document()->lineCount(), TAboutBox::aboutLines().size());
+    QTextCursor end = memo->textCursor();
+    end.movePosition(QTextCursor::End);
+    QVERIFY(memo->cursorRect(end).bottom() < memo->viewport()->height());
+}
+
+void TestInfoForm::opensCentredWithOkFocusedAndOkCloses()
+{
+    TAboutBox box;
+    box.show();
+    QVERIFY(QTest::qWaitForWindowActive(&box));
+    auto* ok = find<QPushButton>(box, "OKButton");
+    QVERIFY(ok->isDefault());
+    QCOMPARE(QApplication::focusWidget(), ok);
+    const QPoint centre = box.screen()->availableGeometry().center();
+    QVERIFY((box.frameGeometry().center() - centre).manhattanLength() <= 2);
+
+    QTest::mouseClick(ok, Qt::LeftButton);
+    QVERIFY(!box.isVisible());
+}
+
+QTEST_MAIN(TestInfoForm)
+#include "tst_infoform.moc"

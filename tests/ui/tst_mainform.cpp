@@ -1,0 +1,429 @@
+#include "ui/uInfoForm.h"
+#include "ui/uMainForm.h"
+
+#include "core/LinkSource.h"
+#include "core/LogLine.h"
+#include "core/LogTotals.h"
+#include "core/TextConversions.h"
+#include "platform/NotificationIcon.h"
+#include "tests/support/RecordingMessages.h"
+#include "tests/support/TestClock.h"
+#include "tests/support/TestFiles.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+
+#include <memory>
+
+namespace {
+
+class FakeLinks : public LinkSource
+{
+public:
+    LinkPoll poll() override { return next; }
+    LinkPoll next{true, 0, {}};
+};
+
+// Records what Stop and the shutdown hand to the database side, in order.
+class FakeDatabase : public DatabaseLogging
+{
+public:
+    bool useDatabase() const override { return true; }
+    bool alsoTextLog() const override { return false; }
+    bool log_period(const QString& comment, DateTime, DateTime) override
+    {
+        calls << QStringLiteral("log_period ") + comment;
+        return true;
+    }
+    QStringList calls;
+};
+
+QImage imageOf(const QIcon& icon, int size = 22)
+{
+    return icon.pixmap(QSize(size, size)).toImage().convertToFormat(QImage::Format_ARGB32);
+}
+
+QImage resourceImage(const char* alias, int size = 22)
+{
+    return imageOf(QIcon(QStringLiteral(":/icons/") + QLatin1String(alias)), size);
+}
+
+QByteArray logLine(const QDate& date, qint64 seconds)
+{
+    const DateTime day = toDateTime(QDateTime(date, QTime(10, 0)));
+    return makeLogEntry(day, day + fromSeconds(seconds), fromSeconds(seconds), QStringLiteral("manuell"))
+               .toLine()
+               .toUtf8() +
+           "\r\n";
+}
+
+// A program folder, the main window on it, and what it was given.
+struct Fixture
+{
+    Fixture() = default;
+    void create() { form = std::make_unique<TMainForm>(clock, files, links, totals, messages, icon); }
+
+    template<typename T>
+    T* find(const char* name) const
+    {
+        T* found = form->findChild<T*>(QLatin1String(name));
+        if (found == nullptr) {
+            qFatal("no %s", name);
+        }
+        return found;
+    }
+    QString text(const char* label) const { return find<QLabel>(label)->text(); }
+    QStringList clocks() const { return {text("pTag"), text("pMonat"), text("pGesamt"), text("pJetzt")}; }
+    void tick()
+    {
+        clock.advanceSecond();
+        form->Timer1Timer();
+    }
+    bool iconShows(const char* alias) const { return imageOf(icon.icon()) == resourceImage(alias); }
+    QByteArray log() const { return readFile(dir.logPath()); }
+
+    ProgramDir dir;
+    TestClock clock;
+    RecordingMessages messages;
+    LogFiles files{dir.programPath, messages};
+    FakeLinks links;
+    LogTotals totals{files.log_file(), clock, messages};
+    NotificationIcon icon;
+    std::unique_ptr<TMainForm> form;
+};
+
+} // namespace
+
+class TestMainForm : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void iconsAreBuiltInAndTellIdleFromTiming_data();
+    void iconsAreBuiltInAndTellIdleFromTiming();
+    void startsHiddenWithTheIdleIconAndItsTip();
+    void windowHasItsCaptionSizeAndPlace();
+    void startAndStoppSwitchButtonsAndIcon();
+    void linkComingUpStartsTimingOnTheTick();
+    void leftClickTogglesTheWindow();
+    void rightClickOpensTheMenuAtTheCursor();
+    void minimizingHidesTheWindowAndItComesBackNormal();
+    void allFourClocksAdvancePerTickWhileRunning();
+    void pJetztKeepsTheLastDurationWhileIdle();
+    void aThirtyHourMonthShowsItsFullHours();
+    void leftOverCheckpointIsInTheLogBeforeTheFirstTick();
+    void closingWhileRunningWritesTheEntryAndEndsTheProgram();
+    void closingStopsThePeriodBeforeTheDatabaseCloses();
+    void beendenClosesEvenWhileHidden();
+    void failedStopIsReportedAndTheButtonsReturnToIdle();
+    void menuEntriesBringUpTheirWindowsOnce();
+    void menuEntryWithoutItsWindowDoesNothing();
+    void destroyingTheWindowRemovesTheIcon();
+};
+
+void TestMainForm::iconsAreBuiltInAndTellIdleFromTiming_data()
+{
+    QTest::addColumn<int>("size");
+    for (const int size : {16, 22, 24, 32}) {
+        QTest::addRow("%d px", size) << size;
+    }
+}
+
+void TestMainForm::iconsAreBuiltInAndTellIdleFromTiming()
+{
+    QFETCH(int, size);
+    const QImage main = resourceImage("MAINICON", size);
+    const QImage timing = resourceImage("Z_AKTIV", size);
+    const QImage idle = resourceImage("Z_NICHT_AKTIV", size);
+    for (const QImage& image : {main, timing, idle}) {
+        QCOMPARE(image.size(), QSize(size, size));
+    }
+    QVERIFY(timing != idle);
+    QVERIFY(main != idle && main != timing);
+    // Told apart without colour: the grey levels differ too.
+    QVERIFY(timing.convertToFormat(QImage::Format_Grayscale8) != idle.convertToFormat(QImage::Format_Grayscale8));
+}
+
+void TestMainForm::startsHiddenWithTheIdleIconAndItsTip()
+{
+    Fixture f;
+    f.create();
+    QVERIFY(!f.form->isVisible());
+    QVERIFY(f.icon.isShown());
+    QVERIFY(f.iconShows("Z_NICHT_AKTIV"));
+    QCOMPARE(f.icon.toolTip(), QStringLiteral(" Zorvel "));
+    QVERIFY(f.find<QPushButton>("btnStart")->isEnabled());
+    QVERIFY(!f.find<QPushButton>("btnStopp")->isEnabled());
+    auto* timer = f.find<QTimer>("Timer1");
+    QVERIFY(timer->isActive());
+    QCOMPARE(timer->interval(), 990);
+    QCOMPARE(f.clocks(), QStringList(4, QStringLiteral("00:00:00")));
+}
+
+void TestMainForm::windowHasItsCaptionSizeAndPlace()
+{
+    Fixture f;
+    f.create();
+    QCOMPARE(f.form->windowTitle(), QStringLiteral("zvl - Zorvel"));
+    QCOMPARE(f.form->size(), QSize(342, 173));
+    QCOMPARE(f.form->minimumSize(), f.form->maximumSize());
+    QCOMPARE(f.form->pos(), QPoint(200, 108));
+    QVERIFY(!(f.form->windowFlags() & Qt::WindowMaximizeButtonHint));
+    QVERIFY(f.form->windowFlags() & Qt::WindowMinimizeButtonHint);
+}
+
+void TestMainForm::startAndStoppSwitchButtonsAndIcon()
+{
+    Fixture f;
+    f.create();
+    auto* start = f.find<QPushButton>("btnStart");
+    auto* stopp = f.find<QPushButton>("btnStopp");
+    f.form->show();
+
+    QTest::mouseClick(start, Qt::LeftButton);
+    QVERIFY(f.form->state().Running);
+    QVERIFY(f.iconShows("Z_AKTIV"));
+    QVERIFY(!start->isEnabled());
+    QVERIFY(stopp->isEnabled());
+
+    f.tick();
+    QTest::mouseClick(stopp, Qt::LeftButton);
+    QVERIFY(!f.form->state().Running);
+    QVERIFY(f.iconShows("Z_NICHT_AKTIV"));
+    QVERIFY(start->isEnabled());
+    QVERIFY(!stopp->isEnabled());
+    QCOMPARE(f.log().count("\r\n"), 1);
+    QVERIFY(f.messages.errors.isEmpty());
+}
+
+void TestMainForm::linkComingUpStartsTimingOnTheTick()
+{
+    Fixture f;
+    f.create();
+    f.links.next = {true, 1, QStringLiteral("provider")};
+    f.tick();
+    QCOMPARE(f.form->state().Comment, QStringLiteral("DFÜ: provider"));
+    QVERIFY(f.iconShows("Z_AKTIV"));
+    QCOMPARE(f.text("pJetzt"), QStringLiteral("00:00:01"));
+
+    f.links.next = {true, 0, {}};
+    f.tick();
+    QVERIFY(f.iconShows("Z_NICHT_AKTIV"));
+    QVERIFY(f.log().contains("DFÜ: provider"));
+}
+
+void TestMainForm::leftClickTogglesTheWindow()
+{
+    Fixture f;
+    f.create();
+    emit f.icon.leftClicked(QPoint(10, 10));
+    QVERIFY(f.form->isVisible());
+    QVERIFY(QTest::qWaitForWindowActive(f.form.get()));
+    emit f.icon.leftClicked(QPoint(10, 10));
+    QVERIFY(!f.form->isVisible());
+    emit f.icon.leftClicked(QPoint(10, 10));
+    QVERIFY(f.form->isVisible());
+}
+
+void TestMainForm::rightClickOpensTheMenuAtTheCursor()
+{
+    Fixture f;
+    f.create();
+    emit f.icon.rightClicked(QPoint(120, 140));
+    auto* menu = f.find<QMenu>("PopupMenu1");
+    QVERIFY(menu->isVisible());
+    QCOMPARE(menu->pos(), QPoint(120, 140));
+    QVERIFY(!f.form->isVisible());
+
+    QStringList entries;
+    for (const QAction* action : menu->actions()) {
+        entries << (action->isSeparator() ? QStringLiteral("-") : action->text());
+    }
+    QCOMPARE(entries, (QStringList{"&Info...", "&Logdatei-Betrachter", "&MySQL-Eigenschaften", "-", "&Beenden"}));
+    menu->hide();
+}
+
+void TestMainForm::minimizingHidesTheWindowAndItComesBackNormal()
+{
+    Fixture f;
+    f.create();
+    f.form->bringToFront();
+    QVERIFY(QTest::qWaitForWindowExposed(f.form.get()));
+    // What the window manager does when the title bar's button is clicked.
+    f.form->setWindowState(f.form->windowState() | Qt::WindowMinimized);
+    QVERIFY(!f.form->isVisible());
+
+    emit f.icon.leftClicked(QPoint());
+    QVERIFY(f.form->isVisible());
+    QVERIFY(!f.form->isMinimized());
+}
+
+void TestMainForm::allFourClocksAdvancePerTickWhileRunning()
+{
+    Fixture f;
+    const QDate today = f.clock.now().date();
+    writeFile(f.dir.logPath(), logLine(today, 600) + logLine(today.addDays(-1), 1200) +
+                                   logLine(today.addYears(-1), 3600));
+    f.create();
+    f.form->show();
+    QCOMPARE(f.clocks(), (QStringList{"00:10:00", "00:30:00", "01:30:00", "00:00:00"}));
+
+    f.form->btnStartClick();
+    f.tick();
+    QCOMPARE(f.clocks(), (QStringList{"00:10:01", "00:30:01", "01:30:01", "00:00:01"}));
+    f.tick();
+    QCOMPARE(f.clocks(), (QStringList{"00:10:02", "00:30:02", "01:30:02", "00:00:02"}));
+    QVERIFY(f.messages.errors.isEmpty());
+}
+
+void TestMainForm::pJetztKeepsTheLastDurationWhileIdle()
+{
+    Fixture f;
+    f.create();
+    f.form->show();
+    f.form->btnStartClick();
+    for (int i = 0; i < 5; ++i) {
+        f.tick();
+    }
+    f.form->btnStoppClick();
+    f.tick();
+    f.tick();
+    QCOMPARE(f.text("pJetzt"), QStringLiteral("00:00:05"));
+
+    // Showing the window again refreshes the clocks: the period is in the totals, not added twice.
+    f.form->hide();
+    f.form->show();
+    QCOMPARE(f.clocks(), (QStringList{"00:00:05", "00:00:05", "00:00:05", "00:00:05"}));
+}
+
+void TestMainForm::aThirtyHourMonthShowsItsFullHours()
+{
+    Fixture f;
+    const QDate today = f.clock.now().date();
+    writeFile(f.dir.logPath(), logLine(today.addDays(-2), 15 * 3600) + logLine(today.addDays(-1), 15 * 3600));
+    f.create();
+    f.form->show();
+    QCOMPARE(f.clocks(), (QStringList{"00:00:00", "30:00:00", "30:00:00", "00:00:00"}));
+}
+
+void TestMainForm::leftOverCheckpointIsInTheLogBeforeTheFirstTick()
+{
+    Fixture f;
+    const QByteArray left = logLine(f.clock.now().date(), 61);
+    writeFile(f.dir.tmpPath(), left);
+    f.create();
+    QCOMPARE(f.log(), left);
+    QVERIFY(!QFile::exists(f.dir.tmpPath()));
+    QVERIFY(f.messages.errors.isEmpty());
+}
+
+void TestMainForm::closingWhileRunningWritesTheEntryAndEndsTheProgram()
+{
+    Fixture f;
+    f.create();
+    QSignalSpy closed(f.form.get(), &TMainForm::closed);
+    f.form->show();
+    f.form->btnStartClick();
+    for (int i = 0; i < 3; ++i) {
+        f.tick();
+    }
+    QVERIFY(f.form->close());
+    QCOMPARE(closed.count(), 1);
+    const TLogEintrag entry = TLogEintrag::fromLine(QString::fromUtf8(f.log()).trimmed());
+    QCOMPARE(entry.Dauer, QStringLiteral("00:00:03"));
+    QCOMPARE(entry.Kommentar, QStringLiteral("manuell"));
+}
+
+void TestMainForm::closingStopsThePeriodBeforeTheDatabaseCloses()
+{
+    Fixture f;
+    f.create();
+    FakeDatabase database;
+    f.form->setDatabase(&database, [&database] { database.calls << QStringLiteral("disconnect_db"); });
+    f.form->btnStartClick();
+    f.tick();
+    f.form->close();
+    QCOMPARE(database.calls, (QStringList{"log_period manuell", "disconnect_db"}));
+}
+
+void TestMainForm::beendenClosesEvenWhileHidden()
+{
+    Fixture f;
+    f.create();
+    QSignalSpy closed(f.form.get(), &TMainForm::closed);
+    f.form->btnStartClick();
+    f.tick();
+    f.find<QAction>("Beenden1")->trigger();
+    QCOMPARE(closed.count(), 1);
+    QCOMPARE(f.log().count("\r\n"), 1);
+}
+
+void TestMainForm::failedStopIsReportedAndTheButtonsReturnToIdle()
+{
+    Fixture f;
+    f.create();
+    f.form->btnStartClick();
+    f.tick();
+    QVERIFY(QDir().mkdir(f.dir.logPath())); // the log cannot be appended to
+    f.form->btnStoppClick();
+    QCOMPARE(f.messages.errors.size(), 1);
+    QVERIFY(f.messages.errors.first().endsWith(QLatin1Char('.')));
+    QVERIFY(f.find<QPushButton>("btnStart")->isEnabled());
+    QVERIFY(!f.find<QPushButton>("btnStopp")->isEnabled());
+    QVERIFY(f.iconShows("Z_NICHT_AKTIV"));
+}
+
+void TestMainForm::menuEntriesBringUpTheirWindowsOnce()
+{
+    Fixture f;
+    f.create();
+    TAboutBox about;
+    QWidget logView;
+    QWidget settings;
+    f.form->setWindows(&about, &logView, &settings);
+
+    const auto visibleAboutBoxes = [] {
+        int count = 0;
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            count += (qobject_cast<TAboutBox*>(w) != nullptr && w->isVisible()) ? 1 : 0;
+        }
+        return count;
+    };
+    f.find<QAction>("Info1")->trigger();
+    f.find<QAction>("Info1")->trigger();
+    QCOMPARE(visibleAboutBoxes(), 1);
+    QVERIFY(!logView.isVisible() && !settings.isVisible());
+
+    f.find<QAction>("LogdateiBetrachter1")->trigger();
+    QVERIFY(logView.isVisible());
+    f.find<QAction>("MySQLPropertiesItem")->trigger();
+    QVERIFY(settings.isVisible());
+    QVERIFY(!f.form->isVisible());
+}
+
+void TestMainForm::menuEntryWithoutItsWindowDoesNothing()
+{
+    Fixture f;
+    f.create();
+    const int before = QApplication::topLevelWidgets().size();
+    f.find<QAction>("LogdateiBetrachter1")->trigger();
+    f.find<QAction>("MySQLPropertiesItem")->trigger();
+    QCOMPARE(QApplication::topLevelWidgets().size(), before);
+    QVERIFY(!f.form->isVisible());
+}
+
+void TestMainForm::destroyingTheWindowRemovesTheIcon()
+{
+    Fixture f;
+    f.create();
+    f.form.reset();
+    QVERIFY(!f.icon.isShown());
+}
+
+QTEST_MAIN(TestMainForm)
+#include "tst_mainform.moc"

@@ -1,0 +1,84 @@
+#include "ui/SingleInstance.h"
+
+#include "tests/support/TestFiles.h"
+
+#include <QLocalServer>
+#include <QSignalSpy>
+#include <QTest>
+
+class TestSingleInstance : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void secondStartForTheSameLogHandsOverToTheFirst();
+    void otherLogsRunSideBySide();
+    void endedProgramFreesItsLogForTheNextStart();
+    void socketLeftByAKilledProgramDoesNotBlockTheNextStart();
+    void secondStartWithNobodyListeningReportsFailure();
+};
+
+void TestSingleInstance::secondStartForTheSameLogHandsOverToTheFirst()
+{
+    ProgramDir dir;
+    SingleInstance first(dir.logPath());
+    QVERIFY(first.claim());
+    QSignalSpy shown(&first, &SingleInstance::showRequested);
+
+    SingleInstance second(dir.logPath());
+    QVERIFY(!second.claim());
+    QVERIFY(second.askRunningToShow());
+    QTRY_COMPARE(shown.count(), 1);
+}
+
+void TestSingleInstance::otherLogsRunSideBySide()
+{
+    ProgramDir one;
+    ProgramDir other;
+    SingleInstance first(one.logPath());
+    SingleInstance second(other.logPath());
+    QVERIFY(first.claim());
+    QVERIFY(second.claim());
+}
+
+void TestSingleInstance::endedProgramFreesItsLogForTheNextStart()
+{
+    ProgramDir dir;
+    {
+        SingleInstance first(dir.logPath());
+        QVERIFY(first.claim());
+    }
+    SingleInstance next(dir.logPath());
+    QVERIFY(next.claim());
+    QSignalSpy shown(&next, &SingleInstance::showRequested);
+    SingleInstance later(dir.logPath());
+    QVERIFY(!later.claim());
+    QVERIFY(later.askRunningToShow());
+    QTRY_COMPARE(shown.count(), 1);
+}
+
+void TestSingleInstance::socketLeftByAKilledProgramDoesNotBlockTheNextStart()
+{
+    ProgramDir dir;
+    // A socket file with nobody behind it, as a killed program leaves it.
+    QLocalServer stale;
+    QVERIFY(stale.listen(SingleInstance::serverName(dir.logPath())));
+
+    SingleInstance next(dir.logPath());
+    QVERIFY(next.claim());
+    QSignalSpy shown(&next, &SingleInstance::showRequested);
+    SingleInstance later(dir.logPath());
+    QVERIFY(!later.claim());
+    QVERIFY(later.askRunningToShow());
+    QTRY_COMPARE(shown.count(), 1);
+}
+
+void TestSingleInstance::secondStartWithNobodyListeningReportsFailure()
+{
+    ProgramDir dir;
+    SingleInstance nobody(dir.logPath());
+    QVERIFY(!nobody.askRunningToShow());
+}
+
+QTEST_GUILESS_MAIN(TestSingleInstance)
+#include "tst_singleinstance.moc"
