@@ -188,6 +188,9 @@ void TestLogView::allRowsShowTheirSumAndBegunMinutes_data()
     QTest::newRow("30 hours in two rows")
         << QStringList{"15:00:00", "15:00:00"} << "Markiert: 30:00:00, 2 Einträge"
         << "angefangene Minuten: 1802";
+    QTest::newRow("minutes past 16 bits")
+        << QStringList{"1100:00:00", "100:00:00"} << "Markiert: 1200:00:00, 2 Einträge"
+        << "angefangene Minuten: 72002";
 }
 
 void TestLogView::allRowsShowTheirSumAndBegunMinutes()
@@ -204,6 +207,8 @@ void TestLogView::allRowsShowTheirSumAndBegunMinutes()
     v.click("btnGesamt");
     QCOMPARE(v.panel("pMark"), mark);
     QCOMPARE(v.panel("pMinuten"), minutes);
+    const auto* pMark = v.view.findChild<QLabel*>(QStringLiteral("pMark"));
+    QVERIFY2(pMark->width() >= pMark->sizeHint().width(), "the sum is cut off");
 }
 
 void TestLogView::nothingSelectedShowsZero()
