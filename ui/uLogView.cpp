@@ -150,12 +150,15 @@ void TLogView::closeEvent(QCloseEvent* event)
 void TLogView::changeEvent(QEvent* event)
 {
     QWidget::changeEvent(event);
-    if (event->type() != QEvent::WindowStateChange || !isMinimized()) {
+    if (event->type() != QEvent::WindowStateChange || !isMinimized() || !isVisible()) {
         return;
     }
     // Minimizing closes the window. Closing later lets a minimize that also shows the window
-    // finish first.
+    // finish first; the platform's late echo of the state must not close a later showing.
     QTimer::singleShot(0, this, [this] {
+        if (!isMinimized() || !isVisible()) {
+            return;
+        }
         close();
         setWindowState(windowState() & ~Qt::WindowMinimized);
     });
