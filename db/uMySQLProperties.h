@@ -23,6 +23,7 @@ public:
     TMySQLProperties(QString iniPath, MessageDisplay& messages, QWidget* parent = nullptr);
 
     // Start-up, right after construction: settings from the file, and the connection if on.
+    // Like the other handlers it shows its own failures.
     void FormCreate();
 
     QString ini_file() const { return m_iniPath; }

@@ -4,7 +4,6 @@
 #include "tests/support/TestFiles.h"
 
 #include <QDir>
-#include <QFileInfo>
 #include <QTest>
 
 #include <sys/stat.h>

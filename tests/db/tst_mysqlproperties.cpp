@@ -2,12 +2,8 @@
 
 #include "db/DatabaseSettings.h"
 #include "db/PeriodWriter.h"
-#include "db/uMySQLProperties.h"
 
-#include "core/Stopwatch.h"
-#include "tests/support/RecordingMessages.h"
-#include "tests/support/TestClock.h"
-#include "tests/support/TestFiles.h"
+#include "tests/db/SettingsWindowFixture.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -17,73 +13,10 @@
 #include <QScrollBar>
 #include <QTest>
 
-#include <sys/stat.h>
-
 namespace {
 
 const QString ConnectFailed =
     QStringLiteral("Konnte keine Verbindung zum MySQL-Server aufbauen. Deaktiviere MySQL.");
-
-mode_t fileMode(const QString& path)
-{
-    struct stat st;
-    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? (st.st_mode & 07777) : 0;
-}
-
-int lineCount(const QString& path)
-{
-    return static_cast<int>(readFile(path).count("\r\n"));
-}
-
-class NullView : public StopwatchView
-{
-public:
-    void showTiming(bool) override {}
-    void update_display() override {}
-};
-
-// The program in small: the settings window as the stopwatch's database side.
-struct Program
-{
-    explicit Program(QDateTime start = QDateTime(QDate(2026, 12, 30), QTime(20, 15, 2)))
-        : clock(std::move(start)), files(dir.programPath, messages), stopwatch(clock, files, view),
-          window(dir.iniPath(), messages)
-    {
-        stopwatch.setDatabase(&window);
-    }
-
-    // One period over a dial-up link named `entry`, `seconds` long.
-    void dialUpPeriod(const QString& entry, int seconds)
-    {
-        stopwatch.tick({true, 1, entry});
-        for (int i = 0; i < seconds; ++i) {
-            clock.advanceSecond();
-            stopwatch.tick({true, 1, entry});
-        }
-        stopwatch.tick({true, 0, {}});
-    }
-
-    template <typename W> W* child(const char* name) const
-    {
-        return window.findChild<W*>(QLatin1String(name));
-    }
-    QCheckBox* box(const char* name) const { return child<QCheckBox>(name); }
-    QLineEdit* edit(const char* name) const { return child<QLineEdit>(name); }
-    void click(const char* button) { QTest::mouseClick(child<QPushButton>(button), Qt::LeftButton); }
-
-    ProgramDir dir;
-    RecordingMessages messages;
-    TestClock clock;
-    LogFiles files;
-    NullView view;
-    Stopwatch stopwatch;
-    TMySQLProperties window;
-};
-
-QByteArray iniLine(const char* key, const QString& value)
-{
-    return QByteArray(key) + '=' + value.toUtf8() + '\n';
-}
 
 } // namespace
 
