@@ -1,0 +1,206 @@
+#include "Desktop.h"
+
+#include "Command.h"
+
+#include <QFile>
+#include <QRegularExpression>
+
+namespace {
+
+constexpr int CommandTimeoutMs = 10000;
+
+QString windowArg(WindowId window)
+{
+    return QString::number(window);
+}
+
+// The ids of the windows below trayer's panel in `xwininfo -root -tree` output.
+QList<WindowId> windowsBelowPanel(const QString& tree)
+{
+    static const QRegularExpression idAt(QStringLiteral("^(\\s*)(0x[0-9a-f]+) "));
+    QList<WindowId> found;
+    int panelIndent = -1;
+    for (const QString& line : tree.split(QLatin1Char('\n'))) {
+        const QRegularExpressionMatch m = idAt.match(line);
+        if (!m.hasMatch()) {
+            continue;
+        }
+        const int indent = int(m.capturedLength(1));
+        if (panelIndent >= 0 && indent <= panelIndent) {
+            panelIndent = -1;
+        }
+        if (panelIndent >= 0) {
+            found.append(m.captured(2).toULongLong(nullptr, 16));
+        } else if (line.contains(QStringLiteral("(\"panel\" \"trayer\")"))) {
+            panelIndent = indent;
+        }
+    }
+    return found;
+}
+
+} // namespace
+
+Desktop Desktop::fromEnvironment()
+{
+    Desktop desktop;
+    const QString envFile = qEnvironmentVariable("E2E_DESKTOP_ENV");
+    QFile file(envFile);
+    if (envFile.isEmpty() || !file.open(QIODevice::ReadOnly)) {
+        desktop.m_unavailable = QStringLiteral("no desktop file (E2E_DESKTOP_ENV=%1): run through ctest").arg(envFile);
+        return desktop;
+    }
+    for (const QByteArray& line : file.readAll().split('\n')) {
+        if (line.startsWith("E2E_DISPLAY=")) {
+            desktop.m_display = QString::fromLocal8Bit(line.mid(12));
+        } else if (line.startsWith("E2E_UNAVAILABLE=")) {
+            desktop.m_unavailable = QString::fromLocal8Bit(line.mid(16));
+        }
+    }
+    if (desktop.m_display.isEmpty() && desktop.m_unavailable.isEmpty()) {
+        desktop.m_unavailable = QStringLiteral("%1 names no display").arg(envFile);
+    }
+    return desktop;
+}
+
+QProcessEnvironment Desktop::environment() const
+{
+    QProcessEnvironment env;
+    env.insert(QStringLiteral("PATH"), QStringLiteral("/usr/local/bin:/usr/bin:/bin:/usr/sbin:/sbin"));
+    env.insert(QStringLiteral("DISPLAY"), m_display);
+    return env;
+}
+
+QString Desktop::xdotool(const QStringList& args, bool* ok) const
+{
+    const CommandResult r = runCommand(QStringLiteral("xdotool"), args, CommandTimeoutMs, environment());
+    if (ok != nullptr) {
+        *ok = r.ok();
+    }
+    return QString::fromLocal8Bit(r.out);
+}
+
+QList<WindowId> Desktop::search(const QStringList& args) const
+{
+    QList<WindowId> found;
+    // xdotool search exits 1 when nothing matches; the empty list says the same.
+    for (const QString& id : xdotool(QStringList{QStringLiteral("search")} + args).split(QLatin1Char('\n'))) {
+        bool isNumber = false;
+        const WindowId window = id.trimmed().toULongLong(&isNumber);
+        if (isNumber) {
+            found.append(window);
+        }
+    }
+    return found;
+}
+
+qint64 Desktop::pidOf(WindowId window) const
+{
+    const CommandResult r = runCommand(QStringLiteral("xprop"),
+                                       {QStringLiteral("-id"), windowArg(window), QStringLiteral("_NET_WM_PID")},
+                                       CommandTimeoutMs, environment());
+    static const QRegularExpression value(QStringLiteral("= (\\d+)"));
+    const QRegularExpressionMatch m = value.match(QString::fromLocal8Bit(r.out));
+    return m.hasMatch() ? m.captured(1).toLongLong() : 0;
+}
+
+QList<WindowId> Desktop::trayIconWindows() const
+{
+    const CommandResult r = runCommand(QStringLiteral("xwininfo"), {QStringLiteral("-root"), QStringLiteral("-tree")},
+                                       CommandTimeoutMs, environment());
+    QList<WindowId> icons;
+    // trayer's own sockets carry no process id; the embedded icon windows of Qt programs do.
+    for (const WindowId window : windowsBelowPanel(QString::fromLocal8Bit(r.out))) {
+        if (pidOf(window) != 0) {
+            icons.append(window);
+        }
+    }
+    return icons;
+}
+
+WindowId Desktop::trayIconOf(qint64 pid) const
+{
+    const QList<WindowId> own = search({QStringLiteral("--pid"), QString::number(pid)});
+    for (const WindowId icon : trayIconWindows()) {
+        if (own.contains(icon)) {
+            return icon;
+        }
+    }
+    return 0;
+}
+
+QList<WindowId> Desktop::shownWindowsOf(qint64 pid) const
+{
+    QList<WindowId> shown = search({QStringLiteral("--onlyvisible"), QStringLiteral("--pid"), QString::number(pid)});
+    shown.removeAll(trayIconOf(pid));
+    return shown;
+}
+
+QList<WindowId> Desktop::shownWindowsTitled(qint64 pid, const QString& title) const
+{
+    return search({QStringLiteral("--all"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
+                   QString::number(pid), QStringLiteral("--name"),
+                   QLatin1Char('^') + QRegularExpression::escape(title) + QLatin1Char('$')});
+}
+
+QRect Desktop::geometry(WindowId window) const
+{
+    const QString shell = xdotool({QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), windowArg(window)});
+    QRect place;
+    for (const QString& line : shell.split(QLatin1Char('\n'))) {
+        const int value = line.section(QLatin1Char('='), 1).toInt();
+        if (line.startsWith(QStringLiteral("X="))) {
+            place.moveLeft(value);
+        } else if (line.startsWith(QStringLiteral("Y="))) {
+            place.moveTop(value);
+        } else if (line.startsWith(QStringLiteral("WIDTH="))) {
+            place.setWidth(value);
+        } else if (line.startsWith(QStringLiteral("HEIGHT="))) {
+            place.setHeight(value);
+        }
+    }
+    return place;
+}
+
+bool Desktop::click(WindowId window, QPoint offset, int button) const
+{
+    const QRect place = geometry(window);
+    if (!place.isValid()) {
+        return false;
+    }
+    const QPoint at = place.topLeft() + offset;
+    bool ok = false;
+    xdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(at.x()), QString::number(at.y()),
+             QStringLiteral("click"), QString::number(button)},
+            &ok);
+    return ok;
+}
+
+bool Desktop::key(WindowId window, const QString& keyName) const
+{
+    bool ok = false;
+    xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), windowArg(window), QStringLiteral("key"), keyName},
+            &ok);
+    return ok;
+}
+
+bool Desktop::key(const QString& keyName) const
+{
+    bool ok = false;
+    xdotool({QStringLiteral("key"), keyName}, &ok);
+    return ok;
+}
+
+QImage Desktop::grab(WindowId window) const
+{
+    const CommandResult r = runCommand(QStringLiteral("import"),
+                                       {QStringLiteral("-window"), windowArg(window), QStringLiteral("png:-")},
+                                       CommandTimeoutMs, environment());
+    return r.ok() ? QImage::fromData(r.out, "PNG") : QImage();
+}
+
+bool Desktop::screenshot(const QString& path) const
+{
+    return runCommand(QStringLiteral("import"), {QStringLiteral("-window"), QStringLiteral("root"), path},
+                      CommandTimeoutMs, environment())
+        .ok();
+}

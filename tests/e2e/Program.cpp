@@ -1,0 +1,169 @@
+#include "Program.h"
+
+#include "Command.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <csignal>
+
+namespace {
+
+// Prints the shell's pid, which the program keeps through exec, then becomes the program.
+const QString NamespaceScript = QStringLiteral(
+    "echo \"$$\" && mount -t tmpfs -o mode=755 tmpfs /run && ip link set lo up && %1\n"
+    "cd \"$1\" && exec ./zvl");
+
+} // namespace
+
+Program::Program(const Desktop& desktop, QString folder, QString workDir)
+    : m_desktop(desktop), m_folder(std::move(folder)), m_workDir(std::move(workDir))
+{}
+
+Program::~Program()
+{
+    if (isRunning()) {
+        kill();
+    }
+    if (m_process) {
+        m_process->kill();
+        m_process->waitForFinished(5000);
+    }
+}
+
+bool Program::copyBinary(const QString& folder)
+{
+    const QString binary = qEnvironmentVariable("ZVL_BINARY");
+    const QString target = folder + QStringLiteral("/zvl");
+    QFile::remove(target);
+    return !binary.isEmpty() && QFile::copy(binary, target) &&
+           QFile::setPermissions(target, QFile::permissions(target) | QFile::ExeOwner);
+}
+
+QString Program::namespaceUnavailable()
+{
+    const CommandResult r = runCommand(
+        QStringLiteral("unshare"),
+        {QStringLiteral("--net"), QStringLiteral("--mount"), QStringLiteral("--fork"), QStringLiteral("--"),
+         QStringLiteral("sh"), QStringLiteral("-c"), QStringLiteral("mount -t tmpfs tmpfs /run && ip link set lo up")});
+    if (r.ok()) {
+        return {};
+    }
+    return QStringLiteral("no private network namespace with its own /run (unshare/mount/ip, needs root): %1")
+        .arg(QString::fromLocal8Bit(r.err).trimmed());
+}
+
+QProcessEnvironment Program::environment() const
+{
+    QProcessEnvironment env = m_desktop.environment();
+    env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    env.insert(QStringLiteral("HOME"), m_workDir);
+    const QString runtime = m_workDir + QStringLiteral("/xdg-runtime");
+    QDir().mkpath(runtime);
+    QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
+    return env;
+}
+
+bool Program::launch(const QString& program, const QStringList& args)
+{
+    if (m_process) {
+        m_output += m_process->readAll();
+        m_process->waitForFinished(5000);
+    }
+    m_process = std::make_unique<QProcess>();
+    m_process->setProcessChannelMode(QProcess::MergedChannels);
+    m_process->setProcessEnvironment(environment());
+    dieWithTest(*m_process);
+    m_process->start(program, args);
+    m_pid = 0;
+    if (!m_process->waitForStarted(10000)) {
+        return false;
+    }
+    m_process->closeWriteChannel();
+    if (!waitUntil([this] { return m_process->canReadLine() || m_process->state() == QProcess::NotRunning; }, 10000)) {
+        return false;
+    }
+    const QByteArray first = m_process->readLine();
+    m_pid = first.trimmed().toLongLong();
+    const QString copy = QDir(m_folder).filePath(QStringLiteral("zvl"));
+    // Until exec the pid still runs the shell; a second start may be gone again at once.
+    return m_pid > 0 && waitUntil(
+                            [&] {
+                                return !processAlive(m_pid) ||
+                                       QFile::symLinkTarget(QStringLiteral("/proc/%1/exe").arg(m_pid)) == copy;
+                            },
+                            10000);
+}
+
+bool Program::start(const QString& setup)
+{
+    return launch(QStringLiteral("unshare"),
+                  {QStringLiteral("--net"), QStringLiteral("--mount"), QStringLiteral("--fork"),
+                   QStringLiteral("--kill-child=SIGKILL"), QStringLiteral("--"), QStringLiteral("sh"),
+                   QStringLiteral("-c"), NamespaceScript.arg(setup.isEmpty() ? QStringLiteral(":") : setup),
+                   QStringLiteral("sh"), m_folder});
+}
+
+bool Program::startBeside(const Program& other)
+{
+    return launch(QStringLiteral("nsenter"),
+                  {QStringLiteral("--target"), QString::number(other.pid()), QStringLiteral("--net"),
+                   QStringLiteral("--mount"), QStringLiteral("--"), QStringLiteral("sh"), QStringLiteral("-c"),
+                   QStringLiteral("echo \"$$\" && cd \"$1\" && exec ./zvl"), QStringLiteral("sh"), m_folder});
+}
+
+bool Program::isRunning() const
+{
+    return m_pid > 0 && processAlive(m_pid);
+}
+
+bool Program::waitForIcon(int timeoutMs) const
+{
+    return waitUntil([this] { return !isRunning() || m_desktop.trayIconOf(m_pid) != 0; }, timeoutMs, 100) &&
+           isRunning();
+}
+
+bool Program::terminate(int timeoutMs)
+{
+    if (!isRunning()) {
+        return waitForExit(timeoutMs);
+    }
+    ::kill(pid_t(m_pid), SIGTERM);
+    return waitForExit(timeoutMs);
+}
+
+void Program::kill()
+{
+    if (m_pid > 0) {
+        ::kill(pid_t(m_pid), SIGKILL);
+    }
+    waitForExit(10000);
+}
+
+bool Program::waitForExit(int timeoutMs)
+{
+    // The process that started it (unshare, nsenter) ends with it and reports its status.
+    return !m_process || m_process->state() == QProcess::NotRunning || m_process->waitForFinished(timeoutMs);
+}
+
+bool Program::exitedCleanly() const
+{
+    return m_process && m_process->state() == QProcess::NotRunning &&
+           m_process->exitStatus() == QProcess::NormalExit && m_process->exitCode() == 0;
+}
+
+QByteArray Program::output()
+{
+    if (m_process) {
+        m_output += m_process->readAll();
+    }
+    return m_output;
+}
+
+QString Program::path(const QString& name) const
+{
+    const QString inFolder = QDir(m_folder).filePath(name);
+    return m_privateFolder ? QStringLiteral("/proc/%1/root%2").arg(m_pid).arg(inFolder) : inFolder;
+}

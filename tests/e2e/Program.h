@@ -1,0 +1,71 @@
+#pragma once
+
+#include "Desktop.h"
+
+#include <QByteArray>
+#include <QProcess>
+#include <QString>
+#include <QTemporaryDir>
+
+#include <memory>
+
+// A copy of the built program in a folder of its own, where its log, checkpoint and settings
+// then live, run as a user would: on the scenario's desktop, in a private network namespace with
+// a private /run. Whatever runs is ended when the object goes, also when a check failed.
+class Program
+{
+public:
+    // `folder` holds (or, on a private mount, will hold) the copy "zvl".
+    Program(const Desktop& desktop, QString folder, QString workDir);
+    ~Program();
+    Program(const Program&) = delete;
+    Program& operator=(const Program&) = delete;
+
+    // The built program (ZVL_BINARY) into the folder.
+    static bool copyBinary(const QString& folder);
+    // Why no network namespace can be made here, or empty.
+    static QString namespaceUnavailable();
+
+    // Starts the copy in fresh namespaces. `setup` is shell run there first (after /run is
+    // private, before the program starts), e.g. mounts.
+    bool start(const QString& setup = {});
+    // Starts it in the namespaces of the running `other`, as a second start on the same system.
+    bool startBeside(const Program& other);
+
+    qint64 pid() const { return m_pid; }
+    bool isRunning() const;
+    // Started up: its icon is in the notification area.
+    bool waitForIcon(int timeoutMs = 20000) const;
+
+    // SIGTERM, then the wait for the end; false if it did not end in time.
+    bool terminate(int timeoutMs = 15000);
+    // SIGKILL at once, then the wait for the end.
+    void kill();
+    bool waitForExit(int timeoutMs);
+    // Normal exit with code 0.
+    bool exitedCleanly() const;
+    // What the program and the namespace set-up wrote to stdout/stderr, for failure messages.
+    QByteArray output();
+
+    // Paths as this test process reaches them, also inside a private mount of the namespace.
+    QString path(const QString& name) const;
+    QString logPath() const { return path(QStringLiteral("zvl.log")); }
+    QString tmpPath() const { return path(QStringLiteral("zvl.tmp")); }
+    QString iniPath() const { return path(QStringLiteral("zvl.ini")); }
+    const QString& folder() const { return m_folder; }
+
+    // Files written inside the namespace's own mounts are reached through the running process.
+    void setPrivateFolder(bool isPrivate) { m_privateFolder = isPrivate; }
+
+private:
+    bool launch(const QString& program, const QStringList& args);
+    QProcessEnvironment environment() const;
+
+    const Desktop& m_desktop;
+    QString m_folder;
+    QString m_workDir;
+    bool m_privateFolder = false;
+    std::unique_ptr<QProcess> m_process;
+    qint64 m_pid = 0;
+    QByteArray m_output;
+};
