@@ -1,0 +1,90 @@
+// The date and time conversions. The first byte picks the date format (the fixed one or a
+// locale's), the rest is the field text as a reader would have decoded it.
+
+#include "FuzzCheck.h"
+
+#include "core/Errors.h"
+#include "core/TextCodec.h"
+#include "core/TextConversions.h"
+
+#include <QLocale>
+#include <QStringList>
+
+namespace {
+
+const QStringList& formats()
+{
+    static const QStringList list = [] {
+        QStringList f{QStringLiteral("dd.MM.yyyy")};
+        for (const char* name : {"C", "de_DE", "de_CH", "en_US", "en_GB", "fr_FR", "nl_NL", "pl_PL", "hu_HU",
+                                 "bg_BG", "lt_LT", "ja_JP", "zh_CN", "ko_KR", "fa_IR", "ar_EG", "he_IL"}) {
+            f << dateFormatFor(QLocale(QString::fromLatin1(name)));
+        }
+        return f;
+    }();
+    return list;
+}
+
+// What durationTextSeconds should give for a text that parsed: the hours in two digits or more,
+// without further leading zeros.
+QString normalisedDuration(QStringView text)
+{
+    text = text.trimmed();
+    QStringView hours = text.left(text.indexOf(QLatin1Char(':')));
+    while (hours.size() > 2 && hours.front() == QLatin1Char('0')) {
+        hours = hours.sliced(1);
+    }
+    return hours.toString().rightJustified(2, QLatin1Char('0')) + text.sliced(text.size() - 6).toString();
+}
+
+void checkSeconds(const QString& text)
+{
+    const auto seconds = tryParseSeconds(text);
+    if (!seconds) {
+        try {
+            parseSeconds(text);
+            FUZZ_CHECK(false);
+        } catch (const ConvertError& e) {
+            FUZZ_CHECK(e.text().contains(text));
+        }
+        return;
+    }
+    FUZZ_CHECK(*seconds >= 0);
+    FUZZ_CHECK(parseSeconds(text) == *seconds);
+    FUZZ_CHECK(toSeconds(parseTime(text)) == *seconds);
+    const QString written = durationTextSeconds(*seconds);
+    FUZZ_CHECK(written == normalisedDuration(text));
+    FUZZ_CHECK(tryParseSeconds(written) == seconds);
+}
+
+void checkDate(const QString& text, const QString& format)
+{
+    const auto date = tryParseDate(text, format);
+    if (!date) {
+        try {
+            parseDate(text, format);
+            FUZZ_CHECK(false);
+        } catch (const ConvertError& e) {
+            FUZZ_CHECK(e.text().contains(text));
+        }
+        return;
+    }
+    FUZZ_CHECK(date->isValid());
+    FUZZ_CHECK(parseDate(text, format) == *date);
+    // The text we would write for that date reads back as the same date.
+    FUZZ_CHECK(tryParseDate(dateText(*date, format), format) == date);
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    if (size == 0) {
+        return 0;
+    }
+    const QString& format = formats()[data[0] % formats().size()];
+    const QString text = decodeLine(fuzzBytes(data + 1, size - 1));
+    checkSeconds(text);
+    checkDate(text, format);
+    return 0;
+}
