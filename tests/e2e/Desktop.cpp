@@ -103,13 +103,18 @@ qint64 Desktop::pidOf(WindowId window) const
     return m.hasMatch() ? m.captured(1).toLongLong() : 0;
 }
 
-QList<WindowId> Desktop::trayIconWindows() const
+QList<WindowId> Desktop::windowsInTray() const
 {
     const CommandResult r = runCommand(QStringLiteral("xwininfo"), {QStringLiteral("-root"), QStringLiteral("-tree")},
                                        CommandTimeoutMs, environment());
+    return windowsBelowPanel(QString::fromLocal8Bit(r.out));
+}
+
+QList<WindowId> Desktop::trayIconWindows() const
+{
     QList<WindowId> icons;
     // trayer's own sockets carry no process id; the embedded icon windows of Qt programs do.
-    for (const WindowId window : windowsBelowPanel(QString::fromLocal8Bit(r.out))) {
+    for (const WindowId window : windowsInTray()) {
         if (pidOf(window) != 0) {
             icons.append(window);
         }
@@ -120,9 +125,9 @@ QList<WindowId> Desktop::trayIconWindows() const
 WindowId Desktop::trayIconOf(qint64 pid) const
 {
     const QList<WindowId> own = search({QStringLiteral("--pid"), QString::number(pid)});
-    for (const WindowId icon : trayIconWindows()) {
-        if (own.contains(icon)) {
-            return icon;
+    for (const WindowId window : windowsInTray()) {
+        if (own.contains(window)) {
+            return window;
         }
     }
     return 0;

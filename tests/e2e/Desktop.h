@@ -48,6 +48,7 @@ public:
 
 private:
     QList<WindowId> search(const QStringList& args) const;
+    QList<WindowId> windowsInTray() const;
     qint64 pidOf(WindowId window) const;
     QString xdotool(const QStringList& args, bool* ok = nullptr) const;
 

@@ -64,7 +64,7 @@ start_xvfb() {
     for _ in $(seq 1 20); do
         n=$((200 + RANDOM % 700))
         [[ -e /tmp/.X11-unix/X$n || -e /tmp/.X$n-lock ]] && continue
-        setsid Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp -noreset \
+        setsid Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp -noreset \
             </dev/null >"$dir/$name.xvfb.log" 2>&1 &
         local pid=$!
         for _ in $(seq 1 100); do
