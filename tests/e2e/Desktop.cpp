@@ -174,9 +174,16 @@ bool Desktop::click(WindowId window, QPoint offset, int button) const
     }
     const QPoint at = place.topLeft() + offset;
     bool ok = false;
-    xdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(at.x()), QString::number(at.y()),
-             QStringLiteral("click"), QString::number(button)},
-            &ok);
+    // "mousemove --sync" waits for a motion, which never comes when the pointer is there already.
+    const QString location = xdotool({QStringLiteral("getmouselocation"), QStringLiteral("--shell")});
+    const bool there = location.contains(QStringLiteral("X=%1\n").arg(at.x())) &&
+                       location.contains(QStringLiteral("Y=%1\n").arg(at.y()));
+    QStringList args;
+    if (!there) {
+        args << QStringLiteral("mousemove") << QStringLiteral("--sync") << QString::number(at.x())
+             << QString::number(at.y());
+    }
+    xdotool(args << QStringLiteral("click") << QString::number(button), &ok);
     return ok;
 }
 
