@@ -34,6 +34,8 @@ int main(int argc, char** argv)
         return 0;
     }
 
+    // From here on a SIGTERM waits in the pipe until the loop runs, and then closes normally.
+    TerminationSignals termination;
     DialUpLinks links;
     LogTotals totals(files.log_file(), clock, messages);
     NotificationIcon icon;
@@ -47,7 +49,6 @@ int main(int argc, char** argv)
     MainForm.setDatabase(&MySQLProperties, [&MySQLProperties] { MySQLProperties.disconnect_db(); });
     QObject::connect(&MainForm, &TMainForm::closed, &app, &QCoreApplication::quit);
     QObject::connect(&instance, &SingleInstance::showRequested, &MainForm, &TMainForm::bringToFront);
-    TerminationSignals termination;
     QObject::connect(&termination, &TerminationSignals::received, &MainForm, &QWidget::close);
 
     // Without a notification area the icon could never be clicked.

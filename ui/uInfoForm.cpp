@@ -8,6 +8,7 @@
 #include <QPlainTextEdit>
 #include <QTextDocument>
 #include <QPushButton>
+#include <QScreen>
 #include <QShowEvent>
 
 namespace {
@@ -105,6 +106,8 @@ void TAboutBox::showEvent(QShowEvent* event)
 
 void TAboutBox::FormShow()
 {
+    // Qt centres a parentless dialog on a guessed frame size; centre the window itself instead.
+    move(screen()->availableGeometry().center() - rect().center());
     keepOffTaskbar(this);
     OKButton->setFocus();
 }

@@ -101,7 +101,10 @@ void TestInfoForm::opensCentredWithOkFocusedAndOkCloses()
     QVERIFY(ok->isDefault());
     QCOMPARE(QApplication::focusWidget(), ok);
     const QPoint centre = box.screen()->availableGeometry().center();
-    QVERIFY((box.frameGeometry().center() - centre).manhattanLength() <= 2);
+    // Centred up to the window manager's frame, which is not known before the window is mapped.
+    const QPoint offset = box.frameGeometry().center() - centre;
+    const QPoint frame = box.geometry().topLeft() - box.frameGeometry().topLeft();
+    QVERIFY(qAbs(offset.x()) <= frame.x() + 1 && qAbs(offset.y()) <= frame.y() + 1);
 
     QTest::mouseClick(ok, Qt::LeftButton);
     QVERIFY(!box.isVisible());

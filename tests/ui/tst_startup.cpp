@@ -1,0 +1,76 @@
+#include "tests/support/TestFiles.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QTest>
+
+#include <memory>
+
+// The built program, started as a user starts it: from a folder of its own, without a desktop.
+class TestStartup : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void secondStartHandsOverAndLeavesTheLogToTheFirst();
+};
+
+namespace {
+
+constexpr int WaitMs = 20000;
+
+const QByteArray FirstLeftOver = "Mi.;30.12.2026;20:00:00;20:01:01;00:01:01;manuell\r\n";
+const QByteArray SecondLeftOver = "Mi.;30.12.2026;21:00:00;21:01:01;00:01:01;DFÜ: provider\r\n";
+
+std::unique_ptr<QProcess> startProgram(const ProgramDir& dir)
+{
+    auto process = std::make_unique<QProcess>();
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    process->setProcessEnvironment(env);
+    process->setWorkingDirectory(dir.path());
+    process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    process->start(dir.programPath, {});
+    return process;
+}
+
+bool endsNormally(QProcess& process)
+{
+    return process.waitForFinished(WaitMs) && process.exitStatus() == QProcess::NormalExit &&
+           process.exitCode() == 0;
+}
+
+} // namespace
+
+void TestStartup::secondStartHandsOverAndLeavesTheLogToTheFirst()
+{
+    ProgramDir dir;
+    QVERIFY(QFile::copy(QStringLiteral(ZVL_BINARY), dir.programPath));
+    writeFile(dir.tmpPath(), FirstLeftOver);
+
+    const auto first = startProgram(dir);
+    QVERIFY(first->waitForStarted(WaitMs));
+    // Start-up moves the left-over period into the log.
+    QTRY_VERIFY_WITH_TIMEOUT(!QFile::exists(dir.tmpPath()), WaitMs);
+    QCOMPARE(readFile(dir.logPath()), FirstLeftOver);
+
+    // A second start hands over and ends; had it started a logger, it would recover this one too.
+    writeFile(dir.tmpPath(), SecondLeftOver);
+    const auto second = startProgram(dir);
+    QVERIFY(endsNormally(*second));
+    QCOMPARE(first->state(), QProcess::Running);
+    QCOMPARE(readFile(dir.tmpPath()), SecondLeftOver);
+    QCOMPARE(readFile(dir.logPath()), FirstLeftOver);
+
+    // Logging out ends the program normally, and frees the log for the next start.
+    first->terminate();
+    QVERIFY(endsNormally(*first));
+    const auto third = startProgram(dir);
+    QTRY_VERIFY_WITH_TIMEOUT(!QFile::exists(dir.tmpPath()), WaitMs);
+    QCOMPARE(readFile(dir.logPath()), FirstLeftOver + SecondLeftOver);
+    third->terminate();
+    QVERIFY(endsNormally(*third));
+}
+
+QTEST_GUILESS_MAIN(TestStartup)
+#include "tst_startup.moc"
