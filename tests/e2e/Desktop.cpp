@@ -46,7 +46,8 @@ Desktop Desktop::fromEnvironment()
     const QString envFile = qEnvironmentVariable("E2E_DESKTOP_ENV");
     QFile file(envFile);
     if (envFile.isEmpty() || !file.open(QIODevice::ReadOnly)) {
-        desktop.m_unavailable = QStringLiteral("no desktop file (E2E_DESKTOP_ENV=%1): run through ctest").arg(envFile);
+        desktop.m_unavailable =
+            QStringLiteral("no desktop file (E2E_DESKTOP_ENV=%1): run through ctest").arg(envFile);
         return desktop;
     }
     for (const QByteArray& line : file.readAll().split('\n')) {
@@ -95,9 +96,9 @@ QList<WindowId> Desktop::search(const QStringList& args) const
 
 qint64 Desktop::pidOf(WindowId window) const
 {
-    const CommandResult r = runCommand(QStringLiteral("xprop"),
-                                       {QStringLiteral("-id"), windowArg(window), QStringLiteral("_NET_WM_PID")},
-                                       CommandTimeoutMs, environment());
+    const CommandResult r = runCommand(
+        QStringLiteral("xprop"), {QStringLiteral("-id"), windowArg(window), QStringLiteral("_NET_WM_PID")},
+        CommandTimeoutMs, environment());
     static const QRegularExpression value(QStringLiteral("= (\\d+)"));
     const QRegularExpressionMatch m = value.match(QString::fromLocal8Bit(r.out));
     return m.hasMatch() ? m.captured(1).toLongLong() : 0;
@@ -105,8 +106,9 @@ qint64 Desktop::pidOf(WindowId window) const
 
 QList<WindowId> Desktop::windowsInTray() const
 {
-    const CommandResult r = runCommand(QStringLiteral("xwininfo"), {QStringLiteral("-root"), QStringLiteral("-tree")},
-                                       CommandTimeoutMs, environment());
+    const CommandResult r =
+        runCommand(QStringLiteral("xwininfo"), {QStringLiteral("-root"), QStringLiteral("-tree")},
+                   CommandTimeoutMs, environment());
     return windowsBelowPanel(QString::fromLocal8Bit(r.out));
 }
 
@@ -135,7 +137,8 @@ WindowId Desktop::trayIconOf(qint64 pid) const
 
 QList<WindowId> Desktop::shownWindowsOf(qint64 pid) const
 {
-    QList<WindowId> shown = search({QStringLiteral("--onlyvisible"), QStringLiteral("--pid"), QString::number(pid)});
+    QList<WindowId> shown =
+        search({QStringLiteral("--onlyvisible"), QStringLiteral("--pid"), QString::number(pid)});
     shown.removeAll(trayIconOf(pid));
     return shown;
 }
@@ -149,7 +152,8 @@ QList<WindowId> Desktop::shownWindowsTitled(qint64 pid, const QString& title) co
 
 QRect Desktop::geometry(WindowId window) const
 {
-    const QString shell = xdotool({QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), windowArg(window)});
+    const QString shell =
+        xdotool({QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), windowArg(window)});
     QRect place;
     for (const QString& line : shell.split(QLatin1Char('\n'))) {
         const int value = line.section(QLatin1Char('='), 1).toInt();
@@ -190,7 +194,8 @@ bool Desktop::click(WindowId window, QPoint offset, int button) const
 bool Desktop::key(WindowId window, const QString& keyName) const
 {
     bool ok = false;
-    xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), windowArg(window), QStringLiteral("key"), keyName},
+    xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), windowArg(window),
+             QStringLiteral("key"), keyName},
             &ok);
     return ok;
 }
@@ -204,9 +209,9 @@ bool Desktop::key(const QString& keyName) const
 
 QImage Desktop::grab(WindowId window) const
 {
-    const CommandResult r = runCommand(QStringLiteral("import"),
-                                       {QStringLiteral("-window"), windowArg(window), QStringLiteral("png:-")},
-                                       CommandTimeoutMs, environment());
+    const CommandResult r = runCommand(
+        QStringLiteral("import"), {QStringLiteral("-window"), windowArg(window), QStringLiteral("png:-")},
+        CommandTimeoutMs, environment());
     return r.ok() ? QImage::fromData(r.out, "PNG") : QImage();
 }
 

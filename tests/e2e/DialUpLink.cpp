@@ -43,15 +43,17 @@ bool DialUpLink::up(qint64 nsPid, const QString& peer)
     dieWithTest(*m_process);
     m_process->start(QStringLiteral("nsenter"),
                      {QStringLiteral("--target"), QString::number(nsPid), QStringLiteral("--net"),
-                      QStringLiteral("--mount"), QStringLiteral("--"), QStringLiteral("sh"), QStringLiteral("-c"),
-                      LinkScript, helper, QStringLiteral("call"), peer});
+                      QStringLiteral("--mount"), QStringLiteral("--"), QStringLiteral("sh"),
+                      QStringLiteral("-c"), LinkScript, helper, QStringLiteral("call"), peer});
     // The helper prints "up" once the link is up and running.
-    const bool isUp = m_process->waitForStarted(10000) &&
-                      waitUntil([this] { return m_process->canReadLine() || m_process->state() == QProcess::NotRunning; },
-                                10000) &&
-                      m_process->readLine().trimmed() == "up";
+    const bool isUp =
+        m_process->waitForStarted(10000) &&
+        waitUntil([this] { return m_process->canReadLine() || m_process->state() == QProcess::NotRunning; },
+                  10000) &&
+        m_process->readLine().trimmed() == "up";
     if (!isUp) {
-        m_error = QStringLiteral("the link did not come up: %1").arg(QString::fromLocal8Bit(m_process->readAll()));
+        m_error =
+            QStringLiteral("the link did not come up: %1").arg(QString::fromLocal8Bit(m_process->readAll()));
         m_process->kill();
         m_process->waitForFinished(5000);
         m_process.reset();

@@ -39,7 +39,8 @@ QString checkLine(const QByteArray& raw, LoggedLine& line)
     line.raw = raw;
     line.start = QDateTime(date, start);
     line.stop = QDateTime(stop < start ? date.addDays(1) : date, stop);
-    line.durationSeconds = m.captured(5).toLongLong() * 3600 + m.captured(6).toInt() * 60 + m.captured(7).toInt();
+    line.durationSeconds =
+        m.captured(5).toLongLong() * 3600 + m.captured(6).toInt() * 60 + m.captured(7).toInt();
     line.comment = m.captured(8);
     return {};
 }
@@ -98,7 +99,8 @@ QByteArray logLine(const QDateTime& start, qint64 durationSeconds, const QString
                                  .arg(durationSeconds / 60 % 60, 2, 10, QLatin1Char('0'))
                                  .arg(durationSeconds % 60, 2, 10, QLatin1Char('0'));
     return (QLatin1String(Weekdays[start.date().dayOfWeek() - 1]) + QLatin1Char(';') +
-            start.toString(QStringLiteral("dd.MM.yyyy;HH:mm:ss;")) + stop.toString(QStringLiteral("HH:mm:ss;")) +
-            duration + QLatin1Char(';') + comment + QStringLiteral("\r\n"))
+            start.toString(QStringLiteral("dd.MM.yyyy;HH:mm:ss;")) +
+            stop.toString(QStringLiteral("HH:mm:ss;")) + duration + QLatin1Char(';') + comment +
+            QStringLiteral("\r\n"))
         .toUtf8();
 }

@@ -10,9 +10,9 @@
 namespace {
 
 // Prints the shell's pid, which the program keeps through exec, then becomes the program.
-const QString NamespaceScript = QStringLiteral(
-    "echo \"$$\" && mount -t tmpfs -o mode=755 tmpfs /run && ip link set lo up && %1\n"
-    "cd \"$1\" && exec ./zvl");
+const QString NamespaceScript =
+    QStringLiteral("echo \"$$\" && mount -t tmpfs -o mode=755 tmpfs /run && ip link set lo up && %1\n"
+                   "cd \"$1\" && exec ./zvl");
 
 } // namespace
 
@@ -42,10 +42,11 @@ bool Program::copyBinary(const QString& folder)
 
 QString Program::namespaceUnavailable()
 {
-    const CommandResult r = runCommand(
-        QStringLiteral("unshare"),
-        {QStringLiteral("--net"), QStringLiteral("--mount"), QStringLiteral("--fork"), QStringLiteral("--"),
-         QStringLiteral("sh"), QStringLiteral("-c"), QStringLiteral("mount -t tmpfs tmpfs /run && ip link set lo up")});
+    const CommandResult r =
+        runCommand(QStringLiteral("unshare"),
+                   {QStringLiteral("--net"), QStringLiteral("--mount"), QStringLiteral("--fork"),
+                    QStringLiteral("--"), QStringLiteral("sh"), QStringLiteral("-c"),
+                    QStringLiteral("mount -t tmpfs tmpfs /run && ip link set lo up")});
     if (r.ok()) {
         return {};
     }
@@ -63,6 +64,11 @@ QProcessEnvironment Program::environment() const
     QDir().mkpath(runtime);
     QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
+    // The single-instance lock and socket live there: scenarios side by side stay apart, and
+    // nothing is left in the system's /tmp.
+    const QString temp = m_workDir + QStringLiteral("/tmp");
+    QDir().mkpath(temp);
+    env.insert(QStringLiteral("TMPDIR"), temp);
     return env;
 }
 
@@ -82,19 +88,21 @@ bool Program::launch(const QString& program, const QStringList& args)
         return false;
     }
     m_process->closeWriteChannel();
-    if (!waitUntil([this] { return m_process->canReadLine() || m_process->state() == QProcess::NotRunning; }, 10000)) {
+    if (!waitUntil([this] { return m_process->canReadLine() || m_process->state() == QProcess::NotRunning; },
+                   10000)) {
         return false;
     }
     const QByteArray first = m_process->readLine();
     m_pid = first.trimmed().toLongLong();
     const QString copy = QDir(m_folder).filePath(QStringLiteral("zvl"));
     // Until exec the pid still runs the shell; a second start may be gone again at once.
-    return m_pid > 0 && waitUntil(
-                            [&] {
-                                return !processAlive(m_pid) ||
-                                       QFile::symLinkTarget(QStringLiteral("/proc/%1/exe").arg(m_pid)) == copy;
-                            },
-                            10000);
+    return m_pid > 0 &&
+           waitUntil(
+               [&] {
+                   return !processAlive(m_pid) ||
+                          QFile::symLinkTarget(QStringLiteral("/proc/%1/exe").arg(m_pid)) == copy;
+               },
+               10000);
 }
 
 bool Program::start(const QString& setup)
@@ -110,8 +118,9 @@ bool Program::startBeside(const Program& other)
 {
     return launch(QStringLiteral("nsenter"),
                   {QStringLiteral("--target"), QString::number(other.pid()), QStringLiteral("--net"),
-                   QStringLiteral("--mount"), QStringLiteral("--"), QStringLiteral("sh"), QStringLiteral("-c"),
-                   QStringLiteral("echo \"$$\" && cd \"$1\" && exec ./zvl"), QStringLiteral("sh"), m_folder});
+                   QStringLiteral("--mount"), QStringLiteral("--"), QStringLiteral("sh"),
+                   QStringLiteral("-c"), QStringLiteral("echo \"$$\" && cd \"$1\" && exec ./zvl"),
+                   QStringLiteral("sh"), m_folder});
 }
 
 bool Program::isRunning() const

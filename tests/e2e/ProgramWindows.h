@@ -58,7 +58,8 @@ inline bool clickIcon(const Desktop& desktop, qint64 pid, int button)
 {
     const WindowId iconWindow = desktop.trayIconOf(pid);
     const QRect place = desktop.geometry(iconWindow);
-    return iconWindow != 0 && desktop.click(iconWindow, QPoint(place.width() / 2, place.height() / 2), button);
+    return iconWindow != 0 &&
+           desktop.click(iconWindow, QPoint(place.width() / 2, place.height() / 2), button);
 }
 
 } // namespace ProgramWindows

@@ -80,7 +80,8 @@ bool killDuringCheckpointWrites(std::vector<std::unique_ptr<Victim>>& victims, i
     }
     std::map<int, Victim*> byWatch;
     for (auto& v : victims) {
-        byWatch[::inotify_add_watch(fd, QFile::encodeName(v->folder).constData(), IN_CREATE | IN_MOVED_TO)] = v.get();
+        byWatch[::inotify_add_watch(fd, QFile::encodeName(v->folder).constData(), IN_CREATE | IN_MOVED_TO)] =
+            v.get();
     }
     QDeadlineTimer deadline(timeoutMs);
     const auto allKilled = [&] {
@@ -103,7 +104,8 @@ bool killDuringCheckpointWrites(std::vector<std::unique_ptr<Victim>>& victims, i
             }
             if ((event->mask & IN_MOVED_TO) && name == "zvl.tmp") {
                 ++v->writesDone;
-            } else if ((event->mask & IN_CREATE) && name == "zvl.tmp.new" && v->writesDone == v->killOnWrite) {
+            } else if ((event->mask & IN_CREATE) && name == "zvl.tmp.new" &&
+                       v->writesDone == v->killOnWrite) {
                 spinMicroseconds(v->delayUs);
                 ::kill(pid_t(v->zvl->pid()), SIGKILL);
                 v->killed = true;
@@ -219,8 +221,8 @@ void tst_e2e_crash::killsDuringCheckpointWritesNeverBreakOrLoseALine()
             return;
         }
     }
-    qInfo("%d kills during checkpoint writes (%d before the rename, %d after): no line lost or broken", Victims,
-          midWrite, Victims - midWrite);
+    qInfo("%d kills during checkpoint writes (%d before the rename, %d after): no line lost or broken",
+          Victims, midWrite, Victims - midWrite);
 }
 
 QTEST_GUILESS_MAIN(tst_e2e_crash)

@@ -19,7 +19,8 @@ constexpr int TickMs = 990;
 class OwnServer
 {
 public:
-    OwnServer() : m_script(qEnvironmentVariable("ZVL_DB_SCRIPT")), m_dir(qEnvironmentVariable("E2E_DB_DIR")) {}
+    OwnServer() : m_script(qEnvironmentVariable("ZVL_DB_SCRIPT")), m_dir(qEnvironmentVariable("E2E_DB_DIR"))
+    {}
     ~OwnServer() { stop(); }
 
     // Empty when it runs; otherwise why not.
@@ -28,7 +29,8 @@ public:
         if (m_script.isEmpty() || m_dir.isEmpty()) {
             return QStringLiteral("ZVL_DB_SCRIPT/E2E_DB_DIR not set: run through ctest");
         }
-        const CommandResult r = runCommand(QStringLiteral("bash"), {m_script, QStringLiteral("start"), m_dir}, 240000);
+        const CommandResult r =
+            runCommand(QStringLiteral("bash"), {m_script, QStringLiteral("start"), m_dir}, 240000);
         for (const QByteArray& line : readBytes(m_dir + QStringLiteral("/server.env")).split('\n')) {
             const qsizetype eq = line.indexOf('=');
             if (eq > 0) {
@@ -36,7 +38,8 @@ public:
             }
         }
         if (!r.ok() || m_env.isEmpty()) {
-            return QStringLiteral("the test server script failed: %1").arg(QString::fromLocal8Bit(r.out + r.err));
+            return QStringLiteral("the test server script failed: %1")
+                .arg(QString::fromLocal8Bit(r.out + r.err));
         }
         return m_env.value(QStringLiteral("ZVL_DB_UNAVAILABLE"));
     }
@@ -52,15 +55,16 @@ public:
     // The rows of the periods table, one "start|end|comment" each, as the server holds them.
     QStringList rows() const
     {
-        const CommandResult r = runCommand(
-            QStringLiteral("mariadb"),
-            {QStringLiteral("--no-defaults"), QStringLiteral("--protocol=socket"), QStringLiteral("-S"),
-             value("ZVL_DB_SOCKET"), QStringLiteral("-u"), value("ZVL_DB_USER"),
-             QStringLiteral("--password=") + value("ZVL_DB_PASSWORD"), QStringLiteral("--default-character-set=utf8mb4"),
-             QStringLiteral("-N"), QStringLiteral("-B"), value("ZVL_DB_DATABASE"), QStringLiteral("-e"),
-             QStringLiteral("SELECT CONCAT_WS('|', start, end, comment) FROM `%1` ORDER BY start")
-                 .arg(value("ZVL_DB_TABLE"))},
-            20000);
+        const CommandResult r =
+            runCommand(QStringLiteral("mariadb"),
+                       {QStringLiteral("--no-defaults"), QStringLiteral("--protocol=socket"),
+                        QStringLiteral("-S"), value("ZVL_DB_SOCKET"), QStringLiteral("-u"),
+                        value("ZVL_DB_USER"), QStringLiteral("--password=") + value("ZVL_DB_PASSWORD"),
+                        QStringLiteral("--default-character-set=utf8mb4"), QStringLiteral("-N"),
+                        QStringLiteral("-B"), value("ZVL_DB_DATABASE"), QStringLiteral("-e"),
+                        QStringLiteral("SELECT CONCAT_WS('|', start, end, comment) FROM `%1` ORDER BY start")
+                            .arg(value("ZVL_DB_TABLE"))},
+                       20000);
         return QString::fromUtf8(r.out).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     }
 
@@ -101,7 +105,8 @@ LoggedLines onlineFor(const Program& zvl, const QString& peer, int lines, int ti
 QString tableRow(const LoggedLine& line)
 {
     const QString format = QStringLiteral("yyyy-MM-dd HH:mm:ss");
-    return line.start.toString(format) + QLatin1Char('|') + line.stop.toString(format) + QLatin1Char('|') + line.comment;
+    return line.start.toString(format) + QLatin1Char('|') + line.stop.toString(format) + QLatin1Char('|') +
+           line.comment;
 }
 
 } // namespace

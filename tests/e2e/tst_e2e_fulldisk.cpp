@@ -38,7 +38,8 @@ QByteArray logLeaving(int room)
 // Fills the filesystem holding `path` until a write fails for lack of space.
 bool fillUp(const QString& path)
 {
-    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    const int fd =
+        ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0) {
         return false;
     }
@@ -81,9 +82,10 @@ void tst_e2e_fulldisk::fullDiskIsReportedAndLosesNoPeriod()
     const QString folder = scenario.programFolder(QStringLiteral("prog"), false);
     auto zvl = scenario.program(folder);
     zvl->setPrivateFolder(true);
-    const QString setup = QStringLiteral("mount -t tmpfs -o size=%1 tmpfs '%2' && cp '%3' '%2/zvl' && cp '%4/zvl.log' '%2/' &&")
-                              .arg(fsSize)
-                              .arg(folder, qEnvironmentVariable("ZVL_BINARY"), stage);
+    const QString setup =
+        QStringLiteral("mount -t tmpfs -o size=%1 tmpfs '%2' && cp '%3' '%2/zvl' && cp '%4/zvl.log' '%2/' &&")
+            .arg(fsSize)
+            .arg(folder, qEnvironmentVariable("ZVL_BINARY"), stage);
     QVERIFY2(zvl->start(setup), zvl->output().constData());
     QVERIFY2(zvl->waitForIcon(), zvl->output().constData());
 

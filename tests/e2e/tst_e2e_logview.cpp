@@ -77,7 +77,8 @@ private:
 QImage summaryPanel(const Desktop& desktop, WindowId viewer)
 {
     const QRect place = desktop.geometry(viewer);
-    return desktop.grab(viewer).copy(0, place.height() - LogViewPanelHeight, place.width() / 2, LogViewPanelHeight);
+    return desktop.grab(viewer).copy(0, place.height() - LogViewPanelHeight, place.width() / 2,
+                                     LogViewPanelHeight);
 }
 
 } // namespace
@@ -120,13 +121,15 @@ void tst_e2e_logview::viewerSumsABigLogWhileTheClockKeepsCounting()
              "&Logdatei-Betrachter does not open the viewer");
     const qint64 openedMs = work.elapsed();
     const QRect clockOnScreen = NowClock.translated(desktop.geometry(mainWindow).topLeft());
-    QVERIFY2(!desktop.geometry(viewer).intersects(clockOnScreen), "the viewer covers the clock being watched");
+    QVERIFY2(!desktop.geometry(viewer).intersects(clockOnScreen),
+             "the viewer covers the clock being watched");
     QTest::qWait(1000);
     const QImage unselected = summaryPanel(desktop, viewer);
 
     const QRect place = desktop.geometry(viewer);
     work.restart();
-    QVERIFY(desktop.click(viewer, QPoint(AllesButtonInPanel.x(), place.height() - LogViewPanelHeight + AllesButtonInPanel.y())));
+    QVERIFY(desktop.click(viewer, QPoint(AllesButtonInPanel.x(),
+                                         place.height() - LogViewPanelHeight + AllesButtonInPanel.y())));
     QVERIFY2(waitUntil([&] { return summaryPanel(desktop, viewer) != unselected; }, 30000),
              "\"alles\" changes nothing in the summary");
     const qint64 summedMs = work.elapsed();
@@ -137,7 +140,8 @@ void tst_e2e_logview::viewerSumsABigLogWhileTheClockKeepsCounting()
           "%lld ms apart",
           openedMs, summedMs, clock.changes(), clock.longestStallMs());
     // A tick is 990 ms; three without a change means the loop stood still.
-    QVERIFY2(clock.longestStallMs() < 3 * TickMs, "the main window's clock stood still while the viewer worked");
+    QVERIFY2(clock.longestStallMs() < 3 * TickMs,
+             "the main window's clock stood still while the viewer worked");
 
     QVERIFY(link.down());
     LoggedLines log;
