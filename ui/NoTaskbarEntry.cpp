@@ -48,7 +48,8 @@ void keepOffTaskbar(QWidget* window)
     const auto id = static_cast<xcb_window_t>(window->windowHandle()->winId());
     const xcb_atom_t state = internAtom(connection, "_NET_WM_STATE");
     const xcb_atom_t skipTaskbar = internAtom(connection, "_NET_WM_STATE_SKIP_TASKBAR");
-    if (state == XCB_ATOM_NONE || skipTaskbar == XCB_ATOM_NONE || hasAtom(connection, id, state, skipTaskbar)) {
+    if (state == XCB_ATOM_NONE || skipTaskbar == XCB_ATOM_NONE ||
+        hasAtom(connection, id, state, skipTaskbar)) {
         return;
     }
     // Qt merges what is already in _NET_WM_STATE when it maps the window, so the hint survives.

@@ -20,8 +20,7 @@ constexpr int ConnectTimeoutMs = 5000;
 
 SingleInstance::SingleInstance(const QString& logPath, QObject* parent)
     : QObject(parent), m_name(serverName(logPath))
-{
-}
+{}
 
 SingleInstance::~SingleInstance()
 {

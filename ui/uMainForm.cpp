@@ -93,8 +93,8 @@ void TMainForm::createClocks()
                        QStringLiteral("Stoppuhr von Heute"));
     pMonat = createClock(addBox("GroupBox2", QStringLiteral("akt. Monat"), 120), "pMonat",
                          QRect(13, 16, 76, 25), QStringLiteral("Stoppuhr von diesem Monat"));
-    pGesamt = createClock(addBox("GroupBox3", QStringLiteral("Gesamt"), 224), "pGesamt",
-                          QRect(8, 16, 84, 25), QStringLiteral("Stoppuhr gesamt"));
+    pGesamt = createClock(addBox("GroupBox3", QStringLiteral("Gesamt"), 224), "pGesamt", QRect(8, 16, 84, 25),
+                          QStringLiteral("Stoppuhr gesamt"));
 
     pJetzt = new QLabel(Zero, this);
     pJetzt->setObjectName(QStringLiteral("pJetzt"));

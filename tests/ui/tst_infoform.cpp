@@ -1,12 +1,12 @@
 #include "ui/uInfoForm.h"
 
-#include <QLabel>
 #include <QApplication>
+#include <QLabel>
 #include <QPlainTextEdit>
-#include <QTextDocument>
 #include <QPushButton>
 #include <QScreen>
 #include <QTest>
+#include <QTextDocument>
 
 class TestInfoForm : public QObject
 {
@@ -22,8 +22,7 @@ private slots:
 
 namespace {
 
-template<typename T>
-T* find(const TAboutBox& box, const char* name)
+template <typename T> T* find(const TAboutBox& box, const char* name)
 {
     T* found = box.findChild<T*>(QLatin1String(name));
     if (found == nullptr) {

@@ -68,8 +68,7 @@ struct Fixture
     Fixture() = default;
     void create() { form = std::make_unique<TMainForm>(clock, files, links, totals, messages, icon); }
 
-    template<typename T>
-    T* find(const char* name) const
+    template <typename T> T* find(const char* name) const
     {
         T* found = form->findChild<T*>(QLatin1String(name));
         if (found == nullptr) {
@@ -146,7 +145,8 @@ void TestMainForm::iconsAreBuiltInAndTellIdleFromTiming()
     QVERIFY(timing != idle);
     QVERIFY(main != idle && main != timing);
     // Told apart without colour: the grey levels differ too.
-    QVERIFY(timing.convertToFormat(QImage::Format_Grayscale8) != idle.convertToFormat(QImage::Format_Grayscale8));
+    QVERIFY(timing.convertToFormat(QImage::Format_Grayscale8) !=
+            idle.convertToFormat(QImage::Format_Grayscale8));
 }
 
 void TestMainForm::startsHiddenWithTheIdleIconAndItsTip()
@@ -244,7 +244,8 @@ void TestMainForm::rightClickOpensTheMenuAtTheCursor()
     for (const QAction* action : menu->actions()) {
         entries << (action->isSeparator() ? QStringLiteral("-") : action->text());
     }
-    QCOMPARE(entries, (QStringList{"&Info...", "&Logdatei-Betrachter", "&MySQL-Eigenschaften", "-", "&Beenden"}));
+    QCOMPARE(entries,
+             (QStringList{"&Info...", "&Logdatei-Betrachter", "&MySQL-Eigenschaften", "-", "&Beenden"}));
     menu->hide();
 }
 
@@ -267,8 +268,8 @@ void TestMainForm::allFourClocksAdvancePerTickWhileRunning()
 {
     Fixture f;
     const QDate today = f.clock.now().date();
-    writeFile(f.dir.logPath(), logLine(today, 600) + logLine(today.addDays(-1), 1200) +
-                                   logLine(today.addYears(-1), 3600));
+    writeFile(f.dir.logPath(),
+              logLine(today, 600) + logLine(today.addDays(-1), 1200) + logLine(today.addYears(-1), 3600));
     f.create();
     f.form->show();
     QCOMPARE(f.clocks(), (QStringList{"00:10:00", "00:30:00", "01:30:00", "00:00:00"}));
