@@ -1,6 +1,6 @@
 // The log totals: the input is the log file's bytes. The file is read as a first part, then with
-// the rest appended (cut anywhere, also inside a line), then rewritten as that rest alone; every
-// time the totals must equal a plain sum over the lines.
+// the rest appended in two pieces (cut anywhere, also inside a line or a CR LF), then rewritten as
+// what followed the first part; every time the totals must equal a plain sum over the lines.
 
 #include "FuzzCheck.h"
 #include "NaiveLog.h"
@@ -122,15 +122,19 @@ private:
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const QByteArrayView bytes = fuzzBytes(data, size);
-    const qsizetype cut = size == 0 ? 0 : qsizetype(data[0] * size / 256);
+    // Where to cut, taken from the first and the last byte.
+    const qsizetype first = size == 0 ? 0 : qsizetype(data[0] * size / 256);
+    const qsizetype second = size == 0 ? 0 : first + qsizetype(data[size - 1] * (size - first) / 256);
     Run run;
 
     run.checkNoFile();
-    write(run.path(), bytes.first(cut), QIODevice::WriteOnly | QIODevice::Truncate);
-    run.check(bytes.first(cut));
-    write(run.path(), bytes.sliced(cut), QIODevice::WriteOnly | QIODevice::Append);
+    write(run.path(), bytes.first(first), QIODevice::WriteOnly | QIODevice::Truncate);
+    run.check(bytes.first(first));
+    write(run.path(), bytes.sliced(first, second - first), QIODevice::WriteOnly | QIODevice::Append);
+    run.check(bytes.first(second));
+    write(run.path(), bytes.sliced(second), QIODevice::WriteOnly | QIODevice::Append);
     checkAgainstTable(bytes, run.check(bytes));
-    write(run.path(), bytes.sliced(cut), QIODevice::WriteOnly | QIODevice::Truncate);
-    run.check(bytes.sliced(cut));
+    write(run.path(), bytes.sliced(first), QIODevice::WriteOnly | QIODevice::Truncate);
+    run.check(bytes.sliced(first));
     return 0;
 }

@@ -21,11 +21,16 @@ for t in "${targets[@]}"; do
     findings="$build_dir/fuzz-findings/$name"
     rm -rf "$findings"
     mkdir -p "$corpus" "$findings"
+    # Whole log files: long enough to get past the bytes the totals keep from either end of a read.
+    case $t in
+    fuzz_logtotals | fuzz_logtable) max_len=16384 ;;
+    *) max_len=4096 ;;
+    esac
     # New inputs go to the build tree's corpus; the seeds in the repository are only read.
     (
         start=$SECONDS
         rc=0
-        "$build_dir/tests/fuzz/$t" "$corpus" "tests/fuzz/corpus/$name" -max_total_time="$seconds" -timeout=5 \
+        "$build_dir/tests/fuzz/$t" "$corpus" "tests/fuzz/corpus/$name" -max_total_time="$seconds" -max_len=$max_len -timeout=5 \
             -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix="$findings/" >"$build_dir/fuzz-$name.log" 2>&1 ||
             rc=$?
         echo $((SECONDS - start)) >"$build_dir/fuzz-$name.seconds"
