@@ -9,12 +9,12 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
 
 const QByteArray ShowRequest = "show\n";
-constexpr int ConnectTimeoutMs = 5000;
 
 } // namespace
 
@@ -25,6 +25,8 @@ SingleInstance::SingleInstance(const QString& logPath, QObject* parent)
 SingleInstance::~SingleInstance()
 {
     if (m_lockFd >= 0) {
+        // Removed while still locked: a later start then locks a new file, never this one.
+        ::unlink(m_lockPath.constData());
         ::close(m_lockFd);
     }
 }
@@ -37,20 +39,40 @@ QString SingleInstance::serverName(const QString& logPath)
 
 bool SingleInstance::claim()
 {
-    // An flock() dies with its process, so a killed program never blocks the next start.
-    const QByteArray lockPath = QFile::encodeName(QDir::tempPath() + QLatin1Char('/') + m_name + ".lock");
-    m_lockFd = ::open(lockPath.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    if (m_lockFd >= 0 && ::flock(m_lockFd, LOCK_EX | LOCK_NB) != 0) {
-        ::close(m_lockFd);
-        m_lockFd = -1;
+    m_lockPath = QFile::encodeName(QDir::tempPath() + QLatin1Char('/') + m_name + ".lock");
+    if (!takeLock()) {
         return false;
     }
-    // Without a usable lock file we cannot tell; running twice beats not running at all.
     m_server = new QLocalServer(this);
     m_server->setSocketOptions(QLocalServer::UserAccessOption);
     QLocalServer::removeServer(m_name); // left behind by a program that was killed
     connect(m_server, &QLocalServer::newConnection, this, &SingleInstance::readRequest);
     m_server->listen(m_name);
+    return true;
+}
+
+// An flock() dies with its process, so a killed program never blocks the next start.
+bool SingleInstance::takeLock()
+{
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        const int fd = ::open(m_lockPath.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        if (fd < 0) {
+            return true; // without a lock file we cannot tell: running twice beats not running at all
+        }
+        if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+            ::close(fd);
+            return false;
+        }
+        // Locked a file that an ending program had just removed? Then take the one now in its place.
+        struct stat held = {};
+        struct stat current = {};
+        if (::fstat(fd, &held) == 0 && ::stat(m_lockPath.constData(), &current) == 0 &&
+            held.st_dev == current.st_dev && held.st_ino == current.st_ino) {
+            m_lockFd = fd;
+            return true;
+        }
+        ::close(fd);
+    }
     return true;
 }
 
@@ -68,7 +90,7 @@ void SingleInstance::readRequest()
     }
 }
 
-bool SingleInstance::askRunningToShow()
+bool SingleInstance::askRunningToShow(int timeoutMs)
 {
     // The running one may have taken the lock an instant ago and not listen yet.
     QElapsedTimer waited;
@@ -76,19 +98,19 @@ bool SingleInstance::askRunningToShow()
     QLocalSocket socket;
     while (true) {
         socket.connectToServer(m_name);
-        if (socket.waitForConnected(ConnectTimeoutMs)) {
+        if (socket.waitForConnected(timeoutMs)) {
             break;
         }
-        if (waited.elapsed() > ConnectTimeoutMs) {
+        if (waited.elapsed() > timeoutMs) {
             return false;
         }
         QThread::msleep(50);
     }
     socket.write(ShowRequest);
-    const bool sent = socket.waitForBytesWritten(ConnectTimeoutMs);
+    const bool sent = socket.waitForBytesWritten(timeoutMs);
     socket.disconnectFromServer();
     if (socket.state() != QLocalSocket::UnconnectedState) {
-        socket.waitForDisconnected(ConnectTimeoutMs);
+        socket.waitForDisconnected(timeoutMs);
     }
     return sent;
 }

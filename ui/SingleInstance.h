@@ -17,8 +17,8 @@ public:
 
     // True when no other program runs for this log; this one then answers later starts.
     bool claim();
-    // For a later start: false when the running one could not be reached.
-    bool askRunningToShow();
+    // For a later start: false when the running one could not be reached within the time.
+    bool askRunningToShow(int timeoutMs = 5000);
 
     // Where a running program for this log listens.
     static QString serverName(const QString& logPath);
@@ -27,9 +27,11 @@ signals:
     void showRequested();
 
 private:
+    bool takeLock();
     void readRequest();
 
     QString m_name;
+    QByteArray m_lockPath;
     int m_lockFd = -1;
     QLocalServer* m_server = nullptr;
 };

@@ -2,6 +2,7 @@
 
 #include "tests/support/TestFiles.h"
 
+#include <QDir>
 #include <QLocalServer>
 #include <QSignalSpy>
 #include <QTest>
@@ -44,10 +45,14 @@ void TestSingleInstance::otherLogsRunSideBySide()
 void TestSingleInstance::endedProgramFreesItsLogForTheNextStart()
 {
     ProgramDir dir;
+    const QString lockFile =
+        QDir::tempPath() + QLatin1Char('/') + SingleInstance::serverName(dir.logPath()) + ".lock";
     {
         SingleInstance first(dir.logPath());
         QVERIFY(first.claim());
+        QVERIFY(QFile::exists(lockFile));
     }
+    QVERIFY(!QFile::exists(lockFile)); // nothing left behind in the temporary folder
     SingleInstance next(dir.logPath());
     QVERIFY(next.claim());
     QSignalSpy shown(&next, &SingleInstance::showRequested);
@@ -77,7 +82,7 @@ void TestSingleInstance::secondStartWithNobodyListeningReportsFailure()
 {
     ProgramDir dir;
     SingleInstance nobody(dir.logPath());
-    QVERIFY(!nobody.askRunningToShow());
+    QVERIFY(!nobody.askRunningToShow(300));
 }
 
 QTEST_GUILESS_MAIN(TestSingleInstance)
