@@ -43,13 +43,14 @@ int main(int argc, char** argv)
     TLogView LogView(files, clock, messages);
     TAboutBox AboutBox;
     TMySQLProperties MySQLProperties(files.ini_file(), messages);
-    MySQLProperties.FormCreate();
 
+    // Wired before the settings load: a box shown there runs the loop, and with it the timer.
     MainForm.setWindows(&AboutBox, &LogView, &MySQLProperties);
     MainForm.setDatabase(&MySQLProperties, [&MySQLProperties] { MySQLProperties.disconnect_db(); });
     QObject::connect(&MainForm, &TMainForm::closed, &app, &QCoreApplication::quit);
     QObject::connect(&instance, &SingleInstance::showRequested, &MainForm, &TMainForm::bringToFront);
     QObject::connect(&termination, &TerminationSignals::received, &MainForm, &QWidget::close);
+    MySQLProperties.FormCreate();
 
     // Without a notification area the icon could never be clicked.
     if (!NotificationIcon::isAvailable()) {
