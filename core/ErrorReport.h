@@ -8,7 +8,7 @@
 #include <utility>
 
 // The error text as the standard error report shows it: a full stop is appended when the last
-// character sorts after '.', so "Datei nicht gefunden" gains one and "Fehler?" (before '.') does not.
+// character sorts after '.', so "Datei nicht gefunden" gains one and "Halt!" ('!' sorts before '.') does not.
 QString errorReportText(const QString& text);
 
 // The one place where unexpected failures of an event handler are caught and shown.
