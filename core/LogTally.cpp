@@ -5,8 +5,15 @@
 #include "TextCodec.h"
 #include "TextConversions.h"
 
+#include <QtEndian>
+
 #include <algorithm>
+#include <bit>
 #include <cstring>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -16,22 +23,37 @@ struct Fields
     std::string_view dauer;
 };
 
-// The reading rule on bytes: the n-th field exists only when the n-th ';' does.
-Fields takeFields(std::string_view line)
+// The line ends and separators of 64 bytes, one bit per byte.
+struct Marks
+{
+    quint64 lineEnds = 0;
+    quint64 separators = 0;
+};
+
+Marks marksOf(const char* block)
+{
+    Marks marks;
+#ifdef __SSE2__
+    const __m128i newline = _mm_set1_epi8('\n'), semicolon = _mm_set1_epi8(';');
+    for (int i = 0; i < 4; ++i) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + 16 * i));
+        marks.lineEnds |= quint64(unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, newline)))) << (16 * i);
+        marks.separators |= quint64(unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, semicolon))))
+                            << (16 * i);
+    }
+#else
+    for (int i = 0; i < 64; ++i) {
+        marks.lineEnds |= quint64(block[i] == '\n') << i;
+        marks.separators |= quint64(block[i] == ';') << i;
+    }
+#endif
+    return marks;
+}
+
+// The reading rule: the n-th field exists only when the n-th ';' does.
+Fields fieldsOf(const char* const (&cut)[5], int found)
 {
     Fields fields;
-    const char* cut[5];
-    const char* p = line.data();
-    const char* const end = p + line.size();
-    int found = 0;
-    for (; found < 5 && p < end; ++found) {
-        const auto* semi = static_cast<const char*>(std::memchr(p, ';', end - p));
-        if (!semi) {
-            break;
-        }
-        cut[found] = semi;
-        p = semi + 1;
-    }
     if (found >= 2) {
         fields.datum = std::string_view(cut[0] + 1, cut[1] - cut[0] - 1);
     }
@@ -41,9 +63,43 @@ Fields takeFields(std::string_view line)
     return fields;
 }
 
+Fields fieldsOf(std::string_view line)
+{
+    const char* cut[5];
+    int found = 0;
+    for (const char& c : line) {
+        if (c == ';' && found < 5) {
+            cut[found++] = &c;
+        }
+    }
+    return fieldsOf(cut, found);
+}
+
+std::string_view withoutCr(const char* p, const char* end)
+{
+    return std::string_view(p, end > p && end[-1] == '\r' ? end - p - 1 : end - p);
+}
+
 bool isAsciiSpace(char c)
 {
     return c == ' ' || (c >= '\t' && c <= '\r');
+}
+
+// Date texts are short: two overlapping words compare them without a call.
+bool sameShortText(std::string_view a, std::string_view b)
+{
+    if (a.size() != b.size()) {
+        return false;
+    }
+    if (a.size() < 8 || a.size() > 16) {
+        return a == b;
+    }
+    quint64 a1, a2, b1, b2;
+    std::memcpy(&a1, a.data(), 8);
+    std::memcpy(&b1, b.data(), 8);
+    std::memcpy(&a2, a.data() + a.size() - 8, 8);
+    std::memcpy(&b2, b.data() + b.size() - 8, 8);
+    return a1 == b1 && a2 == b2;
 }
 
 bool isAscii(std::string_view text)
@@ -51,9 +107,27 @@ bool isAscii(std::string_view text)
     return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
 }
 
+// "HH:MM:SS" as one word: each digit and colon checked and taken at once.
+qint64 quickEightSeconds(std::string_view t)
+{
+    quint64 word;
+    std::memcpy(&word, t.data(), 8);
+    const quint64 x = qFromLittleEndian(word) ^ 0x3030'3a30'303a'3030ULL; // "00:00:00" gives 0
+    const bool digitsAndColons = (((x + 0x7676'7676'7676'7676ULL) | x) & 0x8080'8080'8080'8080ULL) == 0 &&
+                                 (x & 0x0000'ff00'00ff'0000ULL) == 0;
+    const auto at = [x](int i) { return qint64((x >> (8 * i)) & 0xff); };
+    if (!digitsAndColons || at(3) > 5 || at(6) > 5) {
+        return -1;
+    }
+    return (at(0) * 10 + at(1)) * 3600 + (at(3) * 10 + at(4)) * 60 + at(6) * 10 + at(7);
+}
+
 // The time conversion for plain ASCII "H:MM:SS"; -1 sends the field to the full conversion.
 qint64 quickSeconds(std::string_view t)
 {
+    if (t.size() == 8) { // what the program writes, nearly always
+        return quickEightSeconds(t);
+    }
     while (!t.empty() && isAsciiSpace(t.front())) {
         t.remove_prefix(1);
     }
@@ -98,80 +172,190 @@ std::string datumKey(std::string_view line, std::string_view datum)
 
 void LogTally::clear()
 {
-    m_dates.clear();
-    m_last = nullptr;
+    m_days.clear();
+    m_lateDays.clear();
+    m_texts.clear();
+    m_months.clear();
+    m_lastMonth = {-1, nullptr};
+    m_lastPlace.reset();
     m_total = 0;
     m_pending.reset();
     m_bad.clear();
 }
 
-void LogTally::addLine(std::string_view line)
+[[gnu::always_inline]] inline LogTally::Place LogTally::placeOf(std::string_view datum, std::string_view line)
 {
-    const Line l = evaluate(line);
-    if (l.seconds >= 0) {
-        l.date->second.seconds += l.seconds;
-        m_total += l.seconds;
+    if (m_lastPlace && sameShortText(datum, m_lastDatum)) {
+        return *m_lastPlace;
     }
+    return newPlaceOf(datum, line);
 }
 
-void LogTally::setPending(std::string_view line)
+LogTally::Place LogTally::newPlaceOf(std::string_view datum, std::string_view line)
 {
-    m_pending = evaluate(line);
+    if (!isAscii(datum)) {
+        m_lastPlace.reset(); // its text depends on how the whole line decodes
+        return textPlace(datumKey(line, datum), std::nullopt);
+    }
+    const auto reading = m_numeric.read(datum);
+    const Place place =
+        reading && reading->exact ? dayPlace(*reading) : textPlace(std::string(datum), reading);
+    m_lastDatum.assign(datum);
+    m_lastPlace = place;
+    return place;
 }
 
-LogTally::Line LogTally::evaluate(std::string_view line)
+[[gnu::always_inline]] inline LogTally::Line LogTally::evaluate(std::string_view line, std::string_view datum,
+                                                                std::string_view dauer)
 {
-    const Fields fields = takeFields(line);
-    Line l{&entryFor(fields.datum, line), quickSeconds(fields.dauer)};
+    Line l{placeOf(datum, line), quickSeconds(dauer)};
     if (l.seconds < 0) {
         l.seconds = tryParseSeconds(decodeEntry(line).Dauer).value_or(-1);
     }
-    if (l.seconds < 0 || !l.date->second.date) {
+    if (l.seconds < 0 || !l.place.durations->month) {
         m_bad.emplace_back(line.data(), qsizetype(line.size()));
     }
     return l;
 }
 
-LogTally::Entry& LogTally::entryFor(std::string_view datum, std::string_view line)
+[[gnu::always_inline]] inline void LogTally::add(const Line& l)
 {
-    if (m_last && datum == m_last->first) {
-        return *m_last;
+    if (l.seconds < 0) {
+        return;
     }
-    const bool ascii = isAscii(datum);
-    std::string key = ascii ? std::string() : datumKey(line, datum);
-    auto it = ascii ? m_dates.find(datum) : m_dates.find(key);
-    if (it == m_dates.end()) {
-        if (ascii) {
-            key = std::string(datum);
+    l.place.durations->seconds += l.seconds;
+    if (l.place.durations->month) {
+        *l.place.durations->month += l.seconds;
+    }
+    m_total += l.seconds;
+}
+
+// Lines are shorter than 64 bytes nearly always: the marks of the 64 bytes from a line's start
+// hold its end and its separators, with no search per field.
+const char* LogTally::addLines(const char* p, const char* end)
+{
+    const char* cut[5];
+    while (end - p >= 64) {
+        const Marks marks = marksOf(p);
+        const char* lineEnd = nullptr;
+        int found = 0;
+        if (marks.lineEnds) {
+            const int length = std::countr_zero(marks.lineEnds);
+            lineEnd = p + length;
+            const quint64 s0 = marks.separators & ((quint64(1) << length) - 1);
+            const quint64 s1 = s0 & (s0 - 1), s2 = s1 & (s1 - 1), s3 = s2 & (s2 - 1), s4 = s3 & (s3 - 1);
+            if (s4) { // the usual five separators, without a loop
+                cut[0] = p + std::countr_zero(s0);
+                cut[1] = p + std::countr_zero(s1);
+                cut[3] = p + std::countr_zero(s3);
+                cut[4] = p + std::countr_zero(s4);
+                found = 5;
+            }
+            for (quint64 s = s0; s && found < 5; s &= s - 1) {
+                cut[found++] = p + std::countr_zero(s);
+            }
+        } else {
+            lineEnd = static_cast<const char*>(std::memchr(p, '\n', end - p));
+            if (!lineEnd) {
+                return p;
+            }
+            for (const char* c = p; c < lineEnd && found < 5; ++c) {
+                if (*c == ';') {
+                    cut[found++] = c;
+                }
+            }
         }
-        const auto date = tryParseDate(QString::fromUtf8(key.data(), qsizetype(key.size())), m_dateFormat);
-        it = m_dates.emplace(std::move(key), Durations{date, 0}).first;
+        const Fields fields = fieldsOf(cut, found);
+        add(evaluate(withoutCr(p, lineEnd), fields.datum, fields.dauer));
+        p = lineEnd + 1;
     }
-    // Only an ASCII date text reads the same in every line.
-    m_last = ascii ? &*it : nullptr;
-    return *it;
+    while (const auto* lineEnd = static_cast<const char*>(std::memchr(p, '\n', end - p))) {
+        const std::string_view line = withoutCr(p, lineEnd);
+        const Fields fields = fieldsOf(line);
+        add(evaluate(line, fields.datum, fields.dauer));
+        p = lineEnd + 1;
+    }
+    return p;
+}
+
+void LogTally::setPending(std::string_view line)
+{
+    const Fields fields = fieldsOf(line);
+    m_pending = evaluate(line, fields.datum, fields.dauer);
+}
+
+LogTally::Place LogTally::dayPlace(const NumericDateFormat::Reading& reading)
+{
+    const qint64 day = reading.julianDay;
+    if (m_days.empty() || m_days.back().first < day) {
+        m_days.emplace_back(day, Durations{0, monthOf(reading.year, reading.month)});
+        return {&m_days.back().second, day, nullptr};
+    }
+    if (Durations* known = const_cast<Durations*>(findDay(day))) {
+        return {known, day, nullptr};
+    }
+    Durations& late = m_lateDays[day];
+    late.month = monthOf(reading.year, reading.month);
+    return {&late, day, nullptr};
+}
+
+const LogTally::Durations* LogTally::findDay(qint64 day) const
+{
+    const auto it = std::lower_bound(m_days.begin(), m_days.end(), day,
+                                     [](const auto& entry, qint64 d) { return entry.first < d; });
+    if (it != m_days.end() && it->first == day) {
+        return &it->second;
+    }
+    const auto late = m_lateDays.find(day);
+    return late != m_lateDays.end() ? &late->second : nullptr;
+}
+
+qint64* LogTally::monthOf(int year, int month)
+{
+    const int key = year * 12 + month - 1;
+    if (m_lastMonth.first != key) {
+        m_lastMonth = {key, &m_months[key]};
+    }
+    return m_lastMonth.second;
+}
+
+LogTally::Place LogTally::textPlace(std::string key, const std::optional<NumericDateFormat::Reading>& reading)
+{
+    auto it = m_texts.find(key);
+    if (it == m_texts.end()) {
+        std::optional<std::pair<int, int>> yearMonth;
+        if (reading) {
+            yearMonth = {reading->year, reading->month};
+        } else if (const auto date =
+                       tryParseDate(QString::fromUtf8(key.data(), qsizetype(key.size())), m_dateFormat)) {
+            yearMonth = {date->year(), date->month()};
+        }
+        qint64* month = yearMonth ? monthOf(yearMonth->first, yearMonth->second) : nullptr;
+        it = m_texts.emplace(std::move(key), Durations{0, month}).first;
+    }
+    return {&it->second, NoDay, &it->first};
 }
 
 LogTally::Seconds LogTally::sums(const QDate& today) const
 {
-    const std::string todayKey = encodeLine(dateText(today, m_dateFormat)).toStdString();
-    const auto inMonth = [&](const Durations& d) {
-        return d.date && d.date->year() == today.year() && d.date->month() == today.month();
-    };
+    const qint64 day = today.toJulianDay();
+    const std::string text = encodeLine(dateText(today, m_dateFormat)).toStdString();
+    const auto month = m_months.find(today.year() * 12 + today.month() - 1);
+    const qint64* thisMonth = month != m_months.end() ? &month->second : nullptr;
     Seconds s;
     s.total = m_total;
-    if (const auto it = m_dates.find(todayKey); it != m_dates.end()) {
-        s.today = it->second.seconds;
+    s.month = thisMonth ? *thisMonth : 0;
+    if (const Durations* d = findDay(day)) {
+        s.today += d->seconds;
     }
-    for (const auto& [key, durations] : m_dates) {
-        if (inMonth(durations)) {
-            s.month += durations.seconds;
-        }
+    if (const auto it = m_texts.find(text); it != m_texts.end()) {
+        s.today += it->second.seconds;
     }
     if (m_pending && m_pending->seconds >= 0) {
+        const Place& p = m_pending->place;
         s.total += m_pending->seconds;
-        s.today += m_pending->date->first == todayKey ? m_pending->seconds : 0;
-        s.month += inMonth(m_pending->date->second) ? m_pending->seconds : 0;
+        s.today += p.day == day || (p.text && *p.text == text) ? m_pending->seconds : 0;
+        s.month += thisMonth && p.durations->month == thisMonth ? m_pending->seconds : 0;
     }
     return s;
 }

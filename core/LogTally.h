@@ -1,9 +1,14 @@
 #pragma once
 
+#include "NumericDateFormat.h"
+
 #include <QByteArray>
 #include <QDate>
 #include <QString>
 
+#include <deque>
+#include <limits>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -11,9 +16,8 @@
 #include <utility>
 #include <vector>
 
-// The log's durations per date text, taken from the bytes of each line (without its line end).
-// There are few distinct dates, so today and the month can be taken again from here when the
-// date turns over, without the lines.
+// The log's durations per date, taken from the bytes of each line (without its line end). Today
+// and the month are taken from these when the date turns over, without the lines.
 //
 // A line counts its `Dauer` towards every total whose test it passes: today when its `Datum` is,
 // as text, today's date text; the month when `Datum` converts to a date of today's year and
@@ -29,10 +33,12 @@ public:
         qint64 total = 0;
     };
 
-    explicit LogTally(QString dateFormat) : m_dateFormat(std::move(dateFormat)) {}
+    explicit LogTally(QString dateFormat) : m_dateFormat(std::move(dateFormat)), m_numeric(m_dateFormat) {}
 
     void clear();
-    void addLine(std::string_view line);
+    // Counts the complete lines of [begin, end) (ending in LF or CR LF); returns where the first
+    // line without a line end starts.
+    const char* addLines(const char* begin, const char* end);
     // The last line while it has no line end yet: counted, but replaced by the next one set.
     void setPending(std::string_view line);
     void clearPending() { m_pending.reset(); }
@@ -46,13 +52,19 @@ public:
 private:
     struct Durations
     {
-        std::optional<QDate> date;
         qint64 seconds = 0;
+        qint64* month = nullptr; // the total of its month; none when the date does not convert
     };
-    using Entry = std::pair<const std::string, Durations>;
+    // Where a line's `Dauer` goes: a day (its date text is exactly the format's), or another text.
+    struct Place
+    {
+        Durations* durations = nullptr;
+        qint64 day = NoDay;
+        const std::string* text = nullptr;
+    };
     struct Line
     {
-        Entry* date;
+        Place place;
         qint64 seconds; // -1: does not convert
     };
     struct Hash
@@ -60,14 +72,29 @@ private:
         using is_transparent = void;
         size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
     };
+    static constexpr qint64 NoDay = std::numeric_limits<qint64>::min();
 
-    Line evaluate(std::string_view line);
-    Entry& entryFor(std::string_view datum, std::string_view line);
+    Line evaluate(std::string_view line, std::string_view datum, std::string_view dauer);
+    void add(const Line& line);
+    Place placeOf(std::string_view datum, std::string_view line);
+    Place newPlaceOf(std::string_view datum, std::string_view line);
+    Place dayPlace(const NumericDateFormat::Reading& reading);
+    Place textPlace(std::string key, const std::optional<NumericDateFormat::Reading>& reading);
+    qint64* monthOf(int year, int month);
+    const Durations* findDay(qint64 day) const;
 
     QString m_dateFormat;
-    // Keyed by the date text in UTF-8.
-    std::unordered_map<std::string, Durations, Hash, std::equal_to<>> m_dates;
-    Entry* m_last = nullptr; // consecutive lines mostly share their date
+    NumericDateFormat m_numeric;
+    // By Julian day: the days in the order they first came, each later than the one before, and
+    // the days that came after a later one (a log edited by hand, a clock that was set back).
+    std::deque<std::pair<qint64, Durations>> m_days;
+    std::map<qint64, Durations> m_lateDays;
+    std::unordered_map<std::string, Durations, Hash, std::equal_to<>> m_texts;
+    std::unordered_map<int, qint64> m_months;
+    std::pair<int, qint64*> m_lastMonth{-1, nullptr};
+    // Consecutive lines mostly share their date text.
+    std::string m_lastDatum;
+    std::optional<Place> m_lastPlace;
     qint64 m_total = 0;
     std::optional<Line> m_pending;
     std::vector<QByteArray> m_bad;

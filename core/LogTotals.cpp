@@ -22,7 +22,7 @@ namespace {
 
 // The bytes kept from both ends of what was read, to tell an appended file from a rewritten one.
 constexpr qint64 WindowSize = 4096;
-constexpr qint64 ChunkSize = qint64(1) << 20;
+constexpr qint64 ChunkSize = qint64(1) << 18;
 // A file stamped this close to a read may change again without a new stamp (timestamps have the
 // granularity of the kernel tick, two seconds on FAT); such a read is not trusted as current.
 constexpr qint64 RacyNs = 2'000'000'000;
@@ -68,7 +68,6 @@ public:
     ~Fd() { ::close(m_fd); }
     Fd(const Fd&) = delete;
     Fd& operator=(const Fd&) = delete;
-    int get() const { return m_fd; }
 
 private:
     int m_fd;
@@ -134,7 +133,7 @@ std::optional<qint64> LogTotals::Cache::readAppended(int fd, const Stamp& now)
         return std::nullopt;
     }
     const qint64 tailAt = old.size - tail.size();
-    const QByteArray expectedTail = tail;
+    const QByteArray expectedTail = tail; // stream() replaces `tail`
     return stream(fd, std::min(committedEnd, tailAt), now.size, committedEnd, tailAt, expectedTail);
 }
 
@@ -168,14 +167,8 @@ std::optional<qint64> LogTotals::Cache::stream(int fd, qint64 from, qint64 to, q
             }
             checked = true;
         }
-        const char* p = buffer.data() + (pos - bufOff);
-        const char* const end = buffer.data() + bufLen;
-        while (const auto* nl = static_cast<const char*>(std::memchr(p, '\n', end - p))) {
-            const size_t len = nl - p;
-            tally.addLine(std::string_view(p, len > 0 && p[len - 1] == '\r' ? len - 1 : len));
-            p = nl + 1;
-        }
-        pos = bufOff + (p - buffer.data());
+        const char* const counted = tally.addLines(buffer.data() + (pos - bufOff), buffer.data() + bufLen);
+        pos = bufOff + (counted - buffer.data());
         const qint64 keep = std::min(pos, std::max(bufOff, bufEnd - WindowSize));
         std::memmove(buffer.data(), buffer.data() + (keep - bufOff), size_t(bufEnd - keep));
         bufLen = bufEnd - keep;

@@ -4,6 +4,8 @@
 #include "tests/support/TestFiles.h"
 
 #include <QFileInfo>
+#include <QHash>
+#include <QSet>
 #include <QTest>
 
 #include <cstdio>
@@ -81,6 +83,8 @@ private slots:
     void totalsFollowTheLines_data();
     void totalsFollowTheLines();
     void theThreeOperationsAgreeWithSums();
+    void dateTextsAreReadAsTheDateConversionReadsThem_data();
+    void dateTextsAreReadAsTheDateConversionReadsThem();
     void badLineIsReportedOncePerInstance();
     void aTickInsideTheErrorBoxShowsNoSecondBox();
     void dateTurningOverIsHonouredWithoutAFileChange_data();
@@ -184,6 +188,66 @@ void TestLogTotals::theThreeOperationsAgreeWithSums()
     QCOMPARE(toSeconds(totals.sum_today()), 3600);
     QCOMPARE(toSeconds(totals.sum_month()), 3 * 3600);
     QCOMPARE(toSeconds(totals.sum_total()), 7 * 3600);
+}
+
+void TestLogTotals::dateTextsAreReadAsTheDateConversionReadsThem_data()
+{
+    QTest::addColumn<QString>("format");
+    for (const char* format :
+         {"dd.MM.yyyy", "d.M.yyyy", "M/d/yyyy", "yyyy-MM-dd", "d. M. yyyy", "dd MMM yyyy"}) {
+        QTest::newRow(format) << QString::fromLatin1(format);
+    }
+}
+
+// Every day of a leap year and a bit, written in several regional forms and some impossible ones:
+// each day's totals must be what the text comparison and the date conversion make of them.
+void TestLogTotals::dateTextsAreReadAsTheDateConversionReadsThem()
+{
+    QFETCH(QString, format);
+    // In the future, so that the cache trusts the file and each day is taken from what it holds.
+    int leapYear = QDate::currentDate().year() + 1;
+    while (!QDate::isLeapYear(leapYear)) {
+        ++leapYear;
+    }
+    const QDate first(leapYear, 1, 1), last(leapYear + 1, 3, 31);
+    const QString year = QString::number(leapYear), nextYear = QString::number(leapYear + 1);
+    // Impossible days, a year 0 and leap days of century years among them.
+    QStringList texts{"00.01." + year, "31.04." + year, "29.02." + nextYear, "01.01.0000",
+                      "0000-01-01",    "2/30/" + year,  "01.013." + year,    "1.1.0001",
+                      "29.02.1900",    "29.02.2000",    "2100-02-29"};
+    for (QDate d = first; d <= last; d = d.addDays(1)) {
+        for (const char* form :
+             {"dd.MM.yyyy", "d.M.yyyy", "M/d/yyyy", "yyyy-MM-dd", "d. M. yyyy", "dd.M.yyyy"}) {
+            texts << dateText(d, QString::fromLatin1(form));
+        }
+        texts << dateText(d, format);
+    }
+    QByteArray log;
+    QHash<QString, int> lines;
+    QHash<int, int> linesOfMonth;
+    QSet<QString> noDates;
+    for (const QString& text : std::as_const(texts)) {
+        log += entry(text.toUtf8(), "00:00:01");
+        ++lines[text];
+        if (const auto date = tryParseDate(text, format)) {
+            ++linesOfMonth[date->year() * 12 + date->month()];
+        } else {
+            noDates.insert(text);
+        }
+    }
+    ProgramDir dir;
+    writeFile(dir.logPath(), log);
+    TestClock clock(QDateTime(first, QTime(12, 0)));
+    RecordingMessages messages;
+    LogTotals totals(dir.logPath(), clock, messages, format);
+
+    for (QDate today = first; today <= last; today = today.addDays(1)) {
+        clock.setWallClock(QDateTime(today, QTime(12, 0)));
+        const Seconds expected{lines.value(dateText(today, format)),
+                               linesOfMonth.value(today.year() * 12 + today.month()), texts.size()};
+        QCOMPARE(secondsOf(totals.sums()), expected);
+    }
+    QCOMPARE(messages.errors.size(), noDates.size());
 }
 
 void TestLogTotals::badLineIsReportedOncePerInstance()
