@@ -130,7 +130,10 @@ void tst_e2e_fulldisk::fullDiskIsReportedAndLosesNoPeriod()
 
     // The period that could not be written is still somewhere the program will log it from.
     const QByteArray after = readBytes(zvl->logPath()) + readBytes(zvl->tmpPath());
-    QVERIFY2(after.contains(checkpoint), "the period of the full disk is lost once the next one is logged");
+    const QByteArray lost = "the period of the full disk is lost once the next one is logged; checkpoint " +
+                            (QFile::exists(zvl->tmpPath()) ? QByteArray("kept") : QByteArray("removed")) +
+                            ", log ends with: " + log.lines.last().raw.trimmed();
+    QVERIFY2(after.contains(checkpoint), lost.constData());
 }
 
 QTEST_GUILESS_MAIN(tst_e2e_fulldisk)
