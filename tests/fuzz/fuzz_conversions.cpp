@@ -4,6 +4,7 @@
 #include "FuzzCheck.h"
 
 #include "core/Errors.h"
+#include "core/NumericDateFormat.h"
 #include "core/TextCodec.h"
 #include "core/TextConversions.h"
 
@@ -75,6 +76,21 @@ void checkDate(const QString& text, const QString& format)
     FUZZ_CHECK(tryParseDate(dateText(*date, format), format) == date);
 }
 
+// The fast reading of numeric dates straight from the bytes agrees with the date conversion
+// wherever it gives an answer.
+void checkNumericDate(QByteArrayView bytes, const QString& text, const QString& format)
+{
+    const auto reading = NumericDateFormat(format).read(std::string_view(bytes.data(), size_t(bytes.size())));
+    if (!reading) {
+        return;
+    }
+    const auto date = tryParseDate(text, format);
+    FUZZ_CHECK(date);
+    FUZZ_CHECK(date->toJulianDay() == reading->julianDay);
+    FUZZ_CHECK(date->year() == reading->year && date->month() == reading->month);
+    FUZZ_CHECK(reading->exact == (encodeLine(dateText(*date, format)) == bytes));
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -83,8 +99,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     }
     const QString& format = formats()[data[0] % formats().size()];
-    const QString text = decodeLine(fuzzBytes(data + 1, size - 1));
+    const QByteArrayView bytes = fuzzBytes(data + 1, size - 1);
+    const QString text = decodeLine(bytes);
     checkSeconds(text);
     checkDate(text, format);
+    checkNumericDate(bytes, text, format);
     return 0;
 }
