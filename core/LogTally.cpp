@@ -104,6 +104,12 @@ bool sameShortText(std::string_view a, std::string_view b)
 
 bool isAscii(std::string_view text)
 {
+    if (text.size() >= 8 && text.size() <= 16) { // a date text: two overlapping words
+        quint64 a, b;
+        std::memcpy(&a, text.data(), 8);
+        std::memcpy(&b, text.data() + text.size() - 8, 8);
+        return ((a | b) & 0x8080'8080'8080'8080ULL) == 0;
+    }
     return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
 }
 
@@ -212,7 +218,7 @@ LogTally::Place LogTally::newPlaceOf(std::string_view datum, std::string_view li
     if (l.seconds < 0) {
         l.seconds = tryParseSeconds(decodeEntry(line).Dauer).value_or(-1);
     }
-    if (l.seconds < 0 || !l.place.durations->month) {
+    if (l.seconds < 0 || !l.place.dated()) {
         m_bad.emplace_back(line.data(), qsizetype(line.size()));
     }
     return l;
@@ -288,15 +294,13 @@ LogTally::Place LogTally::dayPlace(const NumericDateFormat::Reading& reading)
 {
     const qint64 day = reading.julianDay;
     if (m_days.empty() || m_days.back().first < day) {
-        m_days.emplace_back(day, Durations{0, monthOf(reading.year, reading.month)});
+        m_days.emplace_back(day, Durations{});
         return {&m_days.back().second, day, nullptr};
     }
     if (Durations* known = const_cast<Durations*>(findDay(day))) {
         return {known, day, nullptr};
     }
-    Durations& late = m_lateDays[day];
-    late.month = monthOf(reading.year, reading.month);
-    return {&late, day, nullptr};
+    return {&m_lateDays[day], day, nullptr};
 }
 
 const LogTally::Durations* LogTally::findDay(qint64 day) const
@@ -308,6 +312,20 @@ const LogTally::Durations* LogTally::findDay(qint64 day) const
     }
     const auto late = m_lateDays.find(day);
     return late != m_lateDays.end() ? &late->second : nullptr;
+}
+
+qint64 LogTally::daysBetween(qint64 first, qint64 last) const
+{
+    qint64 seconds = 0;
+    auto it = std::lower_bound(m_days.begin(), m_days.end(), first,
+                               [](const auto& entry, qint64 d) { return entry.first < d; });
+    for (; it != m_days.end() && it->first <= last; ++it) {
+        seconds += it->second.seconds;
+    }
+    for (auto late = m_lateDays.lower_bound(first); late != m_lateDays.end() && late->first <= last; ++late) {
+        seconds += late->second.seconds;
+    }
+    return seconds;
 }
 
 qint64* LogTally::monthOf(int year, int month)
@@ -339,12 +357,14 @@ LogTally::Place LogTally::textPlace(std::string key, const std::optional<Numeric
 LogTally::Seconds LogTally::sums(const QDate& today) const
 {
     const qint64 day = today.toJulianDay();
+    const qint64 firstDay = QDate(today.year(), today.month(), 1).toJulianDay();
+    const qint64 lastDay = firstDay + today.daysInMonth() - 1;
     const std::string text = encodeLine(dateText(today, m_dateFormat)).toStdString();
     const auto month = m_months.find(today.year() * 12 + today.month() - 1);
     const qint64* thisMonth = month != m_months.end() ? &month->second : nullptr;
     Seconds s;
     s.total = m_total;
-    s.month = thisMonth ? *thisMonth : 0;
+    s.month = daysBetween(firstDay, lastDay) + (thisMonth ? *thisMonth : 0);
     if (const Durations* d = findDay(day)) {
         s.today += d->seconds;
     }
@@ -353,9 +373,11 @@ LogTally::Seconds LogTally::sums(const QDate& today) const
     }
     if (m_pending && m_pending->seconds >= 0) {
         const Place& p = m_pending->place;
+        const bool inMonth = p.day != NoDay ? p.day >= firstDay && p.day <= lastDay
+                                            : thisMonth && p.durations->month == thisMonth;
         s.total += m_pending->seconds;
         s.today += p.day == day || (p.text && *p.text == text) ? m_pending->seconds : 0;
-        s.month += thisMonth && p.durations->month == thisMonth ? m_pending->seconds : 0;
+        s.month += inMonth ? m_pending->seconds : 0;
     }
     return s;
 }

@@ -53,7 +53,7 @@ private:
     struct Durations
     {
         qint64 seconds = 0;
-        qint64* month = nullptr; // the total of its month; none when the date does not convert
+        qint64* month = nullptr; // of a date text other than a day's: the total of its month, if any
     };
     // Where a line's `Dauer` goes: a day (its date text is exactly the format's), or another text.
     struct Place
@@ -61,6 +61,7 @@ private:
         Durations* durations = nullptr;
         qint64 day = NoDay;
         const std::string* text = nullptr;
+        bool dated() const { return day != NoDay || durations->month; }
     };
     struct Line
     {
@@ -82,6 +83,7 @@ private:
     Place textPlace(std::string key, const std::optional<NumericDateFormat::Reading>& reading);
     qint64* monthOf(int year, int month);
     const Durations* findDay(qint64 day) const;
+    qint64 daysBetween(qint64 first, qint64 last) const;
 
     QString m_dateFormat;
     NumericDateFormat m_numeric;

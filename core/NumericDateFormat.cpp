@@ -62,35 +62,44 @@ NumericDateFormat::NumericDateFormat(const QString& format)
     }
     if (std::all_of(m_parts.begin(), m_parts.end(),
                     [](const Part& p) { return p.minDigits == p.maxDigits; })) {
+        int offset = 0;
         for (const Part& part : m_parts) {
-            m_fixedLength += part.field < 0 ? 1 : size_t(part.maxDigits);
+            if (part.field < 0) {
+                m_fixedSeparators.emplace_back(offset++, part.separator);
+            } else {
+                m_fixedFields[part.field] = {offset, part.maxDigits};
+                offset += part.maxDigits;
+            }
         }
+        m_fixedLength = size_t(offset);
     }
 }
 
 // "dd.MM.yyyy" and its kind: every character at a known place.
 std::optional<NumericDateFormat::Reading> NumericDateFormat::readFixed(std::string_view text) const
 {
-    int value[3] = {};
-    const char* c = text.data();
-    for (const Part& part : m_parts) {
-        if (part.field < 0) {
-            if (*c++ != part.separator) {
-                return std::nullopt;
-            }
-            continue;
+    for (const auto& [offset, separator] : m_fixedSeparators) {
+        if (text[offset] != separator) {
+            return std::nullopt;
         }
-        int number = 0;
-        for (int i = 0; i < part.maxDigits; ++i, ++c) {
-            const unsigned digit = static_cast<unsigned char>(*c) - unsigned('0');
-            if (digit > 9) {
-                return std::nullopt;
-            }
-            number = number * 10 + int(digit);
-        }
-        value[part.field] = number;
     }
-    return dateOf(value[2], value[1], value[0], true);
+    const auto number = [&](const Place& place) {
+        int value = 0;
+        for (int i = place.offset; i < place.offset + place.width; ++i) {
+            const unsigned digit = static_cast<unsigned char>(text[i]) - unsigned('0');
+            value = digit > 9 ? -1 : value * 10 + int(digit);
+            if (value < 0) {
+                break;
+            }
+        }
+        return value;
+    };
+    const int day = number(m_fixedFields[0]), month = number(m_fixedFields[1]),
+              year = number(m_fixedFields[2]);
+    if (day < 0 || month < 0 || year < 0) {
+        return std::nullopt;
+    }
+    return dateOf(year, month, day, true);
 }
 
 std::optional<NumericDateFormat::Reading> NumericDateFormat::dateOf(int year, int month, int day, bool exact)

@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 // Reads dates of a numeric format (d, dd, M, MM, yyyy and one-character separators: the usual
@@ -35,5 +36,13 @@ private:
     static std::optional<Reading> dateOf(int year, int month, int day, bool exact);
 
     std::vector<Part> m_parts; // empty when the format is not of this kind
-    size_t m_fixedLength = 0;  // of every text, when no field has a varying number of digits
+    // When no field has a varying number of digits, every character has its place.
+    struct Place
+    {
+        int offset;
+        int width;
+    };
+    size_t m_fixedLength = 0;
+    Place m_fixedFields[3] = {};                         // day, month, year
+    std::vector<std::pair<int, char>> m_fixedSeparators; // offset, character
 };
