@@ -25,9 +25,13 @@ LogFiles::LogFiles(const QString& programPath, MessageDisplay& messages)
     : m_base(programPath), m_messages(messages)
 {}
 
-void LogFiles::appendLine(const QString& line)
+void LogFiles::appendLines(const QStringList& lines)
 {
-    PosixFile::append(log_file(), withLineEnd(line));
+    QByteArray bytes;
+    for (const QString& line : lines) {
+        bytes += withLineEnd(line);
+    }
+    PosixFile::append(log_file(), bytes);
 }
 
 void LogFiles::writeCheckpointLine(const QString& line)

@@ -3,6 +3,7 @@
 #include "MessageDisplay.h"
 
 #include <QString>
+#include <QStringList>
 
 // The log and the checkpoint beside the program file. Nothing is held open between calls.
 class LogFiles
@@ -15,8 +16,9 @@ public:
     QString tmp_file() const { return m_base + QStringLiteral(".tmp"); }
     QString ini_file() const { return m_base + QStringLiteral(".ini"); }
 
-    // Appends one line with CR LF in a single write.
-    void appendLine(const QString& line);
+    // Appends lines, each with CR LF, in a single write: all of them or none.
+    void appendLines(const QStringList& lines);
+    void appendLine(const QString& line) { appendLines({line}); }
     // Replaces the checkpoint by this line, atomically.
     void writeCheckpointLine(const QString& line);
     // Deletes the checkpoint, with one retry; then says so in a message box.

@@ -126,20 +126,36 @@ void Stopwatch::shutdown()
 {
     if (m_state.Running) {
         stop();
+    } else if (!m_unwritten.isEmpty()) {
+        writeUnwritten();
+        m_files.removeCheckpoint();
     }
 }
 
+// The checkpoint stays until the entry is in the log: after a crash it still holds the period.
 void Stopwatch::write_log_entry()
 {
     const TLogEintrag entry =
         makeLogEntry(m_state.StartTime, m_state.StopTime, m_state.Elapsed, m_state.Comment);
-    m_files.appendLine(entry.toLine());
+    m_unwritten.append(entry.toLine());
+    writeUnwritten();
     m_files.removeCheckpoint();
+}
+
+void Stopwatch::writeUnwritten()
+{
+    m_files.appendLines(m_unwritten);
+    m_unwritten.clear();
 }
 
 void Stopwatch::write_checkpoint()
 {
+    DeferredFailure failure;
+    if (!m_unwritten.isEmpty()) {
+        failure.attempt([this] { writeUnwritten(); });
+    }
     const TLogEintrag entry =
         makeLogEntry(m_state.StartTime, toDateTime(m_clock.now()), m_state.Elapsed, m_state.Comment);
     m_files.writeCheckpointLine(entry.toLine());
+    failure.raise();
 }

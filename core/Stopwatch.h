@@ -6,6 +6,7 @@
 #include "LogFiles.h"
 
 #include <QString>
+#include <QStringList>
 
 // The stopwatch's fields, as the main window shows them.
 struct StopwatchState
@@ -54,16 +55,16 @@ public:
     void stop();
     // One timer tick with what the link source reported.
     void tick(const LinkPoll& poll);
-    // At exit: a running period is stopped and logged.
+    // At exit: a running period is stopped and logged, and any entry still unwritten is tried once more.
     void shutdown();
 
     void write_log_entry();
     void write_checkpoint();
 
 private:
-    void onLinkUp(const QString& entryName);
     void countSecond();
     void recordPeriod();
+    void writeUnwritten();
 
     const Clock& m_clock;
     LogFiles& m_files;
@@ -71,4 +72,7 @@ private:
     DatabaseLogging* m_database = nullptr;
     StopwatchState m_state;
     qint64 m_startMs = 0;
+    // Entries of ended periods that could not be written yet (a full disk): they go first with
+    // the next line written, so freeing space loses nothing.
+    QStringList m_unwritten;
 };

@@ -138,6 +138,8 @@ private slots:
     void periodOf25HoursKeepsItsHours();
     void elapsedIsKeptAfterStop();
     void failedEntryStillEndsThePeriod();
+    void unwrittenEntryGoesWithTheNextLine_data();
+    void unwrittenEntryGoesWithTheNextLine();
     void failedRefreshDoesNotStopCountingOrCheckpoints();
     void failedStopInATickStillStartsTheNewPeriod();
     void reentrantTicksKeepCountingWithOneBox();
@@ -401,6 +403,60 @@ void TestStopwatch::failedEntryStillEndsThePeriod()
     QCOMPARE(rig.view.timing.last(), false);
     // The checkpoint keeps the period for the next start.
     QVERIFY(QFile::exists(rig.dir.tmpPath()));
+}
+
+enum class Then { NextPeriodEnds, NextCheckpoint, Shutdown };
+Q_DECLARE_METATYPE(Then)
+
+void TestStopwatch::unwrittenEntryGoesWithTheNextLine_data()
+{
+    QTest::addColumn<Then>("then");
+    QTest::addColumn<QStringList>("comments");
+
+    QTest::newRow("the next period ends") << Then::NextPeriodEnds << QStringList{"DFÜ: voll", "DFÜ: frei"};
+    QTest::newRow("the next checkpoint is due") << Then::NextCheckpoint << QStringList{"DFÜ: voll"};
+    QTest::newRow("the program ends while idle") << Then::Shutdown << QStringList{"DFÜ: voll"};
+}
+
+void TestStopwatch::unwrittenEntryGoesWithTheNextLine()
+{
+    QFETCH(Then, then);
+
+    Rig rig;
+    rig.ticks(65, online(QStringLiteral("voll")));
+    QVERIFY(QDir().mkdir(rig.dir.logPath())); // as good as a full disk: the line cannot go in
+    rig.clock.advanceMs(990);
+    QVERIFY_THROWS_EXCEPTION(IoError, rig.watch.tick(Offline));
+    const QString dauer = durationText(rig.watch.state().Elapsed);
+    const QByteArray checkpoint = readFile(rig.dir.tmpPath());
+    QVERIFY(!checkpoint.isEmpty());
+    QVERIFY(QDir().rmdir(rig.dir.logPath())); // space again
+
+    switch (then) {
+    case Then::NextPeriodEnds:
+        rig.ticks(3, online(QStringLiteral("frei")));
+        rig.tick(Offline);
+        break;
+    case Then::NextCheckpoint:
+        rig.ticks(61, online(QStringLiteral("frei")));
+        break;
+    case Then::Shutdown:
+        rig.watch.shutdown();
+        break;
+    }
+
+    QStringList comments;
+    for (const TLogEintrag& e : rig.entries()) {
+        comments << e.Kommentar;
+    }
+    QTEST(comments, "comments");
+    const TLogEintrag first = rig.entries().at(0);
+    QCOMPARE(first.Dauer, dauer);
+    QCOMPARE(first.Startzeit, TLogEintrag::fromLine(QString::fromUtf8(checkpoint)).Startzeit);
+    // The period is in the log once: no checkpoint of it is left to be recovered again.
+    if (QFile::exists(rig.dir.tmpPath())) {
+        QVERIFY(!readFile(rig.dir.tmpPath()).contains("voll"));
+    }
 }
 
 void TestStopwatch::failedRefreshDoesNotStopCountingOrCheckpoints()

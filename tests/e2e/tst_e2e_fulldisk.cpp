@@ -116,24 +116,26 @@ void tst_e2e_fulldisk::fullDiskIsReportedAndLosesNoPeriod()
     QVERIFY2(link.up(zvl->pid(), QStringLiteral("frei")), qPrintable(link.errorText()));
     QTest::qWait(3000);
     QVERIFY(link.down());
+    const int seeded = parseLog(seed).lines.size();
     LoggedLines log;
     QVERIFY(waitUntil(
         [&] {
             log = readLog(zvl->logPath());
-            return !log.ok() || log.lines.size() > parseLog(seed).lines.size();
+            return !log.ok() || log.lines.size() >= seeded + 2;
         },
         5000));
     QVERIFY2(log.ok(), qPrintable(log.problem));
     QVERIFY(readBytes(zvl->logPath()).startsWith(seed));
-    QCOMPARE(log.lines.last().comment, QStringLiteral("DFÜ: frei"));
     QVERIFY(shownWindow(desktop, zvl->pid(), BoxTitle) == 0);
 
-    // The period that could not be written is still somewhere the program will log it from.
-    const QByteArray after = readBytes(zvl->logPath()) + readBytes(zvl->tmpPath());
-    const QByteArray lost = "the period of the full disk is lost once the next one is logged; checkpoint " +
-                            (QFile::exists(zvl->tmpPath()) ? QByteArray("kept") : QByteArray("removed")) +
-                            ", log ends with: " + log.lines.last().raw.trimmed();
-    QVERIFY2(after.contains(checkpoint), lost.constData());
+    // The period that met the full disk went in first, whole, with the next line; once.
+    QCOMPARE(log.lines.size(), seeded + 2);
+    const LoggedLine& full = log.lines[seeded];
+    QCOMPARE(full.comment, QStringLiteral("DFÜ: voll"));
+    QCOMPARE(full.start, held.lines[0].start);
+    QCOMPARE_GE(full.durationSeconds, held.lines[0].durationSeconds);
+    QCOMPARE(log.lines.last().comment, QStringLiteral("DFÜ: frei"));
+    QVERIFY(!QFile::exists(zvl->tmpPath()));
 }
 
 QTEST_GUILESS_MAIN(tst_e2e_fulldisk)
