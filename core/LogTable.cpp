@@ -44,7 +44,8 @@ QString decodeLog(QByteArrayView bytes)
         return text;
     }
     text.clear();
-    forEachLine(bytes, [&](QByteArrayView line) { text += decodeLine(line) + QLatin1Char('\n'); });
+    // CR LF, not LF: the second pass strips one CR, so a CR that ends the line's own text stays.
+    forEachLine(bytes, [&](QByteArrayView line) { text += decodeLine(line) + QLatin1String("\r\n"); });
     return text;
 }
 

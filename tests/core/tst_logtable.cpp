@@ -104,6 +104,9 @@ void TestLogTable::linesThatAreNotUtf8AreReadAsWindows1252()
     const LogTable table = load("Mo.;x;;;;DF\xDC: alt\r\nDi.;y;;;;DF\xC3\x9C: neu\r\n");
     QCOMPARE(table.row(0).text(5).toString(), QStringLiteral("DFÜ: alt"));
     QCOMPARE(table.row(1).text(5).toString(), QStringLiteral("DFÜ: neu"));
+    // Found by fuzzing: a CR at the end of a comment was lost in such a file.
+    const LogTable cr = load("Mo.;x;;;;DF\xDC: alt\r\r\n");
+    QCOMPARE(cr.row(0).text(5).toString(), QStringLiteral("DFÜ: alt\r"));
 }
 
 void TestLogTable::dateAndDurationAreConvertedOnLoading()

@@ -21,14 +21,7 @@ QStringView withoutMark(QStringView tag)
     return tag.startsWith(QChar(0xFEFF)) ? tag.sliced(1) : tag;
 }
 
-// In a file that is not UTF-8 as a whole, a CR left at the end of a line ("\r\r\n") is taken for
-// part of the line end. Only the comment can end there, and a CR shows as nothing.
-bool sameComment(QStringView row, const QString& expected, bool utf8)
-{
-    return row == expected || (!utf8 && expected.endsWith(QLatin1Char('\r')) && row == expected.chopped(1));
-}
-
-void checkRows(const LogTable& table, const QList<QByteArray>& lines, bool utf8)
+void checkRows(const LogTable& table, const QList<QByteArray>& lines)
 {
     FUZZ_CHECK(table.size() == lines.size());
     for (int i = 0; i < table.size(); ++i) {
@@ -40,7 +33,7 @@ void checkRows(const LogTable& table, const QList<QByteArray>& lines, bool utf8)
         FUZZ_CHECK(row.text(2) == expected.Startzeit);
         FUZZ_CHECK(row.text(3) == expected.Stoppzeit);
         FUZZ_CHECK(row.text(4) == expected.Dauer);
-        FUZZ_CHECK(sameComment(row.text(5), expected.Kommentar, utf8));
+        FUZZ_CHECK(row.text(5) == expected.Kommentar);
         FUZZ_CHECK(row.date == tryParseDate(expected.Datum, Format));
         FUZZ_CHECK(row.seconds == tryParseSeconds(expected.Dauer));
     }
@@ -124,7 +117,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const QByteArrayView bytes = fuzzBytes(data, size);
     const QList<QByteArray> lines = naiveLines(bytes);
     LogTable table = LogTable::fromBytes(bytes, Format);
-    checkRows(table, lines, bytes.isValidUtf8());
+    checkRows(table, lines);
     checkRuns(table);
     checkFirstError(table, lines);
 
