@@ -105,7 +105,7 @@ start() {
     rm -rf "$dir/data" "$dir/tmp" "$envfile"
     mkdir -p "$dir/data" "$dir/tmp"
     if ! timeout 120 mariadb-install-db --no-defaults --auth-root-authentication-method=normal \
-        --skip-test-db --datadir="$dir/data" >"$dir/install.log" 2>&1; then
+        --skip-test-db --skip-name-resolve --datadir="$dir/data" >"$dir/install.log" 2>&1; then
         unavailable "mariadb-install-db failed, see $dir/install.log"
     fi
 
