@@ -100,10 +100,10 @@ void Stopwatch::tick(const LinkPoll& poll)
         countSecond();
         failure.attempt([this] { m_view.update_display(); });
         if (m_state.TickCount >= TicksPerCheckpoint - 1) {
-            failure.attempt([this] {
-                write_checkpoint();
-                m_state.TickCount = 0;
-            });
+            // A checkpoint that cannot be written is tried again with the next one, a minute on:
+            // a box every second would make the program unusable while the disk is full.
+            m_state.TickCount = 0;
+            failure.attempt([this] { write_checkpoint(); });
         } else {
             ++m_state.TickCount;
         }

@@ -508,8 +508,11 @@ void TestStopwatch::reentrantTicksKeepCountingWithOneBox()
     // 120 ticks of 990 ms while the box was open: still counted, give or take a rounding.
     QCOMPARE_GE(rig.elapsed(), qint64(61 + 118));
     rig.messages.whileOpen = nullptr;
-    timerTick(); // the box was closed; the next failure is shown again
-    QCOMPARE(rig.messages.errors.size(), 2);
+    // The box was closed: the checkpoint is tried, and fails, again a minute later, not every second.
+    for (int i = 0; i < 122; ++i) {
+        timerTick();
+    }
+    QCOMPARE(rig.messages.errors.size(), 3);
 }
 
 void TestStopwatch::databaseDecidesWhereThePeriodGoes_data()
