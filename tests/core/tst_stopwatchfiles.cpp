@@ -1,0 +1,202 @@
+#include "core/ErrorReport.h"
+#include "core/TextConversions.h"
+#include "tests/support/StopwatchRig.h"
+
+#include <QDir>
+#include <QTest>
+
+using namespace StopwatchRig;
+
+enum class Then { NextPeriodEnds, NextCheckpoint, Shutdown };
+Q_DECLARE_METATYPE(Then)
+
+// What the stopwatch writes while a period runs and when it ends, and how it gets through
+// writes that fail.
+class TestStopwatchFiles : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void checkpointIsWrittenOnThe61stCountedTick_data();
+    void checkpointIsWrittenOnThe61stCountedTick();
+    void checkpointIsRewrittenEvery61Ticks();
+    void entryReplacesTheCheckpoint();
+    void failedEntryStillEndsThePeriod();
+    void unwrittenEntryGoesWithTheNextLine_data();
+    void unwrittenEntryGoesWithTheNextLine();
+    void failedRefreshDoesNotStopCountingOrCheckpoints();
+    void failedStopInATickStillStartsTheNewPeriod();
+    void reentrantTicksKeepCountingWithOneBox();
+};
+
+void TestStopwatchFiles::checkpointIsWrittenOnThe61stCountedTick_data()
+{
+    QTest::addColumn<int>("ticks");
+    QTest::addColumn<bool>("checkpoint");
+
+    QTest::newRow("60 counted ticks") << 60 << false;
+    QTest::newRow("61 counted ticks") << 61 << true;
+}
+
+void TestStopwatchFiles::checkpointIsWrittenOnThe61stCountedTick()
+{
+    QFETCH(int, ticks);
+    QFETCH(bool, checkpoint);
+
+    Rig rig;
+    rig.ticks(ticks, online());
+    QCOMPARE(QFile::exists(rig.dir.tmpPath()), checkpoint);
+    if (checkpoint) {
+        const TLogEintrag e =
+            TLogEintrag::fromLine(QString::fromUtf8(readFile(rig.dir.tmpPath()).chopped(2)));
+        QCOMPARE(e.Dauer, QStringLiteral("00:01:00"));
+        QCOMPARE(e.Stoppzeit, timeText(toDateTime(rig.clock.now())));
+        QCOMPARE(e.Kommentar, QStringLiteral("DFÜ: Provider"));
+    }
+    QVERIFY(!QFile::exists(rig.dir.logPath()));
+}
+
+void TestStopwatchFiles::checkpointIsRewrittenEvery61Ticks()
+{
+    Rig rig;
+    rig.ticks(61, online());
+    const QByteArray first = readFile(rig.dir.tmpPath());
+    rig.ticks(60, online());
+    QCOMPARE(readFile(rig.dir.tmpPath()), first);
+    rig.tick(online());
+    QVERIFY(readFile(rig.dir.tmpPath()) != first);
+    QCOMPARE(rig.watch.state().TickCount, 0);
+}
+
+void TestStopwatchFiles::entryReplacesTheCheckpoint()
+{
+    Rig rig;
+    rig.ticks(70, online());
+    QVERIFY(QFile::exists(rig.dir.tmpPath()));
+    rig.tick(Offline);
+    QVERIFY(!QFile::exists(rig.dir.tmpPath()));
+    QCOMPARE(rig.entries().size(), 1);
+}
+
+void TestStopwatchFiles::failedEntryStillEndsThePeriod()
+{
+    Rig rig;
+    rig.ticks(65, online());
+    QVERIFY(QDir().mkdir(rig.dir.logPath())); // the log cannot be opened for appending
+
+    QVERIFY_THROWS_EXCEPTION(IoError, rig.watch.stop());
+    QVERIFY(!rig.watch.state().Running);
+    QCOMPARE(rig.view.timing.last(), false);
+    // The checkpoint keeps the period for the next start.
+    QVERIFY(QFile::exists(rig.dir.tmpPath()));
+}
+
+void TestStopwatchFiles::unwrittenEntryGoesWithTheNextLine_data()
+{
+    QTest::addColumn<Then>("then");
+    QTest::addColumn<QStringList>("comments");
+
+    QTest::newRow("the next period ends") << Then::NextPeriodEnds << QStringList{"DFÜ: voll", "DFÜ: frei"};
+    QTest::newRow("the next checkpoint is due") << Then::NextCheckpoint << QStringList{"DFÜ: voll"};
+    QTest::newRow("the program ends while idle") << Then::Shutdown << QStringList{"DFÜ: voll"};
+}
+
+void TestStopwatchFiles::unwrittenEntryGoesWithTheNextLine()
+{
+    QFETCH(Then, then);
+
+    Rig rig;
+    rig.ticks(65, online(QStringLiteral("voll")));
+    QVERIFY(QDir().mkdir(rig.dir.logPath())); // as good as a full disk: the line cannot go in
+    rig.clock.advanceMs(990);
+    QVERIFY_THROWS_EXCEPTION(IoError, rig.watch.tick(Offline));
+    const QString dauer = durationText(rig.watch.state().Elapsed);
+    const QByteArray checkpoint = readFile(rig.dir.tmpPath());
+    QVERIFY(!checkpoint.isEmpty());
+    QVERIFY(QDir().rmdir(rig.dir.logPath())); // space again
+
+    switch (then) {
+    case Then::NextPeriodEnds:
+        rig.ticks(3, online(QStringLiteral("frei")));
+        rig.tick(Offline);
+        break;
+    case Then::NextCheckpoint:
+        rig.ticks(61, online(QStringLiteral("frei")));
+        break;
+    case Then::Shutdown:
+        rig.watch.shutdown();
+        break;
+    }
+
+    QStringList comments;
+    for (const TLogEintrag& e : rig.entries()) {
+        comments << e.Kommentar;
+    }
+    QTEST(comments, "comments");
+    const TLogEintrag first = rig.entries().at(0);
+    QCOMPARE(first.Dauer, dauer);
+    QCOMPARE(first.Startzeit, TLogEintrag::fromLine(QString::fromUtf8(checkpoint)).Startzeit);
+    // The period is in the log once: no checkpoint of it is left to be recovered again.
+    if (QFile::exists(rig.dir.tmpPath())) {
+        QVERIFY(!readFile(rig.dir.tmpPath()).contains("voll"));
+    }
+}
+
+void TestStopwatchFiles::failedRefreshDoesNotStopCountingOrCheckpoints()
+{
+    Rig rig;
+    rig.view.failRefresh = true;
+    for (int i = 0; i < 61; ++i) {
+        rig.clock.advanceMs(990);
+        QVERIFY_THROWS_EXCEPTION(ConvertError, rig.watch.tick(online()));
+    }
+    QCOMPARE_GE(rig.elapsed(), qint64(60));
+    QVERIFY(QFile::exists(rig.dir.tmpPath()));
+}
+
+void TestStopwatchFiles::failedStopInATickStillStartsTheNewPeriod()
+{
+    Rig rig;
+    rig.watch.start();
+    rig.ticks(2, Offline);
+    QVERIFY(QDir().mkdir(rig.dir.logPath()));
+    rig.clock.advanceMs(990);
+    QVERIFY_THROWS_EXCEPTION(IoError, rig.watch.tick(online()));
+    QVERIFY(rig.watch.state().Running);
+    QCOMPARE(rig.watch.state().Comment, QStringLiteral("DFÜ: Provider"));
+    QCOMPARE(rig.elapsed(), qint64(1));
+}
+
+void TestStopwatchFiles::reentrantTicksKeepCountingWithOneBox()
+{
+    Rig rig;
+    OncePerOpenBox boxes(rig.messages);
+    rig.ticks(5, online());
+    // The checkpoint cannot be written: its temporary file's name is taken by a folder.
+    QVERIFY(QDir().mkdir(rig.dir.tmpPath() + QStringLiteral(".new")));
+    auto timerTick = [&] {
+        rig.clock.advanceMs(990);
+        runReported(boxes, [&] { rig.watch.tick(online()); });
+    };
+    int ticksWhileOpen = 0;
+    rig.messages.whileOpen = [&] {
+        for (; ticksWhileOpen < 120; ++ticksWhileOpen) {
+            timerTick();
+        }
+    };
+    rig.ticks(55, online());
+    timerTick(); // the 61st: the checkpoint fails and its box stays open for 120 ticks
+
+    QCOMPARE(rig.messages.errors.size(), 1);
+    // 120 ticks of 990 ms while the box was open: still counted, give or take a rounding.
+    QCOMPARE_GE(rig.elapsed(), qint64(61 + 118));
+    rig.messages.whileOpen = nullptr;
+    // The box was closed: the checkpoint is tried, and fails, again a minute later, not every second.
+    for (int i = 0; i < 122; ++i) {
+        timerTick();
+    }
+    QCOMPARE(rig.messages.errors.size(), 3);
+}
+
+QTEST_GUILESS_MAIN(TestStopwatchFiles)
+#include "tst_stopwatchfiles.moc"

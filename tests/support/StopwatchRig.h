@@ -1,0 +1,89 @@
+#pragma once
+
+#include "core/Errors.h"
+#include "core/LogLine.h"
+#include "core/Stopwatch.h"
+#include "tests/support/RecordingMessages.h"
+#include "tests/support/TestClock.h"
+#include "tests/support/TestFiles.h"
+
+// A program folder with a stopwatch on it, and fakes of the window and the database around it.
+namespace StopwatchRig {
+
+class FakeView : public StopwatchView
+{
+public:
+    void showTiming(bool running) override { timing.append(running); }
+    void update_display() override
+    {
+        ++refreshes;
+        if (failRefresh) {
+            throw ConvertError(QStringLiteral("'x' ist keine gültige Uhrzeit"));
+        }
+    }
+    QList<bool> timing;
+    int refreshes = 0;
+    bool failRefresh = false;
+};
+
+class FakeDatabase : public DatabaseLogging
+{
+public:
+    bool useDatabase() const override { return use; }
+    bool alsoTextLog() const override { return textLog; }
+    bool log_period(const QString& comment, DateTime, DateTime) override
+    {
+        periods << comment;
+        if (!stores) {
+            use = false; // a failed insert switches database logging off
+        }
+        return stores;
+    }
+    bool use = true;
+    bool textLog = false;
+    bool stores = true;
+    QStringList periods;
+};
+
+inline const LinkPoll Offline{true, 0, {}};
+inline const LinkPoll Failed{false, 0, {}};
+inline LinkPoll online(const QString& name = QStringLiteral("Provider"))
+{
+    return {true, 1, name};
+}
+
+// A program folder with a stopwatch on it; the clock moves 990 ms before every tick.
+struct Rig
+{
+    ProgramDir dir;
+    TestClock clock;
+    RecordingMessages messages;
+    FakeView view;
+    LogFiles files{dir.programPath, messages};
+    Stopwatch watch{clock, files, view};
+
+    void tick(const LinkPoll& poll)
+    {
+        clock.advanceMs(990);
+        watch.tick(poll);
+    }
+    void ticks(int n, const LinkPoll& poll)
+    {
+        for (int i = 0; i < n; ++i) {
+            tick(poll);
+        }
+    }
+    QList<TLogEintrag> entries() const
+    {
+        QList<TLogEintrag> result;
+        for (const QByteArray& line : readFile(dir.logPath()).split('\n')) {
+            if (!line.isEmpty()) {
+                result << TLogEintrag::fromLine(QString::fromUtf8(line.chopped(1)));
+            }
+        }
+        return result;
+    }
+    qint64 elapsed() const { return toSeconds(watch.state().Elapsed); }
+};
+
+} // namespace StopwatchRig
