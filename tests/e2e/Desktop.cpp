@@ -55,9 +55,11 @@ Desktop Desktop::fromEnvironment()
             desktop.m_display = QString::fromLocal8Bit(line.mid(12));
         } else if (line.startsWith("E2E_UNAVAILABLE=")) {
             desktop.m_unavailable = QString::fromLocal8Bit(line.mid(16));
+        } else if (line.startsWith("E2E_BROKEN=")) {
+            desktop.m_broken = QString::fromLocal8Bit(line.mid(11));
         }
     }
-    if (desktop.m_display.isEmpty() && desktop.m_unavailable.isEmpty()) {
+    if (desktop.m_display.isEmpty() && desktop.m_unavailable.isEmpty() && desktop.m_broken.isEmpty()) {
         desktop.m_unavailable = QStringLiteral("%1 names no display").arg(envFile);
     }
     return desktop;

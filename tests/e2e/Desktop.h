@@ -19,6 +19,8 @@ public:
 
     // Empty when the desktop is there; otherwise why not.
     QString unavailableReason() const { return m_unavailable; }
+    // Empty unless the desktop was started but is unfit for a scenario (a fault of the harness).
+    QString brokenReason() const { return m_broken; }
     QString display() const { return m_display; }
     // An environment for X clients on this display.
     QProcessEnvironment environment() const;
@@ -54,4 +56,5 @@ private:
 
     QString m_display;
     QString m_unavailable;
+    QString m_broken;
 };

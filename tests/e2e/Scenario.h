@@ -65,6 +65,10 @@ private:
 
 #define E2E_REQUIRE(scenario)                                                                                \
     do {                                                                                                     \
+        const QString broken_ = (scenario).desktop().brokenReason();                                         \
+        if (!broken_.isEmpty()) {                                                                            \
+            QFAIL(qPrintable(broken_));                                                                      \
+        }                                                                                                    \
         const QString reason_ = (scenario).unavailable();                                                    \
         if (!reason_.isEmpty()) {                                                                            \
             QSKIP(qPrintable(reason_));                                                                      \

@@ -74,7 +74,10 @@ start_xvfb() {
                 DISPLAY=":$n" timeout 5 xdpyinfo >/dev/null 2>&1; then
                 echo "$pid" >>"$dir/$name.pids"
                 echo "$n"
-                return 0
+                # A server without its socket file listens only on the abstract socket, which the
+                # program in its private network namespace cannot reach.
+                [[ -S /tmp/.X11-unix/X$n ]] && return 0
+                return 3
             fi
             sleep 0.1
         done
@@ -85,8 +88,14 @@ start_xvfb() {
 
 start_one() {
     local name=$1 probe=$2
-    local number
-    if ! number=$(start_xvfb "$name"); then
+    local number status
+    number=$(start_xvfb "$name")
+    status=$?
+    if [[ $status -eq 3 ]]; then
+        echo "E2E_BROKEN=Xvfb on display :$number made no socket file /tmp/.X11-unix/X$number, see $dir/$name.xvfb.log" \
+            >"$dir/$name.env"
+        return
+    elif [[ $status -ne 0 ]]; then
         echo "E2E_UNAVAILABLE=Xvfb did not start, see $dir/$name.xvfb.log" >"$dir/$name.env"
         return
     fi
@@ -112,6 +121,9 @@ start_all() {
     command -v xdpyinfo >/dev/null || unavailable_all "xdpyinfo is not installed (Debian package x11-utils)" "$@"
     [[ -x "$probe" ]] || unavailable_all "the tray probe $probe is not built" "$@"
     stop_all
+    # Made once before the servers start: racing to create it, the losers would listen only on the
+    # abstract socket (a fresh machine has no /tmp/.X11-unix yet).
+    mkdir -p /tmp/.X11-unix && chmod 1777 /tmp/.X11-unix 2>/dev/null
     for name in "$@"; do
         start_one "$name" "$probe" &
     done
