@@ -1,5 +1,7 @@
+#include "core/BuildInfo.h"
 #include "core/Clock.h"
 #include "core/ErrorReport.h"
+#include "core/FileLocations.h"
 #include "core/LogFiles.h"
 #include "core/LogTotals.h"
 #include "db/uMySQLProperties.h"
@@ -13,6 +15,7 @@
 #include "ui/uMainForm.h"
 
 #include <QApplication>
+#include <QFile>
 
 int main(int argc, char** argv)
 {
@@ -20,19 +23,24 @@ int main(int argc, char** argv)
     // No display name: Qt would append it to every window caption ("Info — Zorvel").
     QApplication::setApplicationName(QStringLiteral("Zorvel"));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/MAINICON")));
+    QGuiApplication::setDesktopFileName(QString::fromLatin1(BuildInfo::AppId));
     // Hidden windows are the normal state; only closing the main window ends the program.
     QApplication::setQuitOnLastWindowClosed(false);
 
     QtMessageDisplay boxes;
     OncePerOpenBox messages(boxes);
     SystemClock clock;
-    LogFiles files(QCoreApplication::applicationFilePath(), messages);
+    const FileLocations where = FileLocations::forProgram(QCoreApplication::applicationFilePath(),
+                                                          QFile::decodeName(BuildInfo::InstalledBinDir),
+                                                          QProcessEnvironment::systemEnvironment());
+    LogFiles files(where, messages);
 
     SingleInstance instance(files.log_file());
     if (!instance.claim()) {
         instance.askRunningToShow();
         return 0;
     }
+    runReported(messages, [&where] { where.createFolders(); });
 
     // From here on a SIGTERM waits in the pipe until the loop runs, and then closes normally.
     TerminationSignals termination;

@@ -22,7 +22,11 @@ QByteArray firstLine(const QByteArray& data)
 } // namespace
 
 LogFiles::LogFiles(const QString& programPath, MessageDisplay& messages)
-    : m_base(programPath), m_messages(messages)
+    : LogFiles(FileLocations::beside(programPath), messages)
+{}
+
+LogFiles::LogFiles(const FileLocations& where, MessageDisplay& messages)
+    : m_dataBase(where.dataBase), m_settingsBase(where.settingsBase), m_messages(messages)
 {}
 
 void LogFiles::appendLines(const QStringList& lines)

@@ -1,20 +1,23 @@
 #pragma once
 
+#include "FileLocations.h"
 #include "MessageDisplay.h"
 
 #include <QString>
 #include <QStringList>
 
-// The log and the checkpoint beside the program file. Nothing is held open between calls.
+// The log and the checkpoint, beside the program file or per user (FileLocations). Nothing is held
+// open between calls.
 class LogFiles
 {
 public:
     // The data files are the program's full path with ".log", ".tmp" and ".ini" appended.
     LogFiles(const QString& programPath, MessageDisplay& messages);
+    LogFiles(const FileLocations& where, MessageDisplay& messages);
 
-    QString log_file() const { return m_base + QStringLiteral(".log"); }
-    QString tmp_file() const { return m_base + QStringLiteral(".tmp"); }
-    QString ini_file() const { return m_base + QStringLiteral(".ini"); }
+    QString log_file() const { return m_dataBase + QStringLiteral(".log"); }
+    QString tmp_file() const { return m_dataBase + QStringLiteral(".tmp"); }
+    QString ini_file() const { return m_settingsBase + QStringLiteral(".ini"); }
 
     // Appends lines, each with CR LF, in a single write: all of them or none.
     void appendLines(const QStringList& lines);
@@ -28,6 +31,7 @@ public:
     void recover_checkpoint();
 
 private:
-    QString m_base;
+    QString m_dataBase;
+    QString m_settingsBase;
     MessageDisplay& m_messages;
 };

@@ -2,6 +2,8 @@
 
 #include "NoTaskbarEntry.h"
 
+#include "core/BuildInfo.h"
+
 #include <QFontDatabase>
 #include <QFrame>
 #include <QLabel>
@@ -72,7 +74,8 @@ void TAboutBox::createControls()
     ProgramIcon->setPixmap(QIcon(QStringLiteral(":/icons/MAINICON")).pixmap(64, 64));
 
     ProductName = addLabel(Panel1, "ProductName", QStringLiteral("Zorvel"), 88, 16);
-    Version = addLabel(Panel1, "Version", QStringLiteral("v1.1.3 (10.04.2005)"), 88, 40);
+    Version = addLabel(Panel1, "Version",
+                       QStringLiteral("v%1 (10.04.2005)").arg(QLatin1String(BuildInfo::Version)), 88, 40);
     // The project has no web address of its own yet.
     labelHomepage = addLabel(Panel1, "labelHomepage", QString(), 88, 64);
 

@@ -6,13 +6,14 @@
 #include <QFile>
 
 #include <csignal>
+#include <unistd.h>
 
 namespace {
 
 // Prints the shell's pid, which the program keeps through exec, then becomes the program.
 const QString NamespaceScript =
     QStringLiteral("echo \"$$\" && mount -t tmpfs -o mode=755 tmpfs /run && ip link set lo up && %1\n"
-                   "cd \"$1\" && exec ./zvl");
+                   "cd \"$1\" && %2");
 
 } // namespace
 
@@ -54,22 +55,41 @@ QString Program::namespaceUnavailable()
         .arg(QString::fromLocal8Bit(r.err).trimmed());
 }
 
+void Program::runAs(uint uid, uint gid, const QString& home)
+{
+    m_uid = uid;
+    m_gid = gid;
+    m_home = home;
+}
+
 QProcessEnvironment Program::environment() const
 {
+    const QString home = m_home.isEmpty() ? m_workDir : m_home;
+    const auto ownFolder = [this](const QString& path) {
+        QDir().mkpath(path);
+        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        if (!m_home.isEmpty() && ::chown(QFile::encodeName(path).constData(), m_uid, m_gid) != 0) {
+            qWarning("cannot hand %s to uid %u", qPrintable(path), m_uid);
+        }
+        return path;
+    };
     QProcessEnvironment env = m_desktop.environment();
     env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    env.insert(QStringLiteral("HOME"), m_workDir);
-    const QString runtime = m_workDir + QStringLiteral("/xdg-runtime");
-    QDir().mkpath(runtime);
-    QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
+    env.insert(QStringLiteral("HOME"), home);
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), ownFolder(home + QStringLiteral("/xdg-runtime")));
     // The single-instance lock and socket live there: scenarios side by side stay apart, and
     // nothing is left in the system's /tmp.
-    const QString temp = m_workDir + QStringLiteral("/tmp");
-    QDir().mkpath(temp);
-    env.insert(QStringLiteral("TMPDIR"), temp);
+    env.insert(QStringLiteral("TMPDIR"), ownFolder(home + QStringLiteral("/tmp")));
     return env;
+}
+
+QString Program::execCommand() const
+{
+    if (m_home.isEmpty()) {
+        return QStringLiteral("exec ./zvl");
+    }
+    return QStringLiteral("exec setpriv --reuid=%1 --regid=%2 --clear-groups -- ./zvl").arg(m_uid).arg(m_gid);
 }
 
 bool Program::launch(const QString& program, const QStringList& args)
@@ -110,7 +130,8 @@ bool Program::start(const QString& setup)
     return launch(QStringLiteral("unshare"),
                   {QStringLiteral("--net"), QStringLiteral("--mount"), QStringLiteral("--fork"),
                    QStringLiteral("--kill-child=SIGKILL"), QStringLiteral("--"), QStringLiteral("sh"),
-                   QStringLiteral("-c"), NamespaceScript.arg(setup.isEmpty() ? QStringLiteral(":") : setup),
+                   QStringLiteral("-c"),
+                   NamespaceScript.arg(setup.isEmpty() ? QStringLiteral(":") : setup, execCommand()),
                    QStringLiteral("sh"), m_folder});
 }
 
@@ -119,7 +140,7 @@ bool Program::startBeside(const Program& other)
     return launch(QStringLiteral("nsenter"),
                   {QStringLiteral("--target"), QString::number(other.pid()), QStringLiteral("--net"),
                    QStringLiteral("--mount"), QStringLiteral("--"), QStringLiteral("sh"),
-                   QStringLiteral("-c"), QStringLiteral("echo \"$$\" && cd \"$1\" && exec ./zvl"),
+                   QStringLiteral("-c"), QStringLiteral("echo \"$$\" && cd \"$1\" && ") + execCommand(),
                    QStringLiteral("sh"), m_folder});
 }
 

@@ -56,15 +56,23 @@ public:
 
     // Files written inside the namespace's own mounts are reached through the running process.
     void setPrivateFolder(bool isPrivate) { m_privateFolder = isPrivate; }
+    // Runs the program as this user instead of root, with `home` (made for the user) as its HOME,
+    // where its runtime and temporary folders then go too.
+    void runAs(uint uid, uint gid, const QString& home);
 
 private:
     bool launch(const QString& program, const QStringList& args);
     QProcessEnvironment environment() const;
+    // The shell command that becomes the program, in its folder.
+    QString execCommand() const;
 
     const Desktop& m_desktop;
     QString m_folder;
     QString m_workDir;
     bool m_privateFolder = false;
+    QString m_home;
+    uint m_uid = 0;
+    uint m_gid = 0;
     std::unique_ptr<QProcess> m_process;
     qint64 m_pid = 0;
     QByteArray m_output;
