@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs what is missing on Debian 12, builds, and then starts the program (run) or runs
-# every test (test).
+# every test (test); or builds the Debian package zvl_<version>_<arch>.deb (package).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -12,6 +12,9 @@ run_packages=(qt6-gtk-platformtheme libqt6svg6)
 # The tests start their own MariaDB server, an X server with a notification area, and network
 # namespaces with TUN devices.
 test_packages=(mariadb-server xvfb trayer xdotool x11-utils imagemagick iproute2 fonts-dejavu-core)
+# Checking the installed tree, and the package the end-to-end suite unpacks.
+test_packages+=(desktop-file-utils appstream man-db debhelper dpkg-dev)
+package_packages=(debhelper dpkg-dev lintian)
 
 install_missing() {
     local missing=()
@@ -42,8 +45,21 @@ test)
     build
     ctest --test-dir "$build_dir" --output-on-failure -j "$(nproc)" --timeout 600
     ;;
+package)
+    install_missing "${build_packages[@]}" "${package_packages[@]}"
+    out="$build_dir/package"
+    log="$out/build.log"
+    mkdir -p "$out"
+    echo "Building the package (log: $log)"
+    if ! deb=$(bash scripts/build-package.sh "$out" >"$log" 2>&1 && tail -n 1 "$log"); then
+        tail -n 30 "$log"
+        exit 1
+    fi
+    lintian --fail-on error "$deb"
+    echo "$deb"
+    ;;
 *)
-    echo "usage: $0 run|test" >&2
+    echo "usage: $0 run|test|package" >&2
     exit 2
     ;;
 esac
