@@ -34,6 +34,17 @@ mode_t modeOf(const QString& path)
     return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_mode & 07777 : mode_t(-1);
 }
 
+// The error text of making the per-user folders under `home`, or "made".
+QString folderError(const QString& home)
+{
+    try {
+        FileLocations::perUser(environment({QStringLiteral("HOME=") + home})).createFolders();
+        return QStringLiteral("made");
+    } catch (const IoError& e) {
+        return e.text();
+    }
+}
+
 } // namespace
 
 class TestFileLocations : public QObject
@@ -146,14 +157,7 @@ void TestFileLocations::folderThatCannotBeMadeGivesTheIoErrorText()
 {
     QTemporaryDir home;
     writeFile(home.filePath(QStringLiteral(".config")), "a file where a folder belongs");
-    const FileLocations blocked =
-        FileLocations::perUser(environment({QStringLiteral("HOME=") + home.path()}));
-    try {
-        blocked.createFolders();
-        QFAIL("a file in the way of a folder went unnoticed");
-    } catch (const IoError& e) {
-        QCOMPARE(e.text(), ioErrorText(ENOTDIR));
-    }
+    QCOMPARE(folderError(home.path()), ioErrorText(ENOTDIR));
 
     // Root may write any folder, so a read-only file system stands in for one it may not.
     QTemporaryDir readOnly;
@@ -167,14 +171,7 @@ void TestFileLocations::folderThatCannotBeMadeGivesTheIoErrorText()
     } else {
         QVERIFY(::chmod(QFile::encodeName(readOnly.path()).constData(), 0500) == 0);
     }
-    const FileLocations refused =
-        FileLocations::perUser(environment({QStringLiteral("HOME=") + readOnly.path()}));
-    try {
-        refused.createFolders();
-        QFAIL("a folder was made where none may be");
-    } catch (const IoError& e) {
-        QCOMPARE(e.text(), QStringLiteral("Dateizugriff verweigert"));
-    }
+    QCOMPARE(folderError(readOnly.path()), QStringLiteral("Dateizugriff verweigert"));
     if (::geteuid() == 0) {
         ::umount2(QFile::encodeName(readOnly.path()).constData(), MNT_DETACH);
     }

@@ -2,6 +2,7 @@
 
 #include "Command.h"
 #include "Desktop.h"
+#include "Program.h"
 
 #include <QImage>
 #include <QPoint>
@@ -60,6 +61,25 @@ inline bool clickIcon(const Desktop& desktop, qint64 pid, int button)
     const QRect place = desktop.geometry(iconWindow);
     return iconWindow != 0 &&
            desktop.click(iconWindow, QPoint(place.width() / 2, place.height() / 2), button);
+}
+
+// A second start, started beside the running `first`: it ends at once, cleanly, and the running
+// one brings up its main window. Empty, or what went wrong.
+inline QString secondStartHandsOver(const Desktop& desktop, Program& second, const Program& first)
+{
+    if (!second.startBeside(first)) {
+        return QStringLiteral("the second start did not start: ") + QString::fromLocal8Bit(second.output());
+    }
+    if (!second.waitForExit(20000)) {
+        return QStringLiteral("the second start does not end");
+    }
+    if (!second.exitedCleanly()) {
+        return QStringLiteral("the second start failed: ") + QString::fromLocal8Bit(second.output());
+    }
+    if (!waitUntil([&] { return shownWindow(desktop, first.pid(), MainTitle) != 0; }, 5000)) {
+        return QStringLiteral("the running program does not bring up its main window");
+    }
+    return {};
 }
 
 } // namespace ProgramWindows

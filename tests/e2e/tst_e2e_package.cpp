@@ -118,11 +118,8 @@ void tst_e2e_package::installedProgramKeepsItsFilesInTheUsersHome()
     // The same user starting it again reaches the running one.
     auto second = scenario.program(installed);
     second->runAs(User, Group, home);
-    QVERIFY2(second->startBeside(*first), second->output().constData());
-    QVERIFY2(second->waitForExit(20000), "the second start does not end");
-    QVERIFY2(second->exitedCleanly(), second->output().constData());
-    QVERIFY2(waitUntil([&] { return shownWindow(desktop, first->pid(), MainTitle) != 0; }, 5000),
-             "the running program does not bring up its main window");
+    const QString handOver = secondStartHandsOver(desktop, *second, *first);
+    QVERIFY2(handOver.isEmpty(), qPrintable(handOver));
     QCOMPARE(desktop.trayIconWindows().size(), 1);
 
     QVERIFY(first->terminate());
