@@ -1,4 +1,4 @@
-#include "DateTime.h"
+#include "core/DateTime.h"
 
 namespace {
 const QDate Epoch(1899, 12, 30);

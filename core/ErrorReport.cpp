@@ -1,4 +1,4 @@
-#include "ErrorReport.h"
+#include "core/ErrorReport.h"
 
 QString errorReportText(const QString& text)
 {

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Errors.h"
-#include "MessageDisplay.h"
+#include "core/Errors.h"
+#include "core/MessageDisplay.h"
 
 #include <QSet>
 

@@ -1,6 +1,6 @@
-#include "FileLocations.h"
+#include "core/FileLocations.h"
 
-#include "Errors.h"
+#include "core/Errors.h"
 
 #include <QDir>
 #include <QFile>

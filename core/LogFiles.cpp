@@ -1,7 +1,7 @@
-#include "LogFiles.h"
+#include "core/LogFiles.h"
 
-#include "PosixFile.h"
-#include "TextCodec.h"
+#include "core/PosixFile.h"
+#include "core/TextCodec.h"
 
 namespace {
 

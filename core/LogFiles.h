@@ -1,7 +1,7 @@
 #pragma once
 
-#include "FileLocations.h"
-#include "MessageDisplay.h"
+#include "core/FileLocations.h"
+#include "core/MessageDisplay.h"
 
 #include <QString>
 #include <QStringList>

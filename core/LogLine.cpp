@@ -1,6 +1,6 @@
-#include "LogLine.h"
+#include "core/LogLine.h"
 
-#include "TextConversions.h"
+#include "core/TextConversions.h"
 
 QString weekdayAbbreviation(const QDate& date)
 {

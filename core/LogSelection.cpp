@@ -1,4 +1,4 @@
-#include "LogSelection.h"
+#include "core/LogSelection.h"
 
 #include <vector>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "LogTable.h"
+#include "core/LogTable.h"
 
 #include <QList>
 #include <QString>

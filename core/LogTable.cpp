@@ -1,7 +1,7 @@
-#include "LogTable.h"
+#include "core/LogTable.h"
 
-#include "Errors.h"
-#include "TextCodec.h"
+#include "core/Errors.h"
+#include "core/TextCodec.h"
 
 #include <QHash>
 #include <QStringDecoder>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "LogLine.h"
-#include "TextConversions.h"
+#include "core/LogLine.h"
+#include "core/TextConversions.h"
 
 #include <QByteArrayView>
 #include <QCollator>

@@ -1,4 +1,4 @@
-#include "LogTableModel.h"
+#include "core/LogTableModel.h"
 
 #include <vector>
 

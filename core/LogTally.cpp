@@ -1,9 +1,9 @@
-#include "LogTally.h"
+#include "core/LogTally.h"
 
-#include "Errors.h"
-#include "LogLine.h"
-#include "TextCodec.h"
-#include "TextConversions.h"
+#include "core/Errors.h"
+#include "core/LogLine.h"
+#include "core/TextCodec.h"
+#include "core/TextConversions.h"
 
 #include <QtEndian>
 

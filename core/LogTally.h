@@ -1,6 +1,6 @@
 #pragma once
 
-#include "NumericDateFormat.h"
+#include "core/NumericDateFormat.h"
 
 #include <QByteArray>
 #include <QDate>

@@ -1,8 +1,8 @@
-#include "LogTotals.h"
+#include "core/LogTotals.h"
 
-#include "ErrorReport.h"
-#include "Errors.h"
-#include "LogTally.h"
+#include "core/ErrorReport.h"
+#include "core/Errors.h"
+#include "core/LogTally.h"
 
 #include <QFile>
 #include <QSet>

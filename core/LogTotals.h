@@ -1,9 +1,9 @@
 #pragma once
 
-#include "Clock.h"
-#include "DateTime.h"
-#include "MessageDisplay.h"
-#include "TextConversions.h"
+#include "core/Clock.h"
+#include "core/DateTime.h"
+#include "core/MessageDisplay.h"
+#include "core/TextConversions.h"
 
 #include <QString>
 

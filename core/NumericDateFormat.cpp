@@ -1,4 +1,4 @@
-#include "NumericDateFormat.h"
+#include "core/NumericDateFormat.h"
 
 #include <algorithm>
 

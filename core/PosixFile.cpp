@@ -1,6 +1,6 @@
-#include "PosixFile.h"
+#include "core/PosixFile.h"
 
-#include "Errors.h"
+#include "core/Errors.h"
 
 #include <QFile>
 

@@ -1,14 +1,12 @@
-#include "Stopwatch.h"
+#include "core/Stopwatch.h"
 
-#include "Errors.h"
-#include "LogLine.h"
+#include "core/Errors.h"
+#include "core/LogLine.h"
 
 #include <algorithm>
 #include <exception>
 
 namespace {
-
-constexpr int TicksPerCheckpoint = 61;
 
 // Runs each step of a tick even when an earlier one failed; the first failure is raised at the end.
 class DeferredFailure

@@ -1,9 +1,11 @@
 #pragma once
 
-#include "Clock.h"
-#include "DateTime.h"
-#include "LinkSource.h"
-#include "LogFiles.h"
+#include "core/Clock.h"
+#include "core/DatabaseLogging.h"
+#include "core/DateTime.h"
+#include "core/LinkSource.h"
+#include "core/LogFiles.h"
+#include "core/StopwatchView.h"
 
 #include <QString>
 #include <QStringList>
@@ -20,30 +22,14 @@ struct StopwatchState
     int TickCount = 0; // counted ticks since Start or the last checkpoint, 0..60
 };
 
-// What the window does for the stopwatch: buttons and tray icon, and the clocks.
-class StopwatchView
-{
-public:
-    virtual ~StopwatchView() = default;
-    // "Start" enabled exactly when idle, "Stopp" when timing; the icon to match.
-    virtual void showTiming(bool running) = 0;
-    virtual void update_display() = 0;
-};
-
-// The database side of Stop. Without one, every period goes to the text log.
-class DatabaseLogging
-{
-public:
-    virtual ~DatabaseLogging() = default;
-    virtual bool useDatabase() const = 0; // "MySQL-Server verwenden"
-    virtual bool alsoTextLog() const = 0; // "Trotzdem zusätzlich in die Textdatei loggen"
-    // False when the period could not be stored (the failure has been reported).
-    virtual bool log_period(const QString& comment, DateTime start, DateTime stop) = 0;
-};
-
 class Stopwatch
 {
 public:
+    // The window's timer drives the stopwatch at this interval.
+    static constexpr int TickMs = 990;
+    // The checkpoint is rewritten on every 61st counted tick, about once a minute.
+    static constexpr int TicksPerCheckpoint = 61;
+
     Stopwatch(const Clock& clock, LogFiles& files, StopwatchView& view);
 
     void setDatabase(DatabaseLogging* database) { m_database = database; }

@@ -1,6 +1,6 @@
-#include "TextConversions.h"
+#include "core/TextConversions.h"
 
-#include "Errors.h"
+#include "core/Errors.h"
 
 #include <QRegularExpression>
 

@@ -1,4 +1,4 @@
-#include "DatabaseSettings.h"
+#include "db/DatabaseSettings.h"
 
 #include "core/Errors.h"
 #include "core/PosixFile.h"

@@ -1,4 +1,4 @@
-#include "PeriodWriter.h"
+#include "db/PeriodWriter.h"
 
 #include <mysql.h>
 

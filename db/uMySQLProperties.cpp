@@ -1,8 +1,7 @@
-#include "uMySQLProperties.h"
-
-#include "DatabaseSettings.h"
+#include "db/uMySQLProperties.h"
 
 #include "core/ErrorReport.h"
+#include "db/DatabaseSettings.h"
 
 #include <QCheckBox>
 #include <QFontMetrics>

@@ -1,9 +1,8 @@
 #pragma once
 
-#include "PeriodWriter.h"
-
 #include "core/MessageDisplay.h"
 #include "core/Stopwatch.h"
+#include "db/PeriodWriter.h"
 
 #include <QDialog>
 

@@ -1,4 +1,4 @@
-#include "NotificationIcon.h"
+#include "platform/NotificationIcon.h"
 
 #include <QCursor>
 #include <QSystemTrayIcon>

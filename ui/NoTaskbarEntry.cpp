@@ -1,4 +1,4 @@
-#include "NoTaskbarEntry.h"
+#include "ui/NoTaskbarEntry.h"
 
 #include <QGuiApplication>
 #include <QWidget>

@@ -1,15 +1,13 @@
-#include "uInfoForm.h"
-
-#include "NoTaskbarEntry.h"
+#include "ui/uInfoForm.h"
 
 #include "core/BuildInfo.h"
+#include "ui/NoTaskbarEntry.h"
+#include "ui/WindowLook.h"
 
-#include <QFontDatabase>
 #include <QFrame>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QScreen>
 #include <QShowEvent>
 #include <QTextDocument>
 
@@ -34,9 +32,7 @@ TAboutBox::TAboutBox(QWidget* parent)
     setWindowTitle(QStringLiteral("Info"));
     setFixedSize(333, 317);
     setModal(false);
-    QFont font = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
-    font.setPixelSize(11);
-    setFont(font);
+    useWindowFont(this);
     createControls();
 }
 
@@ -110,7 +106,7 @@ void TAboutBox::showEvent(QShowEvent* event)
 void TAboutBox::FormShow()
 {
     // Qt centres a parentless dialog on a guessed frame size; centre the window itself instead.
-    move(screen()->availableGeometry().center() - rect().center());
+    centreOnScreen(this);
     keepOffTaskbar(this);
     OKButton->setFocus();
 }

@@ -1,17 +1,17 @@
-#include "uLogView.h"
+#include "ui/uLogView.h"
 
-#include "NoTaskbarEntry.h"
 #include "core/ErrorReport.h"
 #include "core/LogSelection.h"
 #include "core/LogTableModel.h"
 #include "core/PosixFile.h"
+#include "ui/NoTaskbarEntry.h"
+#include "ui/WindowLook.h"
 
 #include <QCloseEvent>
 #include <QCollator>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
-#include <QScreen>
 #include <QTableView>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -49,9 +49,7 @@ TLogView::TLogView(const LogFiles& files, const Clock& clock, MessageDisplay& me
 {
     setObjectName(QStringLiteral("LogView"));
     setWindowTitle(QStringLiteral("Logdatei-Betrachter"));
-    QFont uiFont = font();
-    uiFont.setPixelSize(11);
-    setFont(uiFont);
+    useWindowFont(this);
     resize(678, 491);
 
     createList();
@@ -135,7 +133,7 @@ void TLogView::showEvent(QShowEvent* event)
         return;
     }
     if (!m_centred && screen()) {
-        move(screen()->availableGeometry().center() - rect().center());
+        centreOnScreen(this);
         m_centred = true;
     }
     FormShow();

@@ -1,11 +1,11 @@
-#include "uMainForm.h"
-
-#include "NoTaskbarEntry.h"
+#include "ui/uMainForm.h"
 
 #include "core/ErrorReport.h"
 #include "core/LogTotals.h"
 #include "core/TextConversions.h"
 #include "platform/NotificationIcon.h"
+#include "ui/NoTaskbarEntry.h"
+#include "ui/WindowLook.h"
 
 #include <QCloseEvent>
 #include <QFontDatabase>
@@ -18,13 +18,6 @@
 namespace {
 
 const QString Zero = QStringLiteral("00:00:00");
-
-QFont uiFont()
-{
-    QFont font = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
-    font.setPixelSize(11);
-    return font;
-}
 
 // Courier-shaped faces first: their digits are short enough for the 33-pixel panel at 48 pixels.
 QFont clockFont()
@@ -59,14 +52,14 @@ TMainForm::TMainForm(const Clock& clock, LogFiles& files, LinkSource& links, Log
     setWindowTitle(QStringLiteral("zvl - Zorvel"));
     setFixedSize(342, 173);
     move(200, 108);
-    setFont(uiFont());
+    useWindowFont(this);
     createClocks();
     createButtons();
     createMenu();
 
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
-    Timer1->setInterval(990);
+    Timer1->setInterval(Stopwatch::TickMs);
     connect(Timer1, &QTimer::timeout, this, &TMainForm::Timer1Timer);
     connect(&m_icon, &NotificationIcon::leftClicked, this, &TMainForm::trayLeftClick);
     connect(&m_icon, &NotificationIcon::rightClicked, this, &TMainForm::trayRightClick);

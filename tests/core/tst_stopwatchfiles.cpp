@@ -34,8 +34,8 @@ void TestStopwatchFiles::checkpointIsWrittenOnThe61stCountedTick_data()
     QTest::addColumn<int>("ticks");
     QTest::addColumn<bool>("checkpoint");
 
-    QTest::newRow("60 counted ticks") << 60 << false;
-    QTest::newRow("61 counted ticks") << 61 << true;
+    QTest::newRow("60 counted ticks") << Stopwatch::TicksPerCheckpoint - 1 << false;
+    QTest::newRow("61 counted ticks") << Stopwatch::TicksPerCheckpoint << true;
 }
 
 void TestStopwatchFiles::checkpointIsWrittenOnThe61stCountedTick()
@@ -59,9 +59,9 @@ void TestStopwatchFiles::checkpointIsWrittenOnThe61stCountedTick()
 void TestStopwatchFiles::checkpointIsRewrittenEvery61Ticks()
 {
     Rig rig;
-    rig.ticks(61, online());
+    rig.ticks(Stopwatch::TicksPerCheckpoint, online());
     const QByteArray first = readFile(rig.dir.tmpPath());
-    rig.ticks(60, online());
+    rig.ticks(Stopwatch::TicksPerCheckpoint - 1, online());
     QCOMPARE(readFile(rig.dir.tmpPath()), first);
     rig.tick(online());
     QVERIFY(readFile(rig.dir.tmpPath()) != first);
@@ -108,7 +108,7 @@ void TestStopwatchFiles::unwrittenEntryGoesWithTheNextLine()
     Rig rig;
     rig.ticks(65, online(QStringLiteral("voll")));
     QVERIFY(QDir().mkdir(rig.dir.logPath())); // as good as a full disk: the line cannot go in
-    rig.clock.advanceMs(990);
+    rig.clock.advanceMs(Stopwatch::TickMs);
     QVERIFY_THROWS_EXCEPTION(IoError, rig.watch.tick(Offline));
     const QString dauer = durationText(rig.watch.state().Elapsed);
     const QByteArray checkpoint = readFile(rig.dir.tmpPath());
@@ -121,7 +121,7 @@ void TestStopwatchFiles::unwrittenEntryGoesWithTheNextLine()
         rig.tick(Offline);
         break;
     case Then::NextCheckpoint:
-        rig.ticks(61, online(QStringLiteral("frei")));
+        rig.ticks(Stopwatch::TicksPerCheckpoint, online(QStringLiteral("frei")));
         break;
     case Then::Shutdown:
         rig.watch.shutdown();
@@ -146,11 +146,11 @@ void TestStopwatchFiles::failedRefreshDoesNotStopCountingOrCheckpoints()
 {
     Rig rig;
     rig.view.failRefresh = true;
-    for (int i = 0; i < 61; ++i) {
-        rig.clock.advanceMs(990);
+    for (int i = 0; i < Stopwatch::TicksPerCheckpoint; ++i) {
+        rig.clock.advanceMs(Stopwatch::TickMs);
         QVERIFY_THROWS_EXCEPTION(ConvertError, rig.watch.tick(online()));
     }
-    QCOMPARE_GE(rig.elapsed(), qint64(60));
+    QCOMPARE_GE(rig.elapsed(), qint64(Stopwatch::TicksPerCheckpoint - 1));
     QVERIFY(QFile::exists(rig.dir.tmpPath()));
 }
 
@@ -160,7 +160,7 @@ void TestStopwatchFiles::failedStopInATickStillStartsTheNewPeriod()
     rig.watch.start();
     rig.ticks(2, Offline);
     QVERIFY(QDir().mkdir(rig.dir.logPath()));
-    rig.clock.advanceMs(990);
+    rig.clock.advanceMs(Stopwatch::TickMs);
     QVERIFY_THROWS_EXCEPTION(IoError, rig.watch.tick(online()));
     QVERIFY(rig.watch.state().Running);
     QCOMPARE(rig.watch.state().Comment, QStringLiteral("DFÜ: Provider"));
@@ -175,7 +175,7 @@ void TestStopwatchFiles::reentrantTicksKeepCountingWithOneBox()
     // The checkpoint cannot be written: its temporary file's name is taken by a folder.
     QVERIFY(QDir().mkdir(rig.dir.tmpPath() + QStringLiteral(".new")));
     auto timerTick = [&] {
-        rig.clock.advanceMs(990);
+        rig.clock.advanceMs(Stopwatch::TickMs);
         runReported(boxes, [&] { rig.watch.tick(online()); });
     };
     int ticksWhileOpen = 0;

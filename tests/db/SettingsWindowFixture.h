@@ -1,9 +1,8 @@
 #pragma once
 
-#include "db/uMySQLProperties.h"
-
 #include "core/LogFiles.h"
 #include "core/Stopwatch.h"
+#include "db/uMySQLProperties.h"
 #include "tests/support/RecordingMessages.h"
 #include "tests/support/TestClock.h"
 #include "tests/support/TestFiles.h"

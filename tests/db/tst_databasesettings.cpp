@@ -1,6 +1,5 @@
-#include "db/DatabaseSettings.h"
-
 #include "core/Errors.h"
+#include "db/DatabaseSettings.h"
 #include "tests/support/TestFiles.h"
 
 #include <QDir>

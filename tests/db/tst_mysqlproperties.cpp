@@ -1,9 +1,7 @@
-#include "tests/db/TestServer.h"
-
 #include "db/DatabaseSettings.h"
 #include "db/PeriodWriter.h"
-
 #include "tests/db/SettingsWindowFixture.h"
+#include "tests/db/TestServer.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -284,7 +282,8 @@ private slots:
                                        .arg(m_server.table)
                                        .arg(day));
 
-        p.dialUpPeriod(QStringLiteral("O'Net"), 61); // long enough to leave a checkpoint behind
+        p.dialUpPeriod(QStringLiteral("O'Net"),
+                       Stopwatch::TicksPerCheckpoint); // long enough to leave a checkpoint behind
         QCOMPARE(storedRows(QStringLiteral("2006-03-0%1 20:15:02").arg(day)),
                  QList<QStringList>(
                      {{QStringLiteral("2006-03-0%1 20:15:02").arg(day),

@@ -1,6 +1,5 @@
-#include "tests/db/TestServer.h"
-
 #include "db/PeriodWriter.h"
+#include "tests/db/TestServer.h"
 
 #include <QProcess>
 #include <QTest>

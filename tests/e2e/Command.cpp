@@ -1,4 +1,4 @@
-#include "Command.h"
+#include "tests/e2e/Command.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>

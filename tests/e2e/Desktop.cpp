@@ -1,6 +1,6 @@
-#include "Desktop.h"
+#include "tests/e2e/Desktop.h"
 
-#include "Command.h"
+#include "tests/e2e/Command.h"
 
 #include <QFile>
 #include <QRegularExpression>

@@ -1,6 +1,6 @@
-#include "DialUpLink.h"
+#include "tests/e2e/DialUpLink.h"
 
-#include "Command.h"
+#include "tests/e2e/Command.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "LogCheck.h"
+#include "tests/e2e/LogCheck.h"
 
 #include <QFile>
 #include <QRegularExpression>

@@ -1,6 +1,6 @@
-#include "Program.h"
+#include "tests/e2e/Program.h"
 
-#include "Command.h"
+#include "tests/e2e/Command.h"
 
 #include <QDir>
 #include <QFile>

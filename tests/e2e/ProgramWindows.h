@@ -1,8 +1,8 @@
 #pragma once
 
-#include "Command.h"
-#include "Desktop.h"
-#include "Program.h"
+#include "tests/e2e/Command.h"
+#include "tests/e2e/Desktop.h"
+#include "tests/e2e/Program.h"
 
 #include <QImage>
 #include <QPoint>

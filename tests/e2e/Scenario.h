@@ -1,7 +1,8 @@
 #pragma once
 
-#include "Desktop.h"
-#include "Program.h"
+#include "core/Stopwatch.h"
+#include "tests/e2e/Desktop.h"
+#include "tests/e2e/Program.h"
 
 #include <QDir>
 #include <QImage>
@@ -9,6 +10,10 @@
 #include <QTemporaryDir>
 
 #include <memory>
+
+// The program's tick and checkpoint, as the scenarios wait for them.
+inline constexpr int TickMs = Stopwatch::TickMs;
+inline constexpr int CheckpointTicks = Stopwatch::TicksPerCheckpoint;
 
 // What every scenario starts from: its own desktop and a work folder holding the program folder
 // "prog" (the copy of zvl and its data files) and whatever else the scenario needs.

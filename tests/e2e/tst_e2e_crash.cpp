@@ -1,10 +1,10 @@
 // A program killed with SIGKILL loses at most what its checkpoint does not hold: a period of more
 // than 61 seconds comes back from the checkpoint at the next start, and a kill while a checkpoint
 // is being written never leaves a broken line or takes an earlier one with it.
-#include "Command.h"
-#include "DialUpLink.h"
-#include "LogCheck.h"
-#include "Scenario.h"
+#include "tests/e2e/Command.h"
+#include "tests/e2e/DialUpLink.h"
+#include "tests/e2e/LogCheck.h"
+#include "tests/e2e/Scenario.h"
 
 #include <QtTest>
 
@@ -17,9 +17,8 @@
 
 namespace {
 
-constexpr int TickMs = 990;
 // The first checkpoint comes on the 61st counted tick, the second 61 ticks later.
-constexpr int FirstCheckpointMs = 61 * TickMs;
+constexpr int FirstCheckpointMs = CheckpointTicks * TickMs;
 constexpr int CheckpointSlackMs = 15000;
 
 // Earlier periods the log already holds; none of them may go missing.

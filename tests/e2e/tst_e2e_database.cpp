@@ -1,19 +1,17 @@
 // Database logging against a real MariaDB server: periods land in the table and the text log;
 // when the server goes away the insert failure is reported, logging switches itself off and
 // says so in the settings file, and the program goes on.
-#include "Command.h"
-#include "DialUpLink.h"
-#include "LogCheck.h"
-#include "ProgramWindows.h"
-#include "Scenario.h"
+#include "tests/e2e/Command.h"
+#include "tests/e2e/DialUpLink.h"
+#include "tests/e2e/LogCheck.h"
+#include "tests/e2e/ProgramWindows.h"
+#include "tests/e2e/Scenario.h"
 
 #include <QtTest>
 
 using namespace ProgramWindows;
 
 namespace {
-
-constexpr int TickMs = 990;
 
 // A private server started by this scenario alone (the script of the database tests).
 class OwnServer

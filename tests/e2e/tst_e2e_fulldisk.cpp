@@ -1,10 +1,10 @@
 // The program folder on a small filesystem that runs full: the period's line cannot be written,
 // the user is told, nothing half is left in the log, and no period is lost once space is back.
-#include "Command.h"
-#include "DialUpLink.h"
-#include "LogCheck.h"
-#include "ProgramWindows.h"
-#include "Scenario.h"
+#include "tests/e2e/Command.h"
+#include "tests/e2e/DialUpLink.h"
+#include "tests/e2e/LogCheck.h"
+#include "tests/e2e/ProgramWindows.h"
+#include "tests/e2e/Scenario.h"
 
 #include <QtTest>
 
@@ -16,7 +16,6 @@ using namespace ProgramWindows;
 
 namespace {
 
-constexpr int TickMs = 990;
 constexpr int PageSize = 4096;
 
 // A log whose last page has `room` bytes left: a line appended on a full filesystem then goes in
@@ -91,7 +90,7 @@ void tst_e2e_fulldisk::fullDiskIsReportedAndLosesNoPeriod()
 
     DialUpLink link;
     QVERIFY2(link.up(zvl->pid(), QStringLiteral("voll")), qPrintable(link.errorText()));
-    QVERIFY2(waitUntil([&] { return QFile::exists(zvl->tmpPath()); }, 61 * TickMs + 15000),
+    QVERIFY2(waitUntil([&] { return QFile::exists(zvl->tmpPath()); }, CheckpointTicks * TickMs + 15000),
              "no checkpoint after 61 seconds online");
     const QByteArray checkpoint = readBytes(zvl->tmpPath());
     QVERIFY(fillUp(zvl->path(QStringLiteral("filler"))));

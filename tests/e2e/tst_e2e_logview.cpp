@@ -1,10 +1,10 @@
 // The log viewer on a log of 100,000 lines, opened from the icon's menu while a period runs: it
 // shows, "alles" sums it, and the main window's clock keeps counting meanwhile.
-#include "Command.h"
-#include "DialUpLink.h"
-#include "LogCheck.h"
-#include "ProgramWindows.h"
-#include "Scenario.h"
+#include "tests/e2e/Command.h"
+#include "tests/e2e/DialUpLink.h"
+#include "tests/e2e/LogCheck.h"
+#include "tests/e2e/ProgramWindows.h"
+#include "tests/e2e/Scenario.h"
 
 #include <QtTest>
 
@@ -15,7 +15,6 @@ using namespace ProgramWindows;
 
 namespace {
 
-constexpr int TickMs = 990;
 constexpr int Lines = 100000;
 // pJetzt in the main window's client area.
 constexpr QRect NowClock(0, 70, 342, 33);

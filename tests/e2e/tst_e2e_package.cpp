@@ -1,10 +1,10 @@
 // The program as the package installs it: unpacked from the .deb, put at its installed place
 // only inside the scenario's mount namespace, and run by a user who is not root.
-#include "Command.h"
-#include "DialUpLink.h"
-#include "LogCheck.h"
-#include "ProgramWindows.h"
-#include "Scenario.h"
+#include "tests/e2e/Command.h"
+#include "tests/e2e/DialUpLink.h"
+#include "tests/e2e/LogCheck.h"
+#include "tests/e2e/ProgramWindows.h"
+#include "tests/e2e/Scenario.h"
 
 #include <QtTest>
 
@@ -18,7 +18,6 @@ namespace {
 // nobody:nogroup, a user without any rights of its own.
 constexpr uint User = 65534;
 constexpr uint Group = 65534;
-constexpr int TickMs = 990;
 
 struct Owned
 {

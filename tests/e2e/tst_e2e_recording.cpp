@@ -1,10 +1,10 @@
 // The program as a user meets it: a dial-up link comes and goes, Start and Stopp by hand,
 // logging out, a second start.
-#include "Command.h"
-#include "DialUpLink.h"
-#include "LogCheck.h"
-#include "ProgramWindows.h"
-#include "Scenario.h"
+#include "tests/e2e/Command.h"
+#include "tests/e2e/DialUpLink.h"
+#include "tests/e2e/LogCheck.h"
+#include "tests/e2e/ProgramWindows.h"
+#include "tests/e2e/Scenario.h"
 
 #include <QtTest>
 
@@ -12,7 +12,6 @@ using namespace ProgramWindows;
 
 namespace {
 
-constexpr int TickMs = 990;
 // X round trips (a screenshot, a window search) under a loaded machine, on top of a tick.
 constexpr int DesktopSlackMs = 1000;
 

@@ -1,12 +1,11 @@
 // The date and time conversions. The first byte picks the date format (the fixed one or a
 // locale's), the rest is the field text as a reader would have decoded it.
 
-#include "FuzzCheck.h"
-
 #include "core/Errors.h"
 #include "core/NumericDateFormat.h"
 #include "core/TextCodec.h"
 #include "core/TextConversions.h"
+#include "tests/fuzz/FuzzCheck.h"
 
 #include <QLocale>
 #include <QStringList>

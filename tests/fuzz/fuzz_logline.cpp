@@ -1,10 +1,9 @@
 // The line reader: bytes of one log line through decodeLine and TLogEintrag::fromLine.
 
-#include "FuzzCheck.h"
-
 #include "core/LogLine.h"
 #include "core/TextCodec.h"
 #include "core/TextConversions.h"
+#include "tests/fuzz/FuzzCheck.h"
 
 #include <QStringList>
 

@@ -1,9 +1,8 @@
 // The log viewer's table loader: the input is the log file's bytes.
 
-#include "FuzzCheck.h"
-#include "NaiveLog.h"
-
 #include "core/LogTable.h"
+#include "tests/fuzz/FuzzCheck.h"
+#include "tests/fuzz/NaiveLog.h"
 
 #include <QCollator>
 #include <QLocale>

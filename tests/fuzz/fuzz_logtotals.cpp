@@ -2,13 +2,12 @@
 // the rest appended in two pieces (cut anywhere, also inside a line or a CR LF), then rewritten as
 // what followed the first part; every time the totals must equal a plain sum over the lines.
 
-#include "FuzzCheck.h"
-#include "NaiveLog.h"
-
 #include "core/Clock.h"
 #include "core/LogTable.h"
 #include "core/LogTotals.h"
 #include "core/MessageDisplay.h"
+#include "tests/fuzz/FuzzCheck.h"
+#include "tests/fuzz/NaiveLog.h"
 
 #include <QFile>
 #include <QSet>

@@ -1,8 +1,7 @@
 // The settings file reader: the input is the ini file's bytes.
 
-#include "FuzzCheck.h"
-
 #include "db/DatabaseSettings.h"
+#include "tests/fuzz/FuzzCheck.h"
 
 #include <QFile>
 

@@ -1,5 +1,4 @@
 #include "platform/DialUpLinks.h"
-
 #include "tests/platform/TunLink.h"
 #include "tests/support/TestFiles.h"
 

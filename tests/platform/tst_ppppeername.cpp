@@ -1,5 +1,4 @@
 #include "platform/PppPeerName.h"
-
 #include "tests/support/TestFiles.h"
 
 #include <QDir>

@@ -52,7 +52,7 @@ inline LinkPoll online(const QString& name = QStringLiteral("Provider"))
     return {true, 1, name};
 }
 
-// A program folder with a stopwatch on it; the clock moves 990 ms before every tick.
+// A program folder with a stopwatch on it; the clock moves one tick before every tick.
 struct Rig
 {
     ProgramDir dir;
@@ -64,7 +64,7 @@ struct Rig
 
     void tick(const LinkPoll& poll)
     {
-        clock.advanceMs(990);
+        clock.advanceMs(Stopwatch::TickMs);
         watch.tick(poll);
     }
     void ticks(int n, const LinkPoll& poll)

@@ -1,10 +1,10 @@
-#include "ui/uLogView.h"
-
 #include "core/LogLine.h"
 #include "core/TextConversions.h"
 #include "tests/support/RecordingMessages.h"
 #include "tests/support/TestClock.h"
 #include "tests/support/TestFiles.h"
+#include "ui/WindowLook.h"
+#include "ui/uLogView.h"
 
 #include <QHeaderView>
 #include <QLabel>
@@ -151,7 +151,7 @@ void TestLogView::listFillsTheWindowAbovePanel1()
     Viewer v(line(Today, "00:00:01"));
     QCOMPARE(v.view.windowTitle(), QStringLiteral("Logdatei-Betrachter"));
     QCOMPARE(v.view.size(), QSize(678, 491));
-    QCOMPARE(v.view.font().pixelSize(), 11);
+    QCOMPARE(v.view.font().pixelSize(), WindowFontPixels);
     QVERIFY(v.open());
 
     const auto* panel1 = v.view.findChild<QWidget*>(QStringLiteral("Panel1"));

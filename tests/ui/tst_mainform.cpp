@@ -1,6 +1,3 @@
-#include "ui/uInfoForm.h"
-#include "ui/uMainForm.h"
-
 #include "core/LinkSource.h"
 #include "core/LogLine.h"
 #include "core/LogTotals.h"
@@ -9,6 +6,8 @@
 #include "tests/support/RecordingMessages.h"
 #include "tests/support/TestClock.h"
 #include "tests/support/TestFiles.h"
+#include "ui/uInfoForm.h"
+#include "ui/uMainForm.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -161,7 +160,7 @@ void TestMainForm::startsHiddenWithTheIdleIconAndItsTip()
     QVERIFY(!f.find<QPushButton>("btnStopp")->isEnabled());
     auto* timer = f.find<QTimer>("Timer1");
     QVERIFY(timer->isActive());
-    QCOMPARE(timer->interval(), 990);
+    QCOMPARE(timer->interval(), Stopwatch::TickMs);
     QCOMPARE(f.clocks(), QStringList(4, QStringLiteral("00:00:00")));
 }
 

@@ -1,4 +1,4 @@
-#include "ui/TerminationSignals.h"
+#include "platform/TerminationSignals.h"
 
 #include <QSignalSpy>
 #include <QTest>

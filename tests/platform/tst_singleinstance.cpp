@@ -1,5 +1,4 @@
-#include "ui/SingleInstance.h"
-
+#include "platform/SingleInstance.h"
 #include "tests/support/TestFiles.h"
 
 #include <QDir>
