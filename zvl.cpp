@@ -4,7 +4,7 @@
 #include "core/FileLocations.h"
 #include "core/LogFiles.h"
 #include "core/LogTotals.h"
-#include "db/uMySQLProperties.h"
+#include "db/DatabaseLogger.h"
 #include "platform/DialUpLinks.h"
 #include "platform/NotificationIcon.h"
 #include "platform/SingleInstance.h"
@@ -13,6 +13,7 @@
 #include "ui/uInfoForm.h"
 #include "ui/uLogView.h"
 #include "ui/uMainForm.h"
+#include "ui/uMySQLProperties.h"
 
 #include <QApplication>
 #include <QFile>
@@ -47,14 +48,15 @@ int main(int argc, char** argv)
     DialUpLinks links;
     LogTotals totals(files.log_file(), clock, messages);
     NotificationIcon icon;
+    DatabaseLogger database(files.ini_file(), messages);
     TMainForm MainForm(clock, files, links, totals, messages, icon);
     TLogView LogView(files, clock, messages);
     TAboutBox AboutBox;
-    TMySQLProperties MySQLProperties(files.ini_file(), messages);
+    TMySQLProperties MySQLProperties(database, messages);
 
     // Wired before the settings load: a box shown there runs the loop, and with it the timer.
     MainForm.setWindows(&AboutBox, &LogView, &MySQLProperties);
-    MainForm.setDatabase(&MySQLProperties, [&MySQLProperties] { MySQLProperties.disconnect_db(); });
+    MainForm.setDatabase(&database, [&database] { database.disconnect_db(); });
     QObject::connect(&MainForm, &TMainForm::closed, &app, &QCoreApplication::quit);
     QObject::connect(&instance, &SingleInstance::showRequested, &MainForm, &TMainForm::bringToFront);
     QObject::connect(&termination, &TerminationSignals::received, &MainForm, &QWidget::close);

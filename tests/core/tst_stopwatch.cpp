@@ -282,7 +282,7 @@ void TestStopwatch::databaseDecidesWhereThePeriodGoes()
     rig.ticks(70, online());
     rig.tick(Offline);
 
-    QTEST(int(db.periods.size()), "databaseRows");
+    QTEST(int(db.calls.size()), "databaseRows");
     QTEST(int(rig.entries().size()), "textLines");
     // Wherever the period went, no stale checkpoint is left to be moved into the log later.
     QVERIFY(!QFile::exists(rig.dir.tmpPath()));

@@ -1,5 +1,5 @@
 #include "db/PeriodWriter.h"
-#include "tests/db/TestServer.h"
+#include "tests/support/TestServer.h"
 
 #include <QProcess>
 #include <QTest>

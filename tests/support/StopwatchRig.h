@@ -1,49 +1,15 @@
 #pragma once
 
-#include "core/Errors.h"
 #include "core/LogLine.h"
 #include "core/Stopwatch.h"
+#include "tests/support/FakeDatabase.h"
+#include "tests/support/FakeView.h"
 #include "tests/support/RecordingMessages.h"
 #include "tests/support/TestClock.h"
 #include "tests/support/TestFiles.h"
 
-// A program folder with a stopwatch on it, and fakes of the window and the database around it.
+// A program folder with a stopwatch on it, and the fakes of the window and the database around it.
 namespace StopwatchRig {
-
-class FakeView : public StopwatchView
-{
-public:
-    void showTiming(bool running) override { timing.append(running); }
-    void update_display() override
-    {
-        ++refreshes;
-        if (failRefresh) {
-            throw ConvertError(QStringLiteral("'x' ist keine gültige Uhrzeit"));
-        }
-    }
-    QList<bool> timing;
-    int refreshes = 0;
-    bool failRefresh = false;
-};
-
-class FakeDatabase : public DatabaseLogging
-{
-public:
-    bool useDatabase() const override { return use; }
-    bool alsoTextLog() const override { return textLog; }
-    bool log_period(const QString& comment, DateTime, DateTime) override
-    {
-        periods << comment;
-        if (!stores) {
-            use = false; // a failed insert switches database logging off
-        }
-        return stores;
-    }
-    bool use = true;
-    bool textLog = false;
-    bool stores = true;
-    QStringList periods;
-};
 
 inline const LinkPoll Offline{true, 0, {}};
 inline const LinkPoll Failed{false, 0, {}};

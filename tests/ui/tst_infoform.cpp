@@ -1,3 +1,4 @@
+#include "tests/support/NamedChild.h"
 #include "ui/uInfoForm.h"
 
 #include <QApplication>
@@ -20,29 +21,16 @@ private slots:
     void opensCentredWithOkFocusedAndOkCloses();
 };
 
-namespace {
-
-template <typename T> T* find(const TAboutBox& box, const char* name)
-{
-    T* found = box.findChild<T*>(QLatin1String(name));
-    if (found == nullptr) {
-        qFatal("no %s", name);
-    }
-    return found;
-}
-
-} // namespace
-
 void TestInfoForm::showsNameVersionAndNoInventedAddress()
 {
     TAboutBox box;
     QCOMPARE(box.windowTitle(), QStringLiteral("Info"));
     QCOMPARE(box.size(), QSize(333, 317));
     QCOMPARE(box.minimumSize(), box.maximumSize());
-    QCOMPARE(find<QLabel>(box, "ProductName")->text(), QStringLiteral("Zorvel"));
-    QCOMPARE(find<QLabel>(box, "Version")->text(), QStringLiteral("v1.1.3 (10.04.2005)"));
-    QVERIFY(find<QLabel>(box, "labelHomepage")->text().isEmpty());
-    auto* icon = find<QLabel>(box, "ProgramIcon");
+    QCOMPARE(namedChild<QLabel>(box, "ProductName")->text(), QStringLiteral("Zorvel"));
+    QCOMPARE(namedChild<QLabel>(box, "Version")->text(), QStringLiteral("v1.1.3 (10.04.2005)"));
+    QVERIFY(namedChild<QLabel>(box, "labelHomepage")->text().isEmpty());
+    auto* icon = namedChild<QLabel>(box, "ProgramIcon");
     QCOMPARE(icon->size(), QSize(64, 64));
     QVERIFY(!icon->pixmap().isNull());
 }
@@ -66,7 +54,8 @@ void TestInfoForm::aboutTextKeepsItsFixedLines()
     QFETCH(int, line);
     QFETCH(QString, text);
     TAboutBox box;
-    const QStringList lines = find<QPlainTextEdit>(box, "memoAbout")->toPlainText().split(QLatin1Char('\n'));
+    const QStringList lines =
+        namedChild<QPlainTextEdit>(box, "memoAbout")->toPlainText().split(QLatin1Char('\n'));
     QCOMPARE(lines.size(), 13);
     QCOMPARE(lines.at(line), text);
     QVERIFY(lines.at(0).contains(QStringLiteral("2000")) && lines.at(0).contains(QStringLiteral("2005")));
@@ -81,7 +70,7 @@ void TestInfoForm::aboutTextIsReadOnlyAndFitsItsBox()
     TAboutBox box;
     box.show();
     QVERIFY(QTest::qWaitForWindowExposed(&box));
-    auto* memo = find<QPlainTextEdit>(box, "memoAbout");
+    auto* memo = namedChild<QPlainTextEdit>(box, "memoAbout");
     QVERIFY(memo->isReadOnly());
     QCOMPARE(memo->frameShape(), QFrame::NoFrame);
     // No line wraps, and the last one is inside the box.
@@ -96,7 +85,7 @@ void TestInfoForm::opensCentredWithOkFocusedAndOkCloses()
     TAboutBox box;
     box.show();
     QVERIFY(QTest::qWaitForWindowActive(&box));
-    auto* ok = find<QPushButton>(box, "OKButton");
+    auto* ok = namedChild<QPushButton>(box, "OKButton");
     QVERIFY(ok->isDefault());
     QCOMPARE(QApplication::focusWidget(), ok);
     const QPoint centre = box.screen()->availableGeometry().center();

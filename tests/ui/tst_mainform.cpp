@@ -3,6 +3,8 @@
 #include "core/LogTotals.h"
 #include "core/TextConversions.h"
 #include "platform/NotificationIcon.h"
+#include "tests/support/FakeDatabase.h"
+#include "tests/support/NamedChild.h"
 #include "tests/support/RecordingMessages.h"
 #include "tests/support/TestClock.h"
 #include "tests/support/TestFiles.h"
@@ -26,20 +28,6 @@ class FakeLinks : public LinkSource
 public:
     LinkPoll poll() override { return next; }
     LinkPoll next{true, 0, {}};
-};
-
-// Records what Stop and the shutdown hand to the database side, in order.
-class FakeDatabase : public DatabaseLogging
-{
-public:
-    bool useDatabase() const override { return true; }
-    bool alsoTextLog() const override { return false; }
-    bool log_period(const QString& comment, DateTime, DateTime) override
-    {
-        calls << QStringLiteral("log_period ") + comment;
-        return true;
-    }
-    QStringList calls;
 };
 
 QImage imageOf(const QIcon& icon, int size = 22)
@@ -67,14 +55,7 @@ struct Fixture
     Fixture() = default;
     void create() { form = std::make_unique<TMainForm>(clock, files, links, totals, messages, icon); }
 
-    template <typename T> T* find(const char* name) const
-    {
-        T* found = form->findChild<T*>(QLatin1String(name));
-        if (found == nullptr) {
-            qFatal("no %s", name);
-        }
-        return found;
-    }
+    template <typename T> T* find(const char* name) const { return namedChild<T>(*form, name); }
     QString text(const char* label) const { return find<QLabel>(label)->text(); }
     QStringList clocks() const { return {text("pTag"), text("pMonat"), text("pGesamt"), text("pJetzt")}; }
     void tick()

@@ -1,42 +1,29 @@
 #pragma once
 
 #include "core/MessageDisplay.h"
-#include "core/Stopwatch.h"
-#include "db/PeriodWriter.h"
 
 #include <QDialog>
 
+class DatabaseLogger;
+struct DatabaseSettings;
 class QCheckBox;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
 
-// The window "MySQL-Eigenschaften". Its controls are the live database configuration, and it owns
-// the connection that every finished period is inserted through.
-class TMySQLProperties : public QDialog, public DatabaseLogging
+// The window "MySQL-Eigenschaften". Its controls are the live database configuration: every edit
+// is in force at once, saved or not, and a change the database side makes shows here.
+class TMySQLProperties : public QDialog
 {
     Q_OBJECT
 
 public:
-    TMySQLProperties(QString iniPath, MessageDisplay& messages, QWidget* parent = nullptr);
+    TMySQLProperties(DatabaseLogger& database, MessageDisplay& messages, QWidget* parent = nullptr);
 
     // Start-up, right after construction: settings from the file, and the connection if on.
     // Like the other handlers it shows its own failures.
     void FormCreate();
-
-    QString ini_file() const { return m_iniPath; }
-    // These three raise ZvlError to the calling handler.
-    void load_settings();
-    void save_settings();
-    void connect_db();
-    void disconnect_db();
-    bool isConnected() const { return m_writer.isConnected(); }
-
-    bool useDatabase() const override;
-    bool alsoTextLog() const override;
-    // Connects first when no connection is open. False on every failure, after its message.
-    bool log_period(const QString& comment, DateTime start, DateTime stop) override;
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -47,12 +34,15 @@ private:
     void checkMySQLClick();
     void btnOKClick();
     void btnCancelClick();
-    // After a database failure: untick, save, close the connection.
-    void switch_off();
 
-    const QString m_iniPath;
+    // The live configuration into the controls, and back.
+    void showSettings();
+    void takeEdit();
+    DatabaseSettings controls() const;
+
+    DatabaseLogger& m_database;
     MessageDisplay& m_messages;
-    PeriodWriter m_writer;
+    bool m_showing = false;
 
     QCheckBox* checkMySQL = nullptr;
     QCheckBox* checkNormalLogging = nullptr;

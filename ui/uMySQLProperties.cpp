@@ -1,7 +1,8 @@
-#include "db/uMySQLProperties.h"
+#include "ui/uMySQLProperties.h"
 
 #include "core/ErrorReport.h"
-#include "db/DatabaseSettings.h"
+#include "db/DatabaseLogger.h"
+#include "ui/WindowLook.h"
 
 #include <QCheckBox>
 #include <QFontMetrics>
@@ -14,21 +15,8 @@
 
 namespace {
 
-const QString ConnectFailed =
-    QStringLiteral("Konnte keine Verbindung zum MySQL-Server aufbauen. Deaktiviere MySQL.");
 const QString ServerAndDatabaseNeeded =
     QStringLiteral("Es muss mindestens ein MySQL-Server und eine Datenbank angegeben werden!");
-
-QString selectFailedText(const QString& database)
-{
-    return QStringLiteral("Konnte die Datenbank \"%1\" nicht auswählen. Deaktiviere MySQL.").arg(database);
-}
-
-QString insertFailedText(const QString& serverError)
-{
-    return QStringLiteral("Beim Zugriff auf die Datenbank ist ein Fehler aufgetreten:\r\n") + serverError +
-           QStringLiteral("\r\nDeaktiviere MySQL");
-}
 
 const QString Note = QStringLiteral("Hinweis:\n"
                                     "\n"
@@ -82,20 +70,19 @@ void placeLabel(QLabel* label, int x, int y)
 
 } // namespace
 
-TMySQLProperties::TMySQLProperties(QString iniPath, MessageDisplay& messages, QWidget* parent)
-    : QDialog(parent), m_iniPath(std::move(iniPath)), m_messages(messages)
+TMySQLProperties::TMySQLProperties(DatabaseLogger& database, MessageDisplay& messages, QWidget* parent)
+    : QDialog(parent), m_database(database), m_messages(messages)
 {
     setObjectName(QStringLiteral("MySQLProperties"));
     setWindowTitle(QStringLiteral("MySQL-Eigenschaften"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
-    QFont f = font();
-    f.setPixelSize(11);
-    setFont(f);
+    useWindowFont(this);
     setFixedSize(332, 346);
     move(394, 175);
     createControls();
     placeControls();
-    checkMySQLClick();
+    showSettings();
+    connect(&m_database, &DatabaseLogger::settingsChanged, this, &TMySQLProperties::showSettings);
 }
 
 void TMySQLProperties::createControls()
@@ -138,6 +125,12 @@ void TMySQLProperties::createControls()
     btnCancel->setText(QStringLiteral("Abbrechen"));
 
     connect(checkMySQL, &QCheckBox::toggled, this, &TMySQLProperties::checkMySQLClick);
+    for (QCheckBox* box : {checkMySQL, checkNormalLogging}) {
+        connect(box, &QCheckBox::toggled, this, &TMySQLProperties::takeEdit);
+    }
+    for (QLineEdit* edit : {editServer, editLogin, editPassword, editDatabase, editTable}) {
+        connect(edit, &QLineEdit::textChanged, this, &TMySQLProperties::takeEdit);
+    }
     connect(btnOK, &QPushButton::clicked, this, &TMySQLProperties::btnOKClick);
     connect(btnCancel, &QPushButton::clicked, this, &TMySQLProperties::btnCancelClick);
 }
@@ -170,17 +163,18 @@ void TMySQLProperties::showEvent(QShowEvent* event)
 void TMySQLProperties::FormCreate()
 {
     runReported(m_messages, [this] {
-        load_settings();
+        m_database.load_settings();
         checkMySQLClick();
         if (checkMySQL->isChecked()) {
-            connect_db();
+            m_database.connect_db();
         }
     });
 }
 
-void TMySQLProperties::load_settings()
+void TMySQLProperties::showSettings()
 {
-    const DatabaseSettings s = DatabaseSettings::load(ini_file());
+    const DatabaseSettings& s = m_database.settings();
+    m_showing = true;
     editServer->setText(s.server);
     editLogin->setText(s.login);
     editPassword->setText(s.password);
@@ -188,10 +182,18 @@ void TMySQLProperties::load_settings()
     editTable->setText(s.table);
     checkMySQL->setChecked(s.use);
     checkNormalLogging->setChecked(s.textLog);
+    m_showing = false;
     checkMySQLClick();
 }
 
-void TMySQLProperties::save_settings()
+void TMySQLProperties::takeEdit()
+{
+    if (!m_showing) {
+        m_database.setSettings(controls());
+    }
+}
+
+DatabaseSettings TMySQLProperties::controls() const
 {
     DatabaseSettings s;
     s.server = editServer->text();
@@ -201,17 +203,7 @@ void TMySQLProperties::save_settings()
     s.table = editTable->text();
     s.use = checkMySQL->isChecked();
     s.textLog = checkNormalLogging->isChecked();
-    DatabaseSettings::save(ini_file(), s);
-}
-
-bool TMySQLProperties::useDatabase() const
-{
-    return checkMySQL->isChecked();
-}
-
-bool TMySQLProperties::alsoTextLog() const
-{
-    return checkNormalLogging->isChecked();
+    return s;
 }
 
 void TMySQLProperties::checkMySQLClick()
@@ -232,10 +224,10 @@ void TMySQLProperties::btnOKClick()
             m_messages.message(ServerAndDatabaseNeeded);
             return;
         }
-        save_settings();
+        m_database.save_settings();
         hide();
         if (on) {
-            connect_db();
+            m_database.connect_db();
         }
     });
 }
@@ -243,54 +235,7 @@ void TMySQLProperties::btnOKClick()
 void TMySQLProperties::btnCancelClick()
 {
     runReported(m_messages, [this] {
-        load_settings();
+        m_database.load_settings();
         hide();
     });
-}
-
-void TMySQLProperties::connect_db()
-{
-    disconnect_db();
-    const QString database = editDatabase->text();
-    const DbResult result =
-        m_writer.connect(editServer->text(), editLogin->text(), editPassword->text(), database);
-    if (result.ok()) {
-        return;
-    }
-    m_messages.message(result.failure == DbFailure::SelectDatabase ? selectFailedText(database)
-                                                                   : ConnectFailed);
-    switch_off();
-}
-
-bool TMySQLProperties::log_period(const QString& comment, DateTime start, DateTime stop)
-{
-    if (!m_writer.isConnected()) {
-        // Ticked, then closed with the title-bar button: connect_db never ran.
-        runReported(m_messages, [this] { connect_db(); });
-        if (!m_writer.isConnected()) {
-            return false;
-        }
-    }
-    const DbResult result = m_writer.insert(editTable->text(), comment, start, stop);
-    if (result.ok()) {
-        return true;
-    }
-    m_messages.message(insertFailedText(result.serverError));
-    // A settings file that cannot be written is reported, but the period must still reach the text log.
-    runReported(m_messages, [this] { switch_off(); });
-    return false;
-}
-
-void TMySQLProperties::disconnect_db()
-{
-    m_writer.disconnect();
-}
-
-void TMySQLProperties::switch_off()
-{
-    checkMySQL->setChecked(false);
-    checkMySQLClick();
-    // Closed before saving, so the handle goes even when the file cannot be written.
-    disconnect_db();
-    save_settings();
 }

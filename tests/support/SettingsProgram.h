@@ -2,10 +2,13 @@
 
 #include "core/LogFiles.h"
 #include "core/Stopwatch.h"
-#include "db/uMySQLProperties.h"
+#include "db/DatabaseLogger.h"
+#include "tests/support/FakeView.h"
+#include "tests/support/NamedChild.h"
 #include "tests/support/RecordingMessages.h"
 #include "tests/support/TestClock.h"
 #include "tests/support/TestFiles.h"
+#include "ui/uMySQLProperties.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
@@ -25,21 +28,14 @@ inline int lineCount(const QString& path)
     return static_cast<int>(readFile(path).count("\r\n"));
 }
 
-class NullView : public StopwatchView
+// The program in small: the database side of the stopwatch, and the settings window on it.
+struct SettingsProgram
 {
-public:
-    void showTiming(bool) override {}
-    void update_display() override {}
-};
-
-// The program in small: the settings window as the stopwatch's database side.
-struct Program
-{
-    explicit Program(QDateTime start = QDateTime(QDate(2026, 12, 30), QTime(20, 15, 2)))
+    explicit SettingsProgram(QDateTime start = QDateTime(QDate(2026, 12, 30), QTime(20, 15, 2)))
         : clock(std::move(start)), files(dir.programPath, messages), stopwatch(clock, files, view),
-          window(dir.iniPath(), messages)
+          database(dir.iniPath(), messages), window(database, messages)
     {
-        stopwatch.setDatabase(&window);
+        stopwatch.setDatabase(&database);
     }
 
     // One period over a dial-up link named `entry`, `seconds` long.
@@ -53,10 +49,7 @@ struct Program
         stopwatch.tick({true, 0, {}});
     }
 
-    template <typename W> W* child(const char* name) const
-    {
-        return window.findChild<W*>(QLatin1String(name));
-    }
+    template <typename W> W* child(const char* name) const { return namedChild<W>(window, name); }
     QCheckBox* box(const char* name) const { return child<QCheckBox>(name); }
     QLineEdit* edit(const char* name) const { return child<QLineEdit>(name); }
     void click(const char* button) { QTest::mouseClick(child<QPushButton>(button), Qt::LeftButton); }
@@ -67,6 +60,7 @@ struct Program
     LogFiles files;
     NullView view;
     Stopwatch stopwatch;
+    DatabaseLogger database;
     TMySQLProperties window;
 };
 

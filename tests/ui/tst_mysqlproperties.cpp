@@ -1,7 +1,7 @@
 #include "db/DatabaseSettings.h"
 #include "db/PeriodWriter.h"
-#include "tests/db/SettingsWindowFixture.h"
-#include "tests/db/TestServer.h"
+#include "tests/support/SettingsProgram.h"
+#include "tests/support/TestServer.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -26,7 +26,7 @@ private:
     TestServer m_server;
 
     // A settings file pointing at the test server; `use` and the rest as given.
-    void writeSettings(const Program& p, bool use, bool textLog, const QString& password,
+    void writeSettings(const SettingsProgram& p, bool use, bool textLog, const QString& password,
                        const QString& database, const QString& table)
     {
         writeFile(p.dir.iniPath(),
@@ -36,17 +36,17 @@ private:
                       iniLine("mysql_use", use ? QStringLiteral("1") : QStringLiteral("0")) +
                       iniLine("mysql_textlog", textLog ? QStringLiteral("1") : QStringLiteral("0")));
     }
-    void writeWorkingSettings(const Program& p, bool use, bool textLog)
+    void writeWorkingSettings(const SettingsProgram& p, bool use, bool textLog)
     {
         writeSettings(p, use, textLog, m_server.password, m_server.database, m_server.table);
     }
 
-    static void verifySwitchedOff(const Program& p)
+    static void verifySwitchedOff(const SettingsProgram& p)
     {
-        QVERIFY(!p.window.useDatabase());
+        QVERIFY(!p.database.useDatabase());
         QVERIFY(!p.box("checkNormalLogging")->isEnabled());
         QVERIFY(!p.edit("editServer")->isEnabled());
-        QVERIFY(!p.window.isConnected());
+        QVERIFY(!p.database.isConnected());
         QCOMPARE(DatabaseSettings::load(p.dir.iniPath()).use, false);
         QCOMPARE(fileMode(p.dir.iniPath()), mode_t(0600));
     }
@@ -67,16 +67,16 @@ private slots:
 
     void firstStartWithoutFileLogsToTheTextFileOnly()
     {
-        Program p;
+        SettingsProgram p;
         p.window.FormCreate();
-        QVERIFY(!p.window.useDatabase());
-        QVERIFY(p.window.alsoTextLog());
+        QVERIFY(!p.database.useDatabase());
+        QVERIFY(p.database.alsoTextLog());
         QVERIFY(p.box("checkNormalLogging")->isChecked());
         QVERIFY(!p.box("checkNormalLogging")->isEnabled());
         for (const char* name : {"editServer", "editLogin", "editPassword", "editDatabase", "editTable"}) {
             QVERIFY2(!p.edit(name)->isEnabled(), name);
         }
-        QVERIFY(!p.window.isConnected());
+        QVERIFY(!p.database.isConnected());
         QVERIFY(!QFile::exists(p.dir.iniPath()));
 
         p.dialUpPeriod(QStringLiteral("O'Net"), 3);
@@ -86,12 +86,12 @@ private slots:
 
     void firstBoxEnablesTheFieldsAndTheSecondBox()
     {
-        Program p;
+        SettingsProgram p;
         p.window.FormCreate();
         p.window.show();
         QTest::mouseClick(p.box("checkMySQL"), Qt::LeftButton, {},
                           QPoint(6, p.box("checkMySQL")->height() / 2));
-        QVERIFY(p.window.useDatabase());
+        QVERIFY(p.database.useDatabase());
         QVERIFY(p.box("checkNormalLogging")->isEnabled());
         for (const char* name : {"editServer", "editLogin", "editPassword", "editDatabase", "editTable"}) {
             QVERIFY2(p.edit(name)->isEnabled(), name);
@@ -102,7 +102,7 @@ private slots:
 
     void windowMasksThePasswordAndShowsTheWholeNote()
     {
-        Program p;
+        SettingsProgram p;
         p.window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&p.window));
         QCOMPARE(p.window.windowTitle(), QStringLiteral("MySQL-Eigenschaften"));
@@ -131,7 +131,7 @@ private slots:
     {
         QFETCH(QString, server);
         QFETCH(QString, database);
-        Program p;
+        SettingsProgram p;
         p.window.FormCreate();
         p.window.show();
         p.box("checkMySQL")->setChecked(true);
@@ -143,12 +143,12 @@ private slots:
                      "Es muss mindestens ein MySQL-Server und eine Datenbank angegeben werden!")});
         QVERIFY(p.window.isVisible());
         QVERIFY(!QFile::exists(p.dir.iniPath()));
-        QVERIFY(!p.window.isConnected());
+        QVERIFY(!p.database.isConnected());
     }
 
     void okWithTheBoxClearedSavesAndDoesNotConnect()
     {
-        Program p;
+        SettingsProgram p;
         p.window.FormCreate();
         p.window.show();
         p.box("checkMySQL")->setChecked(true);
@@ -160,13 +160,13 @@ private slots:
         QVERIFY(readFile(p.dir.iniPath()).contains("\nmysql_use=0\n"));
         QCOMPARE(DatabaseSettings::load(p.dir.iniPath()).server, QStringLiteral("db.example.org"));
         QCOMPARE(fileMode(p.dir.iniPath()), mode_t(0600));
-        QVERIFY(!p.window.isConnected());
+        QVERIFY(!p.database.isConnected());
         QVERIFY(p.messages.messages.isEmpty() && p.messages.errors.isEmpty());
     }
 
     void cancelAfterEditingShowsTheFileAgain()
     {
-        Program p;
+        SettingsProgram p;
         writeFile(p.dir.iniPath(), "[zvl]\nmysql_server=alt\nmysql_use=0\nmysql_textlog=1\n");
         const QByteArray before = readFile(p.dir.iniPath());
         p.window.FormCreate();
@@ -177,11 +177,11 @@ private slots:
         p.click("btnCancel");
         QVERIFY(!p.window.isVisible());
         QCOMPARE(p.edit("editServer")->text(), QStringLiteral("alt"));
-        QVERIFY(!p.window.useDatabase());
-        QVERIFY(p.window.alsoTextLog());
+        QVERIFY(!p.database.useDatabase());
+        QVERIFY(p.database.alsoTextLog());
         QVERIFY(!p.edit("editServer")->isEnabled());
         QCOMPARE(readFile(p.dir.iniPath()), before);
-        QVERIFY(!p.window.isConnected());
+        QVERIFY(!p.database.isConnected());
     }
 
     void settingsFileThatCannotBeWrittenKeepsTheWindowOpen()
@@ -189,7 +189,8 @@ private slots:
         ProgramDir elsewhere;
         RecordingMessages messages;
         const QString path = elsewhere.file(QStringLiteral("schreibgeschuetzt/zvl.ini"));
-        TMySQLProperties window(path, messages);
+        DatabaseLogger database(path, messages);
+        TMySQLProperties window(database, messages);
         window.FormCreate();
         window.show();
         window.findChild<QCheckBox*>(QStringLiteral("checkMySQL"))->setChecked(true);
@@ -206,24 +207,24 @@ private slots:
                  QStringList{QStringLiteral("In %1 kann nicht geschrieben werden.").arg(path)});
         // An attempted connection would have connected or shown its own message.
         QVERIFY(messages.messages.isEmpty());
-        QVERIFY(!window.isConnected());
+        QVERIFY(!database.isConnected());
         QVERIFY(window.isVisible());
-        QVERIFY(window.useDatabase());
+        QVERIFY(database.useDatabase());
     }
 
     void titleBarCloseKeepsTheTickedBoxWithoutConnecting()
     {
-        Program p;
+        SettingsProgram p;
         p.window.FormCreate();
         p.window.show();
         p.box("checkMySQL")->setChecked(true);
         p.edit("editServer")->setText(QStringLiteral("db.example.org"));
         p.window.close();
         QVERIFY(!p.window.isVisible());
-        QVERIFY(p.window.useDatabase());
+        QVERIFY(p.database.useDatabase());
         QCOMPARE(p.edit("editServer")->text(), QStringLiteral("db.example.org"));
         QVERIFY(!QFile::exists(p.dir.iniPath()));
-        QVERIFY(!p.window.isConnected());
+        QVERIFY(!p.database.isConnected());
         QVERIFY(p.messages.messages.isEmpty());
     }
 
@@ -245,7 +246,7 @@ private slots:
         QFETCH(QString, database);
         QFETCH(QString, message);
         ZVL_REQUIRE_SERVER(m_server);
-        Program p;
+        SettingsProgram p;
         const QString password = rightPassword ? m_server.password : QStringLiteral("falsch-4711");
         writeSettings(p, true, true, password, database.isNull() ? m_server.database : database,
                       m_server.table);
@@ -274,10 +275,10 @@ private slots:
         QFETCH(bool, textLog);
         QFETCH(int, day);
         ZVL_REQUIRE_SERVER(m_server);
-        Program p(QDateTime(QDate(2006, 3, day), QTime(20, 15, 2)));
+        SettingsProgram p(QDateTime(QDate(2006, 3, day), QTime(20, 15, 2)));
         writeWorkingSettings(p, true, textLog);
         p.window.FormCreate();
-        QVERIFY(p.window.isConnected());
+        QVERIFY(p.database.isConnected());
         ServerQuery(m_server).exec(QStringLiteral("DELETE FROM %1 WHERE start = '2006-03-0%2 20:15:02'")
                                        .arg(m_server.table)
                                        .arg(day));
@@ -291,7 +292,7 @@ private slots:
         QCOMPARE(lineCount(p.dir.logPath()), textLog ? 1 : 0);
         QVERIFY(!p.files.hasCheckpoint());
         QVERIFY(p.messages.messages.isEmpty() && p.messages.errors.isEmpty());
-        QVERIFY(p.window.isConnected());
+        QVERIFY(p.database.isConnected());
     }
 
     void failedInsertShowsTheServersTextAndKeepsThePeriod_data()
@@ -304,11 +305,11 @@ private slots:
     {
         QFETCH(bool, textLog);
         ZVL_REQUIRE_SERVER(m_server);
-        Program p;
+        SettingsProgram p;
         const QString table = QStringLiteral("gibtsnicht");
         writeSettings(p, true, textLog, m_server.password, m_server.database, table);
         p.window.FormCreate();
-        QVERIFY(p.window.isConnected());
+        QVERIFY(p.database.isConnected());
 
         p.dialUpPeriod(QStringLiteral("O'Net"), 3);
         ServerQuery q(m_server);
@@ -331,14 +332,14 @@ private slots:
     void titleBarCloseAfterClearingTheBoxLogsToTextOnly()
     {
         ZVL_REQUIRE_SERVER(m_server);
-        Program p(QDateTime(QDate(2006, 4, 1), QTime(10, 0, 0)));
+        SettingsProgram p(QDateTime(QDate(2006, 4, 1), QTime(10, 0, 0)));
         writeWorkingSettings(p, true, false);
         p.window.FormCreate();
-        QVERIFY(p.window.isConnected());
+        QVERIFY(p.database.isConnected());
         p.window.show();
         p.box("checkMySQL")->setChecked(false);
         p.window.close();
-        QVERIFY(p.window.isConnected()); // nothing opened or closed
+        QVERIFY(p.database.isConnected()); // nothing opened or closed
 
         p.dialUpPeriod(QStringLiteral("O'Net"), 2);
         QCOMPARE(lineCount(p.dir.logPath()), 1);
@@ -358,21 +359,21 @@ private slots:
         QFETCH(bool, rightPassword);
         QFETCH(int, day);
         ZVL_REQUIRE_SERVER(m_server);
-        Program p(QDateTime(QDate(2006, 5, day), QTime(10, 0, 0)));
+        SettingsProgram p(QDateTime(QDate(2006, 5, day), QTime(10, 0, 0)));
         writeSettings(p, false, false, rightPassword ? m_server.password : QStringLiteral("falsch"),
                       m_server.database, m_server.table);
         p.window.FormCreate();
         p.window.show();
         p.box("checkMySQL")->setChecked(true);
         p.window.close();
-        QVERIFY(!p.window.isConnected());
+        QVERIFY(!p.database.isConnected());
 
         const QString start = QStringLiteral("2006-05-0%1 10:00:00").arg(day);
         ServerQuery(m_server).exec(
             QStringLiteral("DELETE FROM %1 WHERE start = '%2'").arg(m_server.table, start));
         p.dialUpPeriod(QStringLiteral("O'Net"), 2);
         QCOMPARE(storedRows(start).size(), rightPassword ? 1 : 0);
-        QCOMPARE(p.window.isConnected(), rightPassword);
+        QCOMPARE(p.database.isConnected(), rightPassword);
         QCOMPARE(p.messages.messages, rightPassword ? QStringList() : QStringList{ConnectFailed});
         // A period that did not reach the table is in the text log.
         QCOMPARE(lineCount(p.dir.logPath()), rightPassword ? 0 : 1);
@@ -384,7 +385,7 @@ private slots:
     void okWithWorkingSettingsSavesHidesAndConnects()
     {
         ZVL_REQUIRE_SERVER(m_server);
-        Program p;
+        SettingsProgram p;
         p.window.FormCreate();
         p.window.show();
         p.box("checkMySQL")->setChecked(true);
@@ -395,7 +396,7 @@ private slots:
         p.edit("editTable")->setText(m_server.table);
         p.click("btnOK");
         QVERIFY(!p.window.isVisible());
-        QVERIFY(p.window.isConnected());
+        QVERIFY(p.database.isConnected());
         QVERIFY(readFile(p.dir.iniPath()).contains("\nmysql_use=1\n"));
         QCOMPARE(fileMode(p.dir.iniPath()), mode_t(0600));
         QVERIFY(p.messages.messages.isEmpty() && p.messages.errors.isEmpty());
@@ -404,15 +405,15 @@ private slots:
     void exitWhileConnectedClosesTheConnection()
     {
         ZVL_REQUIRE_SERVER(m_server);
-        Program p;
+        SettingsProgram p;
         writeWorkingSettings(p, true, true);
         p.window.FormCreate();
-        QVERIFY(p.window.isConnected());
+        QVERIFY(p.database.isConnected());
         p.stopwatch.shutdown();
-        p.window.disconnect_db();
-        QVERIFY(!p.window.isConnected());
-        p.window.disconnect_db(); // and again, as the window's end does: nothing left to close
-        QVERIFY(!p.window.isConnected());
+        p.database.disconnect_db();
+        QVERIFY(!p.database.isConnected());
+        p.database.disconnect_db(); // and again, as the window's end does: nothing left to close
+        QVERIFY(!p.database.isConnected());
     }
 };
 

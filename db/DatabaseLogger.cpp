@@ -1,0 +1,82 @@
+#include "db/DatabaseLogger.h"
+
+#include "core/ErrorReport.h"
+
+namespace {
+
+const QString ConnectFailed =
+    QStringLiteral("Konnte keine Verbindung zum MySQL-Server aufbauen. Deaktiviere MySQL.");
+
+QString selectFailedText(const QString& database)
+{
+    return QStringLiteral("Konnte die Datenbank \"%1\" nicht auswählen. Deaktiviere MySQL.").arg(database);
+}
+
+QString insertFailedText(const QString& serverError)
+{
+    return QStringLiteral("Beim Zugriff auf die Datenbank ist ein Fehler aufgetreten:\r\n") + serverError +
+           QStringLiteral("\r\nDeaktiviere MySQL");
+}
+
+} // namespace
+
+DatabaseLogger::DatabaseLogger(QString iniPath, MessageDisplay& messages, QObject* parent)
+    : QObject(parent), m_iniPath(std::move(iniPath)), m_messages(messages)
+{}
+
+void DatabaseLogger::load_settings()
+{
+    m_settings = DatabaseSettings::load(ini_file());
+    emit settingsChanged();
+}
+
+void DatabaseLogger::save_settings()
+{
+    DatabaseSettings::save(ini_file(), m_settings);
+}
+
+void DatabaseLogger::connect_db()
+{
+    disconnect_db();
+    const DatabaseSettings s = m_settings;
+    const DbResult result = m_writer.connect(s.server, s.login, s.password, s.database);
+    if (result.ok()) {
+        return;
+    }
+    m_messages.message(result.failure == DbFailure::SelectDatabase ? selectFailedText(s.database)
+                                                                   : ConnectFailed);
+    switch_off();
+}
+
+bool DatabaseLogger::log_period(const QString& comment, DateTime start, DateTime stop)
+{
+    if (!m_writer.isConnected()) {
+        // Ticked, then the window closed with the title-bar button: connect_db never ran.
+        runReported(m_messages, [this] { connect_db(); });
+        if (!m_writer.isConnected()) {
+            return false;
+        }
+    }
+    const DbResult result = m_writer.insert(m_settings.table, comment, start, stop);
+    if (result.ok()) {
+        return true;
+    }
+    m_messages.message(insertFailedText(result.serverError));
+    // A settings file that cannot be written is reported, but the period must still reach the text log.
+    runReported(m_messages, [this] { switch_off(); });
+    return false;
+}
+
+void DatabaseLogger::disconnect_db()
+{
+    m_writer.disconnect();
+}
+
+void DatabaseLogger::switch_off()
+{
+    m_settings.use = false;
+    emit settingsChanged();
+    // Closed before saving, so the handle goes even when the file cannot be written.
+    disconnect_db();
+    save_settings();
+}
