@@ -9,7 +9,7 @@
 #include "platform/NotificationIcon.h"
 #include "platform/SingleInstance.h"
 #include "platform/TerminationSignals.h"
-#include "ui/MessageBoxes.h"
+#include "ui/QtMessageDisplay.h"
 #include "ui/uInfoForm.h"
 #include "ui/uLogView.h"
 #include "ui/uMainForm.h"

@@ -124,8 +124,14 @@ void replace(const QString& path, const QByteArray& bytes, Access access)
 
 QByteArray readAll(const QString& path)
 {
-    Fd fd(openOrThrow(native(path), O_RDONLY));
     QByteArray data;
+    readInto(path, data);
+    return data;
+}
+
+void readInto(const QString& path, QByteArray& data)
+{
+    Fd fd(openOrThrow(native(path), O_RDONLY));
     char buffer[65536];
     for (;;) {
         const ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
@@ -141,7 +147,6 @@ QByteArray readAll(const QString& path)
         data.append(buffer, n);
     }
     fd.close();
-    return data;
 }
 
 bool remove(const QString& path)

@@ -21,6 +21,8 @@ enum class Access { Shared, OwnerOnly };
 void replace(const QString& path, const QByteArray& bytes, Access access = Access::Shared);
 
 QByteArray readAll(const QString& path);
+// The same into `into`: after a read error, what was read before it stays there.
+void readInto(const QString& path, QByteArray& into);
 
 // True when the file is gone afterwards (also when it never existed).
 bool remove(const QString& path);

@@ -45,7 +45,7 @@ void DatabaseLogger::connect_db()
     }
     m_messages.message(result.failure == DbFailure::SelectDatabase ? selectFailedText(s.database)
                                                                    : ConnectFailed);
-    switch_off();
+    switchOff();
 }
 
 bool DatabaseLogger::log_period(const QString& comment, DateTime start, DateTime stop)
@@ -63,7 +63,7 @@ bool DatabaseLogger::log_period(const QString& comment, DateTime start, DateTime
     }
     m_messages.message(insertFailedText(result.serverError));
     // A settings file that cannot be written is reported, but the period must still reach the text log.
-    runReported(m_messages, [this] { switch_off(); });
+    runReported(m_messages, [this] { switchOff(); });
     return false;
 }
 
@@ -72,7 +72,7 @@ void DatabaseLogger::disconnect_db()
     m_writer.disconnect();
 }
 
-void DatabaseLogger::switch_off()
+void DatabaseLogger::switchOff()
 {
     m_settings.use = false;
     emit settingsChanged();

@@ -40,7 +40,7 @@ signals:
 
 private:
     // After a database failure: untick, close the connection, save.
-    void switch_off();
+    void switchOff();
 
     const QString m_iniPath;
     MessageDisplay& m_messages;

@@ -1,6 +1,7 @@
 #include "ui/uLogView.h"
 
 #include "core/ErrorReport.h"
+#include "core/Errors.h"
 #include "core/LogSelection.h"
 #include "core/LogTableModel.h"
 #include "core/PosixFile.h"
@@ -18,6 +19,8 @@
 
 namespace {
 
+// Frame included.
+constexpr QSize OuterSize(678, 491);
 constexpr int ColumnWidths[LogColumnCount] = {50, 100, 100, 100, 100, 200};
 constexpr int PanelWidth = 177;
 // A panel may grow up to the buttons, so that a sum of many hours is never cut off.
@@ -44,13 +47,15 @@ void showInPanel(QLabel* panel, const QString& text)
 
 } // namespace
 
-TLogView::TLogView(const LogFiles& files, const Clock& clock, MessageDisplay& messages, QWidget* parent)
-    : QWidget(parent, Qt::Window), m_files(files), m_clock(clock), m_messages(messages)
+TLogView::TLogView(const LogFiles& files, const Clock& clock, MessageDisplay& messages, QWidget* parent,
+                   LogReader read)
+    : QWidget(parent, Qt::Window), m_files(files), m_clock(clock), m_messages(messages),
+      m_read(std::move(read))
 {
     setObjectName(QStringLiteral("LogView"));
     setWindowTitle(QStringLiteral("Logdatei-Betrachter"));
     useWindowFont(this);
-    resize(678, 491);
+    resize(OuterSize);
 
     createList();
     createPanel();
@@ -133,10 +138,33 @@ void TLogView::showEvent(QShowEvent* event)
         return;
     }
     if (!m_centred && screen()) {
+        fitFrame();
         centreOnScreen(this);
         m_centred = true;
     }
     FormShow();
+}
+
+// A window manager frames the window only after it is shown, and the move that follows brings
+// the frame's size.
+void TLogView::moveEvent(QMoveEvent* event)
+{
+    QWidget::moveEvent(event);
+    if (m_centred) {
+        fitFrame();
+    }
+}
+
+// The outer size is the designed one, as long as the user has not resized the window.
+void TLogView::fitFrame()
+{
+    const QSize frame = frameGeometry().size() - size();
+    if (frame == m_frame || size() != OuterSize - m_frame) {
+        return;
+    }
+    m_frame = frame;
+    resize(OuterSize - frame);
+    centreOnScreen(this);
 }
 
 void TLogView::closeEvent(QCloseEvent* event)
@@ -257,12 +285,24 @@ void TLogView::load_log()
         m_messages.message(QStringLiteral("Es existiert keine Logdatei."));
         return;
     }
-    LogTable table = LogTable::fromBytes(PosixFile::readAll(path));
+    QByteArray bytes;
+    std::optional<IoError> readError;
+    try {
+        m_read(path, bytes);
+    } catch (const IoError& e) {
+        // The rows read so far stay; a line the error cut off is not one of them.
+        readError = e;
+        bytes.truncate(bytes.lastIndexOf('\n') + 1);
+    }
+    LogTable table = LogTable::fromBytes(bytes);
     QCollator collator(QLocale::system());
     collator.setCaseSensitivity(Qt::CaseSensitive);
     table.sortByFirstColumn(collator);
     m_model->setTable(std::move(table));
     ListView1Change();
+    if (readError) {
+        throw *readError;
+    }
     // A row that does not convert is told once here rather than at every change of the selection.
     if (const auto problem = m_model->table().firstConversionError()) {
         m_messages.error(errorReportText(*problem));

@@ -4,8 +4,11 @@
 #include "core/LogFiles.h"
 #include "core/LogTable.h"
 #include "core/MessageDisplay.h"
+#include "core/PosixFile.h"
 
 #include <QWidget>
+
+#include <functional>
 
 class LogTableModel;
 class QItemSelection;
@@ -20,17 +23,23 @@ class TLogView : public QWidget
     Q_OBJECT
 
 public:
-    TLogView(const LogFiles& files, const Clock& clock, MessageDisplay& messages, QWidget* parent = nullptr);
+    // Reads the log into the bytes given; after a read error, what was read before it stays there.
+    using LogReader = std::function<void(const QString& path, QByteArray& into)>;
+
+    TLogView(const LogFiles& files, const Clock& clock, MessageDisplay& messages, QWidget* parent = nullptr,
+             LogReader read = PosixFile::readInto);
 
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
 
 private:
     void createList();
     void createPanel();
     QPushButton* addButton(const char* name, const QString& text, int x, int y);
+    void fitFrame();
 
     void FormShow();
     void FormClose();
@@ -49,8 +58,10 @@ private:
     const LogFiles& m_files;
     const Clock& m_clock;
     MessageDisplay& m_messages;
+    LogReader m_read;
     LogSortState m_sort;
     bool m_centred = false;
+    QSize m_frame{0, 0};
 
     LogTableModel* m_model = nullptr;
     QTableView* ListView1 = nullptr;

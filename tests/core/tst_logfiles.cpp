@@ -5,11 +5,27 @@
 #include "tests/support/TestFiles.h"
 
 #include <QDir>
+#include <QSet>
 #include <QTest>
 
 #include <cerrno>
+#include <memory>
 #include <sched.h>
 #include <sys/mount.h>
+
+namespace {
+
+struct SmallDisk
+{
+    explicit SmallDisk(const QString& path) : folder(path) {}
+    QString file(const QString& name) const { return folder + QLatin1Char('/') + name; }
+
+    const QString folder;
+    RecordingMessages messages;
+    LogFiles files{file(QStringLiteral("zvl")), messages};
+};
+
+} // namespace
 
 class TestLogFiles : public QObject
 {
@@ -17,6 +33,7 @@ class TestLogFiles : public QObject
 
 private slots:
     void initTestCase();
+    void init();
     void cleanup();
 
     void dataFilesLieBesideTheProgram();
@@ -32,8 +49,9 @@ private slots:
     void fullDiskKeepsTheOldCheckpoint();
 
 private:
-    // A small tmpfs of our own; only possible with a private mount namespace (root).
-    QString mountTmpfs(const QString& options);
+    // A small tmpfs of our own with a program on it; only possible with a private mount namespace
+    // (root). Null when the mount fails.
+    std::unique_ptr<SmallDisk> mountTmpfs(const QString& options);
 
     bool m_canMount = false;
     QString m_mountError;
@@ -53,6 +71,15 @@ void TestLogFiles::initTestCase()
     m_canMount = true;
 }
 
+// The tests that need a disk of their own.
+void TestLogFiles::init()
+{
+    static const QSet<QByteArray> onSmallDisk{"fullDiskLeavesNoHalfLine", "fullDiskKeepsTheOldCheckpoint"};
+    if (!m_canMount && onSmallDisk.contains(QTest::currentTestFunction())) {
+        QSKIP(qPrintable(m_mountError));
+    }
+}
+
 void TestLogFiles::cleanup()
 {
     for (const QString& m : std::as_const(m_mounts)) {
@@ -61,17 +88,17 @@ void TestLogFiles::cleanup()
     m_mounts.clear();
 }
 
-QString TestLogFiles::mountTmpfs(const QString& options)
+std::unique_ptr<SmallDisk> TestLogFiles::mountTmpfs(const QString& options)
 {
     static QTemporaryDir root;
     const QString dir = root.path() + QStringLiteral("/m%1").arg(m_mounts.size());
     QDir().mkpath(dir);
     if (::mount("tmpfs", QFile::encodeName(dir).constData(), "tmpfs", 0, options.toLatin1().constData()) !=
         0) {
-        return {};
+        return nullptr;
     }
     m_mounts << dir;
-    return dir;
+    return std::make_unique<SmallDisk>(dir);
 }
 
 void TestLogFiles::dataFilesLieBesideTheProgram()
@@ -202,9 +229,9 @@ void TestLogFiles::readOnlyFolderRefusesTheLog()
     if (!m_canMount) {
         QSKIP(qPrintable(m_mountError));
     }
-    const QString folder = mountTmpfs(QStringLiteral("ro,size=64k"));
-    QVERIFY(!folder.isEmpty());
-    LogFiles files(folder + QStringLiteral("/zvl"), messages);
+    const auto disk = mountTmpfs(QStringLiteral("ro,size=64k"));
+    QVERIFY(disk);
+    LogFiles& files = disk->files;
     for (const auto& write :
          {std::function<void()>([&] { files.appendLine(QStringLiteral("x")); }),
           std::function<void()>([&] { files.writeCheckpointLine(QStringLiteral("x")); })}) {
@@ -219,18 +246,14 @@ void TestLogFiles::readOnlyFolderRefusesTheLog()
 
 void TestLogFiles::fullDiskLeavesNoHalfLine()
 {
-    if (!m_canMount) {
-        QSKIP(qPrintable(m_mountError));
-    }
-    const QString folder = mountTmpfs(QStringLiteral("size=8k"));
-    QVERIFY(!folder.isEmpty());
-    RecordingMessages messages;
-    LogFiles files(folder + QStringLiteral("/zvl"), messages);
+    const auto disk = mountTmpfs(QStringLiteral("size=8k"));
+    QVERIFY(disk);
+    LogFiles& files = disk->files;
     // The log ends a few bytes short of its page, and a filler takes the only other page, so the
     // next line fits only in part.
     const QByteArray existing(4096 - 10, 'x');
     writeFile(files.log_file(), existing);
-    writeFile(folder + QStringLiteral("/filler"), QByteArray(4096, 'f'));
+    writeFile(disk->file(QStringLiteral("filler")), QByteArray(4096, 'f'));
 
     try {
         files.appendLine(QStringLiteral("So.;10.04.2005;20:15:02;21:03:40;00:48:38;DFÜ: Provider"));
@@ -240,26 +263,22 @@ void TestLogFiles::fullDiskLeavesNoHalfLine()
     }
     QCOMPARE(readFile(files.log_file()), existing);
 
-    QVERIFY(QFile::remove(folder + QStringLiteral("/filler")));
+    QVERIFY(QFile::remove(disk->file(QStringLiteral("filler"))));
     files.appendLine(QStringLiteral("next"));
     QCOMPARE(readFile(files.log_file()), existing + "next\r\n");
 }
 
 void TestLogFiles::fullDiskKeepsTheOldCheckpoint()
 {
-    if (!m_canMount) {
-        QSKIP(qPrintable(m_mountError));
-    }
-    const QString folder = mountTmpfs(QStringLiteral("size=8k"));
-    QVERIFY(!folder.isEmpty());
-    RecordingMessages messages;
-    LogFiles files(folder + QStringLiteral("/zvl"), messages);
+    const auto disk = mountTmpfs(QStringLiteral("size=8k"));
+    QVERIFY(disk);
+    LogFiles& files = disk->files;
     files.writeCheckpointLine(QStringLiteral("the period so far"));
-    writeFile(folder + QStringLiteral("/filler"), QByteArray(4096, 'f'));
+    writeFile(disk->file(QStringLiteral("filler")), QByteArray(4096, 'f'));
 
     QVERIFY_THROWS_EXCEPTION(IoError, files.writeCheckpointLine(QString(5000, QLatin1Char('y'))));
     QCOMPARE(readFile(files.tmp_file()), QByteArray("the period so far\r\n"));
-    QCOMPARE(QDir(folder).entryList(QDir::Files), (QStringList{"filler", "zvl.tmp"}));
+    QCOMPARE(QDir(disk->folder).entryList(QDir::Files), (QStringList{"filler", "zvl.tmp"}));
 }
 
 QTEST_GUILESS_MAIN(TestLogFiles)

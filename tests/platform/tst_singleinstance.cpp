@@ -18,17 +18,26 @@ private slots:
     void secondStartWithNobodyListeningReportsFailure();
 };
 
+namespace {
+
+// A later start for the log finds `running` held and has it bring up its window.
+void verifyLaterStartHandsOverTo(SingleInstance& running, const QString& logPath)
+{
+    QSignalSpy shown(&running, &SingleInstance::showRequested);
+    SingleInstance later(logPath);
+    QVERIFY(!later.claim());
+    QVERIFY(later.askRunningToShow());
+    QTRY_COMPARE(shown.count(), 1);
+}
+
+} // namespace
+
 void TestSingleInstance::secondStartForTheSameLogHandsOverToTheFirst()
 {
     ProgramDir dir;
     SingleInstance first(dir.logPath());
     QVERIFY(first.claim());
-    QSignalSpy shown(&first, &SingleInstance::showRequested);
-
-    SingleInstance second(dir.logPath());
-    QVERIFY(!second.claim());
-    QVERIFY(second.askRunningToShow());
-    QTRY_COMPARE(shown.count(), 1);
+    verifyLaterStartHandsOverTo(first, dir.logPath());
 }
 
 void TestSingleInstance::otherLogsRunSideBySide()
@@ -54,11 +63,7 @@ void TestSingleInstance::endedProgramFreesItsLogForTheNextStart()
     QVERIFY(!QFile::exists(lockFile)); // nothing left behind in the temporary folder
     SingleInstance next(dir.logPath());
     QVERIFY(next.claim());
-    QSignalSpy shown(&next, &SingleInstance::showRequested);
-    SingleInstance later(dir.logPath());
-    QVERIFY(!later.claim());
-    QVERIFY(later.askRunningToShow());
-    QTRY_COMPARE(shown.count(), 1);
+    verifyLaterStartHandsOverTo(next, dir.logPath());
 }
 
 void TestSingleInstance::socketLeftByAKilledProgramDoesNotBlockTheNextStart()
@@ -70,11 +75,7 @@ void TestSingleInstance::socketLeftByAKilledProgramDoesNotBlockTheNextStart()
 
     SingleInstance next(dir.logPath());
     QVERIFY(next.claim());
-    QSignalSpy shown(&next, &SingleInstance::showRequested);
-    SingleInstance later(dir.logPath());
-    QVERIFY(!later.claim());
-    QVERIFY(later.askRunningToShow());
-    QTRY_COMPARE(shown.count(), 1);
+    verifyLaterStartHandsOverTo(next, dir.logPath());
 }
 
 void TestSingleInstance::secondStartWithNobodyListeningReportsFailure()

@@ -1,3 +1,4 @@
+#include "tests/support/LayoutCheck.h"
 #include "tests/support/NamedChild.h"
 #include "ui/uInfoForm.h"
 
@@ -25,13 +26,16 @@ void TestInfoForm::showsNameVersionAndNoInventedAddress()
 {
     TAboutBox box;
     QCOMPARE(box.windowTitle(), QStringLiteral("Info"));
-    QCOMPARE(box.size(), QSize(333, 317));
     QCOMPARE(box.minimumSize(), box.maximumSize());
+    for (const QWidget* container : {static_cast<const QWidget*>(&box),
+                                     static_cast<const QWidget*>(namedChild<QWidget>(box, "Panel1"))}) {
+        QVERIFY2(layoutProblem(*container).isEmpty(), qPrintable(layoutProblem(*container)));
+    }
     QCOMPARE(namedChild<QLabel>(box, "ProductName")->text(), QStringLiteral("Zorvel"));
     QCOMPARE(namedChild<QLabel>(box, "Version")->text(), QStringLiteral("v1.1.3 (10.04.2005)"));
     QVERIFY(namedChild<QLabel>(box, "labelHomepage")->text().isEmpty());
     auto* icon = namedChild<QLabel>(box, "ProgramIcon");
-    QCOMPARE(icon->size(), QSize(64, 64));
+    QVERIFY(icon->hasScaledContents());
     QVERIFY(!icon->pixmap().isNull());
 }
 

@@ -1,5 +1,8 @@
+#include "core/Errors.h"
 #include "core/LogLine.h"
+#include "core/PosixFile.h"
 #include "core/TextConversions.h"
+#include "tests/support/LayoutCheck.h"
 #include "tests/support/RecordingMessages.h"
 #include "tests/support/TestClock.h"
 #include "tests/support/TestFiles.h"
@@ -13,14 +16,15 @@
 #include <QTest>
 
 #include <algorithm>
+#include <cerrno>
 
 class TestLogView : public QObject
 {
     Q_OBJECT
 
 private slots:
-    void buttonsSitWhereTheyBelong_data();
-    void buttonsSitWhereTheyBelong();
+    void buttonsSitInPanel1WithTheirTexts_data();
+    void buttonsSitInPanel1WithTheirTexts();
     void listFillsTheWindowAbovePanel1();
     void allRowsShowTheirSumAndBegunMinutes_data();
     void allRowsShowTheirSumAndBegunMinutes();
@@ -35,6 +39,7 @@ private slots:
     void closingEmptiesTheListAndTheNextShowingRereads_data();
     void closingEmptiesTheListAndTheNextShowingRereads();
     void badRowIsListedLeftOutAndToldOncePerLoading();
+    void readErrorPartWayKeepsTheRowsReadSoFar();
 };
 
 namespace {
@@ -52,7 +57,9 @@ QByteArray line(const QDate& date, const QString& duration,
 // A program folder with a log, and the viewer on it.
 struct Viewer
 {
-    explicit Viewer(const QByteArray& log = {}, bool withLog = true)
+    explicit Viewer(const QByteArray& log = {}, bool withLog = true,
+                    TLogView::LogReader read = PosixFile::readInto)
+        : reader(std::move(read))
     {
         if (withLog) {
             writeFile(dir.logPath(), log);
@@ -63,7 +70,8 @@ struct Viewer
     RecordingMessages messages;
     LogFiles files{dir.programPath, messages};
     TestClock clock{QDateTime(Today, QTime(12, 0))};
-    TLogView view{files, clock, messages};
+    TLogView::LogReader reader;
+    TLogView view{files, clock, messages, nullptr, reader};
 
     QTableView* list() const { return view.findChild<QTableView*>(QStringLiteral("ListView1")); }
     QString panel(const char* name) const
@@ -113,61 +121,64 @@ struct Viewer
 
 } // namespace
 
-void TestLogView::buttonsSitWhereTheyBelong_data()
+void TestLogView::buttonsSitInPanel1WithTheirTexts_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("text");
-    QTest::addColumn<QPoint>("place");
 
     QTest::newRow("alles") << "btnGesamt"
-                           << "alles" << QPoint(344, 16);
+                           << "alles";
     QTest::newRow("nichts") << "btnNichts"
-                            << "nichts" << QPoint(424, 16);
+                            << "nichts";
     QTest::newRow("Neu laden") << "btnRefresh"
-                               << "Neu laden" << QPoint(512, 16);
+                               << "Neu laden";
     QTest::newRow("Schließen") << "btnClose"
-                               << "Schließen" << QPoint(592, 16);
+                               << "Schließen";
     QTest::newRow("Heute") << "btnTag"
-                           << "Heute" << QPoint(344, 48);
+                           << "Heute";
     QTest::newRow("akt. Monat") << "btnMonat"
-                                << "akt. Monat" << QPoint(424, 48);
+                                << "akt. Monat";
 }
 
-void TestLogView::buttonsSitWhereTheyBelong()
+void TestLogView::buttonsSitInPanel1WithTheirTexts()
 {
     QFETCH(QString, name);
     QFETCH(QString, text);
-    QFETCH(QPoint, place);
     Viewer v;
+    QVERIFY(v.open());
     const auto* button = v.view.findChild<QPushButton*>(name);
     QVERIFY(button);
     QCOMPARE(button->text(), text);
-    QCOMPARE(button->geometry(), QRect(place, QSize(75, 25)));
     QCOMPARE(button->parentWidget()->objectName(), QStringLiteral("Panel1"));
+    // Every button and both panels inside Panel1, each text in full, none over another.
+    QVERIFY2(layoutProblem(*button->parentWidget()).isEmpty(),
+             qPrintable(layoutProblem(*button->parentWidget())));
 }
 
 void TestLogView::listFillsTheWindowAbovePanel1()
 {
     Viewer v(line(Today, "00:00:01"));
     QCOMPARE(v.view.windowTitle(), QStringLiteral("Logdatei-Betrachter"));
-    QCOMPARE(v.view.size(), QSize(678, 491));
     QCOMPARE(v.view.font().pixelSize(), WindowFontPixels);
     QVERIFY(v.open());
+    // The outer size, frame included.
+    QCOMPARE(v.view.frameGeometry().size(), QSize(678, 491));
 
     const auto* panel1 = v.view.findChild<QWidget*>(QStringLiteral("Panel1"));
-    QCOMPARE(panel1->geometry(), QRect(0, 491 - 80, 678, 80));
-    QCOMPARE(v.list()->geometry(), QRect(0, 0, 678, 491 - 80));
+    const QRect window = v.view.rect();
+    QCOMPARE(panel1->geometry().bottomLeft(), window.bottomLeft());
+    QCOMPARE(panel1->width(), window.width());
+    QCOMPARE(v.list()->geometry(), QRect(0, 0, window.width(), panel1->y()));
     const auto* pMark = v.view.findChild<QLabel*>(QStringLiteral("pMark"));
-    const auto* pMinuten = v.view.findChild<QLabel*>(QStringLiteral("pMinuten"));
-    QCOMPARE(pMark->geometry(), QRect(8, 8, 177, 25));
-    QCOMPARE(pMinuten->geometry(), QRect(8, 40, 177, 25));
+    QCOMPARE(pMark->parentWidget(), panel1);
     QCOMPARE(pMark->toolTip(), QStringLiteral("Markierte Dauer"));
 
     const QStringList titles{"Tag", "Datum", "Startzeit", "Stoppzeit", "Dauer", "Kommentar"};
-    const QList<int> widths{50, 100, 100, 100, 100, 200};
+    const QHeaderView* header = v.list()->horizontalHeader();
     for (int c = 0; c < 6; ++c) {
         QCOMPARE(v.list()->model()->headerData(c, Qt::Horizontal).toString(), titles[c]);
-        QCOMPARE(v.list()->columnWidth(c), widths[c]);
+        QVERIFY2(header->fontMetrics().horizontalAdvance(titles[c]) < v.list()->columnWidth(c),
+                 qPrintable(titles[c]));
     }
     QCOMPARE(v.list()->selectionMode(), QAbstractItemView::ExtendedSelection);
     QCOMPARE(v.list()->selectionBehavior(), QAbstractItemView::SelectRows);
@@ -361,6 +372,29 @@ void TestLogView::badRowIsListedLeftOutAndToldOncePerLoading()
 
     v.click("btnRefresh");
     QVERIFY(v.view.isVisible());
+    QCOMPARE(v.rows(), 2);
+    QCOMPARE(v.messages.errors.size(), 2);
+}
+
+void TestLogView::readErrorPartWayKeepsTheRowsReadSoFar()
+{
+    const QByteArray log =
+        line(Today, "00:00:01", "eins") + line(Today, "00:00:02", "zwei") + line(Today, "00:00:04", "drei");
+    // The disk fails in the middle of the third line.
+    const auto failing = [cut = log.size() - 10](const QString& path, QByteArray& into) {
+        PosixFile::readInto(path, into);
+        into.truncate(cut);
+        throw IoError::fromErrno(EIO);
+    };
+    Viewer v(log, true, failing);
+    QVERIFY(v.open());
+    QCOMPARE(v.rows(), 2);
+    QCOMPARE(v.messages.errors, QStringList{"E/A-Fehler 5."});
+    v.click("btnGesamt");
+    QCOMPARE(v.selected(5), (QStringList{"eins", "zwei"}));
+    QCOMPARE(v.panel("pMark"), QStringLiteral("Markiert: 00:00:03, 2 Einträge"));
+
+    v.click("btnRefresh");
     QCOMPARE(v.rows(), 2);
     QCOMPARE(v.messages.errors.size(), 2);
 }

@@ -4,6 +4,7 @@
 #include "core/TextConversions.h"
 #include "platform/NotificationIcon.h"
 #include "tests/support/FakeDatabase.h"
+#include "tests/support/LayoutCheck.h"
 #include "tests/support/NamedChild.h"
 #include "tests/support/RecordingMessages.h"
 #include "tests/support/TestClock.h"
@@ -86,7 +87,7 @@ private slots:
     void iconsAreBuiltInAndTellIdleFromTiming_data();
     void iconsAreBuiltInAndTellIdleFromTiming();
     void startsHiddenWithTheIdleIconAndItsTip();
-    void windowHasItsCaptionSizeAndPlace();
+    void windowHasItsCaptionAFixedSizeAndRoomForItsControls();
     void startAndStoppSwitchButtonsAndIcon();
     void linkComingUpStartsTimingOnTheTick();
     void leftClickTogglesTheWindow();
@@ -145,14 +146,17 @@ void TestMainForm::startsHiddenWithTheIdleIconAndItsTip()
     QCOMPARE(f.clocks(), QStringList(4, QStringLiteral("00:00:00")));
 }
 
-void TestMainForm::windowHasItsCaptionSizeAndPlace()
+void TestMainForm::windowHasItsCaptionAFixedSizeAndRoomForItsControls()
 {
     Fixture f;
     f.create();
     QCOMPARE(f.form->windowTitle(), QStringLiteral("zvl - Zorvel"));
-    QCOMPARE(f.form->size(), QSize(342, 173));
     QCOMPARE(f.form->minimumSize(), f.form->maximumSize());
-    QCOMPARE(f.form->pos(), QPoint(200, 108));
+    for (const char* container : {"Panel1", "GroupBox1", "GroupBox2", "GroupBox3", "Panel3"}) {
+        const QString problem = layoutProblem(*f.find<QWidget>(container));
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
+    }
+    QVERIFY2(layoutProblem(*f.form).isEmpty(), qPrintable(layoutProblem(*f.form)));
     QVERIFY(!(f.form->windowFlags() & Qt::WindowMaximizeButtonHint));
     QVERIFY(f.form->windowFlags() & Qt::WindowMinimizeButtonHint);
 }

@@ -1,4 +1,4 @@
-#include "ui/MessageBoxes.h"
+#include "ui/QtMessageDisplay.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -6,7 +6,7 @@
 #include <QTest>
 #include <QTimer>
 
-class TestMessageBoxes : public QObject
+class TestQtMessageDisplay : public QObject
 {
     Q_OBJECT
 
@@ -15,7 +15,7 @@ private slots:
     void boxesAreCaptionedZorvelWithOneOkButton();
 };
 
-void TestMessageBoxes::boxesAreCaptionedZorvelWithOneOkButton_data()
+void TestQtMessageDisplay::boxesAreCaptionedZorvelWithOneOkButton_data()
 {
     QTest::addColumn<bool>("isError");
     QTest::addColumn<int>("icon");
@@ -23,7 +23,7 @@ void TestMessageBoxes::boxesAreCaptionedZorvelWithOneOkButton_data()
     QTest::newRow("error report") << true << int(QMessageBox::Critical);
 }
 
-void TestMessageBoxes::boxesAreCaptionedZorvelWithOneOkButton()
+void TestQtMessageDisplay::boxesAreCaptionedZorvelWithOneOkButton()
 {
     QFETCH(bool, isError);
     QFETCH(int, icon);
@@ -60,5 +60,5 @@ void TestMessageBoxes::boxesAreCaptionedZorvelWithOneOkButton()
     QCOMPARE(format, Qt::PlainText);
 }
 
-QTEST_MAIN(TestMessageBoxes)
-#include "tst_messageboxes.moc"
+QTEST_MAIN(TestQtMessageDisplay)
+#include "tst_qtmessagedisplay.moc"

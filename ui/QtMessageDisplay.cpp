@@ -1,4 +1,4 @@
-#include "ui/MessageBoxes.h"
+#include "ui/QtMessageDisplay.h"
 
 #include <QMessageBox>
 #include <QPushButton>
