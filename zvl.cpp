@@ -5,8 +5,10 @@
 #include "core/LogFiles.h"
 #include "core/LogTotals.h"
 #include "db/DatabaseLogger.h"
-#include "platform/DialUpLinks.h"
+#include "platform/CombinedLinks.h"
 #include "platform/NotificationIcon.h"
+#include "platform/PppInterfaces.h"
+#include "platform/PppPeerName.h"
 #include "platform/SingleInstance.h"
 #include "platform/TerminationSignals.h"
 #include "ui/QtMessageDisplay.h"
@@ -45,7 +47,12 @@ int main(int argc, char** argv)
 
     // From here on a SIGTERM waits in the pipe until the loop runs, and then closes normally.
     TerminationSignals termination;
-    DialUpLinks links;
+    NetworkManagerLinks networkManager(QDBusConnection::systemBus());
+    CombinedLinks links(
+        networkManager, [] { return activePppInterfaces(kernelInterfaces()); },
+        [](const QString& ifname) {
+            return PppPeerName::entryName(ifname, QStringLiteral("/run"), QStringLiteral("/proc"));
+        });
     LogTotals totals(files.log_file(), clock, messages);
     NotificationIcon icon;
     DatabaseLogger database(files.ini_file(), messages);

@@ -1,8 +1,7 @@
 #include "platform/DialUpLinks.h"
 
+#include "platform/PppInterfaces.h"
 #include "platform/PppPeerName.h"
-
-#include <QNetworkInterface>
 
 #include <utility>
 
@@ -38,15 +37,7 @@ DialUpLinks::DialUpLinks(QString runDir, QString procDir)
 
 LinkPoll DialUpLinks::poll()
 {
-    // Qt asks the kernel over netlink, which knows the link type of devices without a hardware
-    // address; getifaddrs() would not tell a PPP link from a plain TUN device.
-    QList<InterfaceState> states;
-    for (const QNetworkInterface& i : QNetworkInterface::allInterfaces()) {
-        const auto flags = i.flags();
-        states.append({i.name(), i.type() == QNetworkInterface::Ppp, flags.testFlag(QNetworkInterface::IsUp),
-                       flags.testFlag(QNetworkInterface::IsRunning)});
-    }
-    return dialUpPoll(states, [this](const QString& ifname) {
+    return dialUpPoll(kernelInterfaces(), [this](const QString& ifname) {
         return PppPeerName::entryName(ifname, m_runDir, m_procDir);
     });
 }

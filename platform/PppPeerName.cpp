@@ -73,20 +73,6 @@ QByteArrayView line(QByteArrayView content, int index)
     return nl < 0 ? content : content.first(nl);
 }
 
-// A name goes into a log line and a window, so no control characters and no empty text.
-bool usableName(const QString& name)
-{
-    if (name.isEmpty() || name.size() > NameCap) {
-        return false;
-    }
-    for (const QChar c : name) {
-        if (c.category() == QChar::Other_Control) {
-            return false;
-        }
-    }
-    return true;
-}
-
 std::optional<QByteArray> cmdlineOf(int pid, const QString& procDir)
 {
     return readCapped(procDir + QLatin1Char('/') + QString::number(pid) + QStringLiteral("/cmdline"),
@@ -139,6 +125,19 @@ QString peerByLinkPidFile(const QString& ifname, const QString& runDir, const QS
 }
 
 } // namespace
+
+bool usableName(const QString& name)
+{
+    if (name.isEmpty() || name.size() > NameCap) {
+        return false;
+    }
+    for (const QChar c : name) {
+        if (c.category() == QChar::Other_Control) {
+            return false;
+        }
+    }
+    return true;
+}
 
 std::optional<int> pidFromPidFile(const QByteArrayView content)
 {

@@ -9,6 +9,9 @@
 // pppd's pid files under runDir and the owning process's command line under procDir.
 namespace PppPeerName {
 
+// Whether a name can go into a log line and a window: not empty, not overlong, no control characters.
+bool usableName(const QString& name);
+
 // The first line of a pid file as a process id; nothing for anything pppd would not write.
 std::optional<int> pidFromPidFile(const QByteArrayView content);
 

@@ -1,0 +1,504 @@
+#include "platform/NetworkManagerLinks.h"
+
+#include "platform/PppPeerName.h"
+
+#include <QDBusArgument>
+#include <QDBusMessage>
+#include <QDBusMetaType>
+#include <QDBusObjectPath>
+#include <QDBusPendingCallWatcher>
+#include <QDBusServiceWatcher>
+#include <QDBusVariant>
+
+#include <algorithm>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString Service = u"org.freedesktop.NetworkManager"_s;
+const QString ManagerPath = u"/org/freedesktop/NetworkManager"_s;
+const QString ManagerInterface = u"org.freedesktop.NetworkManager"_s;
+const QString ActiveInterface = u"org.freedesktop.NetworkManager.Connection.Active"_s;
+const QString DeviceInterface = u"org.freedesktop.NetworkManager.Device"_s;
+const QString SettingsInterface = u"org.freedesktop.NetworkManager.Settings.Connection"_s;
+const QString PropertiesInterface = u"org.freedesktop.DBus.Properties"_s;
+const QString PropertiesChanged = u"PropertiesChanged"_s;
+
+// NMActiveConnectionState
+constexpr uint Activated = 2;
+
+// Every value is checked for its type: a reply of another shape is no reason to crash, and what
+// it says is not known.
+QVariant unwrapped(const QVariant& v)
+{
+    return v.metaType() == QMetaType::fromType<QDBusVariant>() ? v.value<QDBusVariant>().variant() : v;
+}
+
+std::optional<QString> stringValue(const QVariant& v)
+{
+    return v.metaType() == QMetaType::fromType<QString>() ? std::optional(v.toString()) : std::nullopt;
+}
+
+std::optional<uint> uintValue(const QVariant& v)
+{
+    return v.metaType() == QMetaType::fromType<uint>() ? std::optional(v.toUInt()) : std::nullopt;
+}
+
+std::optional<QString> objectPath(const QVariant& v)
+{
+    return v.metaType() == QMetaType::fromType<QDBusObjectPath>()
+               ? std::optional(v.value<QDBusObjectPath>().path())
+               : std::nullopt;
+}
+
+bool hasSignature(const QVariant& v, const char* signature)
+{
+    return v.metaType() == QMetaType::fromType<QDBusArgument>() &&
+           v.value<QDBusArgument>().currentSignature() == QLatin1String(signature);
+}
+
+// Object paths without the "/" that stands for none.
+std::optional<QStringList> objectPaths(const QVariant& v)
+{
+    QList<QDBusObjectPath> paths;
+    if (v.metaType() == QMetaType::fromType<QList<QDBusObjectPath>>()) {
+        paths = v.value<QList<QDBusObjectPath>>();
+    } else if (hasSignature(v, "ao")) {
+        v.value<QDBusArgument>() >> paths;
+    } else {
+        return std::nullopt;
+    }
+    QStringList result;
+    for (const QDBusObjectPath& p : paths) {
+        if (p.path() != u"/"_s && !result.contains(p.path())) {
+            result.append(p.path());
+        }
+    }
+    return result;
+}
+
+std::optional<QVariantMap> propertyMap(const QVariant& v)
+{
+    if (v.metaType() == QMetaType::fromType<QVariantMap>()) {
+        return v.toMap();
+    }
+    return hasSignature(v, "a{sv}") ? std::optional(qdbus_cast<QVariantMap>(v)) : std::nullopt;
+}
+
+struct PropertiesChange
+{
+    QString interface;
+    QVariantMap changed;
+    QStringList invalidated;
+};
+
+std::optional<PropertiesChange> propertiesChange(const QDBusMessage& message)
+{
+    const QVariantList args = message.arguments();
+    if (args.size() != 3 || args[2].metaType() != QMetaType::fromType<QStringList>()) {
+        return std::nullopt;
+    }
+    const auto interface = stringValue(args[0]);
+    const auto changed = propertyMap(args[1]);
+    if (!interface || !changed) {
+        return std::nullopt;
+    }
+    return PropertiesChange{*interface, *changed, args[2].toStringList()};
+}
+
+// The Bluetooth profile a connection's settings (a{sa{sv}}) name, "" for none.
+std::optional<QString> bluetoothType(const QVariant& settings)
+{
+    if (!hasSignature(settings, "a{sa{sv}}")) {
+        return std::nullopt;
+    }
+    const QDBusArgument arg = settings.value<QDBusArgument>();
+    QString type;
+    arg.beginMap();
+    while (!arg.atEnd()) {
+        QString section;
+        QVariantMap values;
+        arg.beginMapEntry();
+        arg >> section >> values;
+        arg.endMapEntry();
+        if (section == u"bluetooth"_s) {
+            type = stringValue(values.value(u"type"_s)).value_or(QString());
+        }
+    }
+    arg.endMap();
+    return type;
+}
+
+bool isAbsent(const QString& errorName)
+{
+    return errorName == u"org.freedesktop.DBus.Error.ServiceUnknown"_s ||
+           errorName == u"org.freedesktop.DBus.Error.NameHasNoOwner"_s;
+}
+
+} // namespace
+
+bool NetworkManagerLinks::ActiveConnection::dialUpType() const
+{
+    static const QStringList DialUpTypes{u"gsm"_s, u"cdma"_s, u"pppoe"_s, u"bluetooth"_s};
+    return type && DialUpTypes.contains(*type);
+}
+
+bool NetworkManagerLinks::ActiveConnection::usable() const
+{
+    return dialUpType() && state == Activated && (*type != u"bluetooth"_s || dun == true);
+}
+
+NmLink NetworkManagerLinks::ActiveConnection::link() const
+{
+    QStringList names(interfaces.begin(), interfaces.end());
+    names.sort();
+    // Without a usable Id the link is still one; it goes by its interface, or at least its kind.
+    QString name = id.value_or(QString());
+    if (!PppPeerName::usableName(name)) {
+        const auto usable = std::find_if(names.begin(), names.end(), PppPeerName::usableName);
+        name = usable != names.end() ? *usable : *type;
+    }
+    return {name, names};
+}
+
+bool NetworkManagerLinks::ActiveConnection::isTheOneHeldAs(const QString& key) const
+{
+    return !key.isEmpty() && (uuid == key || id == key);
+}
+
+NetworkManagerLinks::NetworkManagerLinks(const QDBusConnection& bus, NmTiming timing, QObject* parent)
+    : QObject(parent), m_bus(bus), m_timing(timing), m_retryDelay(timing.firstRetry)
+{
+    m_heldExpiry.setSingleShot(true);
+    connect(&m_heldExpiry, &QTimer::timeout, this, [this] { m_held.clear(); });
+    m_retry.setSingleShot(true);
+    connect(&m_retry, &QTimer::timeout, this, &NetworkManagerLinks::resync);
+    if (!m_bus.isConnected()) {
+        return;
+    }
+    auto* watcher = new QDBusServiceWatcher(Service, m_bus, QDBusServiceWatcher::WatchForOwnerChange, this);
+    connect(watcher, &QDBusServiceWatcher::serviceOwnerChanged, this,
+            [this](const QString&, const QString& oldOwner, const QString& newOwner) {
+                ownerChanged(oldOwner, newOwner);
+            });
+    // Matched by the first argument, the interface: the bus then spares us the access points'
+    // frequent signal-strength changes.
+    m_bus.connect(Service, ManagerPath, PropertiesInterface, PropertiesChanged, {ManagerInterface}, QString(),
+                  this, SLOT(managerPropertiesChanged(QDBusMessage)));
+    m_bus.connect(Service, QString(), PropertiesInterface, PropertiesChanged, {ActiveInterface}, QString(),
+                  this, SLOT(activePropertiesChanged(QDBusMessage)));
+    m_bus.connect(Service, QString(), ActiveInterface, u"StateChanged"_s, this,
+                  SLOT(activeStateChanged(QDBusMessage)));
+    m_bus.connect(Service, QString(), PropertiesInterface, PropertiesChanged, {DeviceInterface}, QString(),
+                  this, SLOT(devicePropertiesChanged(QDBusMessage)));
+    resync();
+}
+
+QList<NmLink> NetworkManagerLinks::links() const
+{
+    QList<NmLink> result;
+    for (const QString& path : m_order) {
+        const auto it = m_active.constFind(path);
+        if (it != m_active.cend() && it->usable()) {
+            result.append(it->link());
+        }
+    }
+    for (const HeldLink& held : m_held) {
+        result.append(held.link);
+    }
+    return result;
+}
+
+QSet<QString> NetworkManagerLinks::claimedInterfaces() const
+{
+    QSet<QString> claimed;
+    for (const ActiveConnection& c : m_active) {
+        if (c.dialUpType()) {
+            claimed.unite(c.interfaces);
+        }
+    }
+    for (const HeldLink& held : m_held) {
+        claimed.unite(QSet<QString>(held.link.interfaces.begin(), held.link.interfaces.end()));
+    }
+    return claimed;
+}
+
+QSet<QString> NetworkManagerLinks::takeReleasedInterfaces()
+{
+    return std::exchange(m_released, {});
+}
+
+void NetworkManagerLinks::ownerChanged(const QString& oldOwner, const QString& newOwner)
+{
+    ++m_generation;
+    m_retry.stop();
+    if (!oldOwner.isEmpty()) {
+        // Gone or restarting: what was up still counts for a while, since a restarted
+        // NetworkManager takes over the connections it left.
+        for (const QString& path : std::as_const(m_order)) {
+            const ActiveConnection c = m_active.value(path);
+            if (c.usable()) {
+                m_held.append({c.uuid.value_or(c.id.value_or(QString())), c.link()});
+            }
+        }
+        m_order.clear();
+        m_active.clear();
+        m_devices.clear();
+        if (!m_held.isEmpty()) {
+            m_heldExpiry.start(m_timing.restartGrace);
+        }
+    }
+    if (!newOwner.isEmpty()) {
+        m_retryDelay = m_timing.firstRetry;
+        resync();
+    }
+}
+
+void NetworkManagerLinks::resync()
+{
+    call(ManagerPath, PropertiesInterface, u"Get"_s, {ManagerInterface, u"ActiveConnections"_s},
+         [this](const QDBusMessage& reply) {
+             if (reply.type() == QDBusMessage::ErrorMessage) {
+                 if (!isAbsent(reply.errorName())) {
+                     retryLater();
+                 }
+                 return;
+             }
+             const auto paths =
+                 reply.arguments().size() == 1 ? objectPaths(unwrapped(reply.arguments()[0])) : std::nullopt;
+             if (!paths) {
+                 retryLater();
+                 return;
+             }
+             setActiveConnections(*paths, true);
+         });
+}
+
+void NetworkManagerLinks::retryLater()
+{
+    if (m_retry.isActive()) {
+        return;
+    }
+    m_retry.start(m_retryDelay);
+    m_retryDelay = std::min(2 * m_retryDelay, m_timing.lastRetry);
+}
+
+void NetworkManagerLinks::call(const QString& path, const QString& interface, const QString& method,
+                               const QVariantList& args, std::function<void(const QDBusMessage&)> onReply)
+{
+    QDBusMessage message = QDBusMessage::createMethodCall(Service, path, interface, method);
+    message.setArguments(args);
+    // Asking must not start a NetworkManager that is installed but not running.
+    message.setAutoStartService(false);
+    auto* watcher =
+        new QDBusPendingCallWatcher(m_bus.asyncCall(message, int(m_timing.callTimeout.count())), this);
+    connect(watcher, &QDBusPendingCallWatcher::finished, this,
+            [this, generation = m_generation, onReply = std::move(onReply)](QDBusPendingCallWatcher* w) {
+                w->deleteLater();
+                if (generation == m_generation) {
+                    onReply(w->reply());
+                }
+            });
+}
+
+void NetworkManagerLinks::setActiveConnections(const QStringList& paths, bool rereadAll)
+{
+    for (auto it = m_active.begin(); it != m_active.end();) {
+        if (paths.contains(it.key())) {
+            ++it;
+            continue;
+        }
+        if (it->dialUpType()) {
+            m_released.unite(it->interfaces);
+        }
+        it = m_active.erase(it);
+    }
+    m_order = paths;
+    for (const QString& path : paths) {
+        const bool isNew = !m_active.contains(path);
+        if (isNew) {
+            m_active.insert(path, {});
+        }
+        if (isNew || rereadAll) {
+            readActiveConnection(path);
+        }
+    }
+}
+
+void NetworkManagerLinks::readActiveConnection(const QString& path)
+{
+    call(path, PropertiesInterface, u"GetAll"_s, {ActiveInterface}, [this, path](const QDBusMessage& reply) {
+        if (!m_active.contains(path)) {
+            return; // ended meanwhile
+        }
+        const auto properties = reply.type() == QDBusMessage::ReplyMessage && reply.arguments().size() == 1
+                                    ? propertyMap(reply.arguments()[0])
+                                    : std::nullopt;
+        if (!properties) {
+            retryLater();
+            return;
+        }
+        applyActiveProperties(path, *properties);
+    });
+}
+
+void NetworkManagerLinks::applyActiveProperties(const QString& path, const QVariantMap& properties)
+{
+    const auto it = m_active.find(path);
+    if (it == m_active.end()) {
+        return;
+    }
+    ActiveConnection& c = *it;
+    const auto has = [&properties](const char* name) { return properties.contains(QLatin1String(name)); };
+    // A property of the wrong type is as good as absent: whatever was known of it is not any more.
+    if (has("Id")) {
+        c.id = stringValue(properties.value(u"Id"_s));
+    }
+    if (has("Uuid")) {
+        c.uuid = stringValue(properties.value(u"Uuid"_s));
+    }
+    if (has("Type")) {
+        c.type = stringValue(properties.value(u"Type"_s));
+    }
+    if (has("State")) {
+        c.state = uintValue(properties.value(u"State"_s));
+    }
+    if (has("Devices")) {
+        c.devices = objectPaths(properties.value(u"Devices"_s)).value_or(QStringList());
+    }
+    if (has("Connection")) {
+        c.settingsPath = objectPath(properties.value(u"Connection"_s)).value_or(QString());
+    }
+    // Fresh word on a connection held from before a restart replaces the held one.
+    m_held.removeIf([&c](const HeldLink& held) { return c.isTheOneHeldAs(held.key); });
+    if (!c.dialUpType()) {
+        return;
+    }
+    for (const QString& device : std::as_const(c.devices)) {
+        if (!m_devices.contains(device)) {
+            readDevice(device);
+        }
+    }
+    absorbDevices(c);
+    if (*c.type == u"bluetooth"_s && !c.dun && !c.settingsAsked && !c.settingsPath.isEmpty()) {
+        readSettings(path);
+    }
+}
+
+void NetworkManagerLinks::absorbDevices(ActiveConnection& connection)
+{
+    for (const QString& device : std::as_const(connection.devices)) {
+        const DeviceNames names = m_devices.value(device);
+        for (const QString& name : {names.interface, names.ipInterface}) {
+            if (!name.isEmpty()) {
+                connection.interfaces.insert(name);
+            }
+        }
+    }
+}
+
+void NetworkManagerLinks::readDevice(const QString& path)
+{
+    m_devices.insert(path, {});
+    call(path, PropertiesInterface, u"GetAll"_s, {DeviceInterface}, [this, path](const QDBusMessage& reply) {
+        const auto properties = reply.type() == QDBusMessage::ReplyMessage && reply.arguments().size() == 1
+                                    ? propertyMap(reply.arguments()[0])
+                                    : std::nullopt;
+        if (!properties) {
+            m_devices.remove(path);
+            retryLater();
+            return;
+        }
+        applyDeviceProperties(path, *properties);
+    });
+}
+
+void NetworkManagerLinks::applyDeviceProperties(const QString& path, const QVariantMap& properties)
+{
+    const auto it = m_devices.find(path);
+    if (it == m_devices.end()) {
+        return;
+    }
+    if (const auto name = stringValue(properties.value(u"Interface"_s))) {
+        it->interface = *name;
+    }
+    if (const auto name = stringValue(properties.value(u"IpInterface"_s))) {
+        it->ipInterface = *name;
+    }
+    for (ActiveConnection& c : m_active) {
+        if (c.devices.contains(path)) {
+            absorbDevices(c);
+        }
+    }
+}
+
+void NetworkManagerLinks::readSettings(const QString& path)
+{
+    ActiveConnection& c = m_active[path];
+    c.settingsAsked = true;
+    call(c.settingsPath, SettingsInterface, u"GetSettings"_s, {}, [this, path](const QDBusMessage& reply) {
+        const auto it = m_active.find(path);
+        if (it == m_active.end()) {
+            return;
+        }
+        const auto type = reply.type() == QDBusMessage::ReplyMessage && reply.arguments().size() == 1
+                              ? bluetoothType(reply.arguments()[0])
+                              : std::nullopt;
+        if (!type) {
+            it->settingsAsked = false;
+            retryLater();
+            return;
+        }
+        it->dun = *type == u"dun"_s;
+    });
+}
+
+void NetworkManagerLinks::managerPropertiesChanged(const QDBusMessage& message)
+{
+    const auto change = propertiesChange(message);
+    if (!change || change->interface != ManagerInterface) {
+        return;
+    }
+    if (change->invalidated.contains(u"ActiveConnections"_s)) {
+        resync();
+    }
+    if (!change->changed.contains(u"ActiveConnections"_s)) {
+        return;
+    }
+    const auto paths = objectPaths(change->changed.value(u"ActiveConnections"_s));
+    if (paths) {
+        setActiveConnections(*paths, false);
+    } else {
+        retryLater();
+    }
+}
+
+void NetworkManagerLinks::activePropertiesChanged(const QDBusMessage& message)
+{
+    const auto change = propertiesChange(message);
+    if (!change || change->interface != ActiveInterface || !m_active.contains(message.path())) {
+        return;
+    }
+    applyActiveProperties(message.path(), change->changed);
+    if (!change->invalidated.isEmpty()) {
+        readActiveConnection(message.path());
+    }
+}
+
+void NetworkManagerLinks::activeStateChanged(const QDBusMessage& message)
+{
+    const auto it = m_active.find(message.path());
+    const QVariantList args = message.arguments();
+    if (it != m_active.end() && !args.isEmpty()) {
+        it->state = uintValue(args[0]);
+    }
+}
+
+void NetworkManagerLinks::devicePropertiesChanged(const QDBusMessage& message)
+{
+    const auto change = propertiesChange(message);
+    if (change && change->interface == DeviceInterface) {
+        applyDeviceProperties(message.path(), change->changed);
+    }
+}

@@ -1,0 +1,30 @@
+#include "platform/PppInterfaces.h"
+
+#include <QNetworkInterface>
+
+QList<InterfaceState> kernelInterfaces()
+{
+    // Qt asks the kernel over netlink, which knows the link type of devices without a hardware
+    // address; getifaddrs() would not tell a PPP link from a plain TUN device.
+    QList<InterfaceState> states;
+    for (const QNetworkInterface& i : QNetworkInterface::allInterfaces()) {
+        const auto flags = i.flags();
+        states.append({i.name(), i.type() == QNetworkInterface::Ppp, flags.testFlag(QNetworkInterface::IsUp),
+                       flags.testFlag(QNetworkInterface::IsRunning)});
+    }
+    return states;
+}
+
+std::optional<QStringList> activePppInterfaces(const QList<InterfaceState>& interfaces)
+{
+    if (interfaces.isEmpty()) {
+        return std::nullopt;
+    }
+    QStringList active;
+    for (const InterfaceState& i : interfaces) {
+        if (i.ppp && i.up && i.running) {
+            active.append(i.name);
+        }
+    }
+    return active;
+}
