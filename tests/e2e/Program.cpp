@@ -81,6 +81,10 @@ QProcessEnvironment Program::environment() const
     // The single-instance lock and socket live there: scenarios side by side stay apart, and
     // nothing is left in the system's /tmp.
     env.insert(QStringLiteral("TMPDIR"), ownFolder(home + QStringLiteral("/tmp")));
+    // Never the machine's own system bus.
+    env.insert(QStringLiteral("DBUS_SYSTEM_BUS_ADDRESS"),
+               m_systemBus.isEmpty() ? QStringLiteral("unix:path=") + m_workDir + QStringLiteral("/no-system-bus")
+                                     : m_systemBus);
     return env;
 }
 

@@ -59,6 +59,8 @@ public:
     // Runs the program as this user instead of root, with `home` (made for the user) as its HOME,
     // where its runtime and temporary folders then go too.
     void runAs(uint uid, uint gid, const QString& home);
+    // The D-Bus address the program takes for the system bus; by default one where none is.
+    void setSystemBus(const QString& address) { m_systemBus = address; }
 
 private:
     bool launch(const QString& program, const QStringList& args);
@@ -73,6 +75,7 @@ private:
     QString m_home;
     uint m_uid = 0;
     uint m_gid = 0;
+    QString m_systemBus;
     std::unique_ptr<QProcess> m_process;
     qint64 m_pid = 0;
     QByteArray m_output;
