@@ -9,9 +9,10 @@ build_dir=${ZVL_BUILD_DIR:-build}
 
 build_packages=(cmake g++ make qt6-base-dev libgl-dev libmariadb-dev libsimpleini-dev pkg-config libbenchmark-dev libxcb1-dev)
 run_packages=(qt6-gtk-platformtheme libqt6svg6)
-# The tests start their own MariaDB server, an X server with a notification area, and network
-# namespaces with TUN devices.
-test_packages=(mariadb-server xvfb trayer xdotool x11-utils imagemagick iproute2 fonts-dejavu-core)
+# The tests start their own MariaDB server, an X server with a notification area, network
+# namespaces with TUN devices, and a private D-Bus daemon with NetworkManager's stand-in.
+test_packages=(mariadb-server xvfb trayer xdotool x11-utils imagemagick iproute2 fonts-dejavu-core
+    dbus-daemon python3-dbusmock)
 # Checking the installed tree, and the package the end-to-end suite unpacks.
 test_packages+=(desktop-file-utils appstream man-db debhelper dpkg-dev)
 package_packages=(debhelper dpkg-dev lintian)
