@@ -130,6 +130,14 @@ std::optional<QString> bluetoothType(const QVariant& settings)
     return type;
 }
 
+// The one value a reply carries; nothing for an error or a reply of another shape.
+std::optional<QVariant> soleValue(const QDBusMessage& reply)
+{
+    return reply.type() == QDBusMessage::ReplyMessage && reply.arguments().size() == 1
+               ? std::optional(reply.arguments().constFirst())
+               : std::nullopt;
+}
+
 bool isAbsent(const QString& errorName)
 {
     return errorName == u"org.freedesktop.DBus.Error.ServiceUnknown"_s ||
@@ -265,8 +273,8 @@ void NetworkManagerLinks::resync()
                  }
                  return;
              }
-             const auto paths =
-                 reply.arguments().size() == 1 ? objectPaths(unwrapped(reply.arguments()[0])) : std::nullopt;
+             const auto value = soleValue(reply);
+             const auto paths = value ? objectPaths(unwrapped(*value)) : std::nullopt;
              if (!paths) {
                  retryLater();
                  return;
@@ -326,21 +334,32 @@ void NetworkManagerLinks::setActiveConnections(const QStringList& paths, bool re
     }
 }
 
+void NetworkManagerLinks::readProperties(const QString& path, const QString& interface,
+                                         std::function<void(const QVariantMap&)> use,
+                                         std::function<void()> onFailure)
+{
+    call(path, PropertiesInterface, u"GetAll"_s, {interface},
+         [use = std::move(use), onFailure = std::move(onFailure)](const QDBusMessage& reply) {
+             const auto value = soleValue(reply);
+             const auto properties = value ? propertyMap(*value) : std::nullopt;
+             if (properties) {
+                 use(*properties);
+             } else {
+                 onFailure();
+             }
+         });
+}
+
 void NetworkManagerLinks::readActiveConnection(const QString& path)
 {
-    call(path, PropertiesInterface, u"GetAll"_s, {ActiveInterface}, [this, path](const QDBusMessage& reply) {
-        if (!m_active.contains(path)) {
-            return; // ended meanwhile
-        }
-        const auto properties = reply.type() == QDBusMessage::ReplyMessage && reply.arguments().size() == 1
-                                    ? propertyMap(reply.arguments()[0])
-                                    : std::nullopt;
-        if (!properties) {
-            retryLater();
-            return;
-        }
-        applyActiveProperties(path, *properties);
-    });
+    readProperties(
+        path, ActiveInterface,
+        [this, path](const QVariantMap& properties) { applyActiveProperties(path, properties); },
+        [this, path] {
+            if (m_active.contains(path)) {
+                retryLater(); // unless it ended meanwhile
+            }
+        });
 }
 
 void NetworkManagerLinks::applyActiveProperties(const QString& path, const QVariantMap& properties)
@@ -401,17 +420,13 @@ void NetworkManagerLinks::absorbDevices(ActiveConnection& connection)
 void NetworkManagerLinks::readDevice(const QString& path)
 {
     m_devices.insert(path, {});
-    call(path, PropertiesInterface, u"GetAll"_s, {DeviceInterface}, [this, path](const QDBusMessage& reply) {
-        const auto properties = reply.type() == QDBusMessage::ReplyMessage && reply.arguments().size() == 1
-                                    ? propertyMap(reply.arguments()[0])
-                                    : std::nullopt;
-        if (!properties) {
+    readProperties(
+        path, DeviceInterface,
+        [this, path](const QVariantMap& properties) { applyDeviceProperties(path, properties); },
+        [this, path] {
             m_devices.remove(path);
             retryLater();
-            return;
-        }
-        applyDeviceProperties(path, *properties);
-    });
+        });
 }
 
 void NetworkManagerLinks::applyDeviceProperties(const QString& path, const QVariantMap& properties)
@@ -442,9 +457,8 @@ void NetworkManagerLinks::readSettings(const QString& path)
         if (it == m_active.end()) {
             return;
         }
-        const auto type = reply.type() == QDBusMessage::ReplyMessage && reply.arguments().size() == 1
-                              ? bluetoothType(reply.arguments()[0])
-                              : std::nullopt;
+        const auto value = soleValue(reply);
+        const auto type = value ? bluetoothType(*value) : std::nullopt;
         if (!type) {
             it->settingsAsked = false;
             retryLater();

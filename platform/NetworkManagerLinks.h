@@ -81,6 +81,8 @@ private:
               std::function<void(const QDBusMessage&)> onReply);
 
     void setActiveConnections(const QStringList& paths, bool rereadAll);
+    void readProperties(const QString& path, const QString& interface,
+                        std::function<void(const QVariantMap&)> use, std::function<void()> onFailure);
     void readActiveConnection(const QString& path);
     void applyActiveProperties(const QString& path, const QVariantMap& properties);
     void readDevice(const QString& path);
