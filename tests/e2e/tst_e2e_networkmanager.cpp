@@ -1,9 +1,9 @@
 // The program with NetworkManager on its system bus: python3-dbusmock's template on a private bus
 // brings a mobile broadband connection up and down, with no PPP link in the kernel at all.
-#include "Command.h"
-#include "LogCheck.h"
-#include "ProgramWindows.h"
-#include "Scenario.h"
+#include "tests/e2e/Command.h"
+#include "tests/e2e/LogCheck.h"
+#include "tests/e2e/ProgramWindows.h"
+#include "tests/e2e/Scenario.h"
 
 #include "tests/platform/NetworkManagerMock.h"
 
@@ -15,7 +15,7 @@ using namespace ProgramWindows;
 
 namespace {
 
-constexpr int TickMs = 990;
+// X round trips (a screenshot, a window search) under a loaded machine, on top of a tick.
 constexpr int DesktopSlackMs = 1000;
 // A signal's way over the bus and into the next tick's look, on a loaded machine.
 constexpr int SignalSlackMs = 200;
