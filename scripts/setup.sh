@@ -7,6 +7,7 @@ cd "$(dirname "$0")/.."
 mode=${1:-run}
 build_dir=${ZVL_BUILD_DIR:-build}
 
+# debian/control lists the same (less the benchmark library) as Build-Depends.
 build_packages=(cmake g++ make qt6-base-dev libgl-dev libmariadb-dev libsimpleini-dev pkg-config libbenchmark-dev libxcb1-dev)
 run_packages=(qt6-gtk-platformtheme libqt6svg6)
 # The tests start their own MariaDB server, an X server with a notification area, network
