@@ -30,8 +30,7 @@ int main(int argc, char** argv)
     // Hidden windows are the normal state; only closing the main window ends the program.
     QApplication::setQuitOnLastWindowClosed(false);
 
-    QtMessageDisplay boxes;
-    OncePerOpenBox messages(boxes);
+    QtMessageDisplay messages;
     SystemClock clock;
     const FileLocations where = FileLocations::forProgram(QCoreApplication::applicationFilePath(),
                                                           QFile::decodeName(BuildInfo::InstalledBinDir),
@@ -61,9 +60,10 @@ int main(int argc, char** argv)
     TAboutBox AboutBox;
     TMySQLProperties MySQLProperties(database, messages);
 
-    // Wired before the settings load: a box shown there runs the loop, and with it the timer.
+    // Wired before the settings load and connect.
     MainForm.setWindows(&AboutBox, &LogView, &MySQLProperties);
     MainForm.setDatabase(&database, [&database] { database.disconnect_db(); });
+    QObject::connect(&MainForm, &TMainForm::closing, &app, [&messages] { messages.toStandardError(); });
     QObject::connect(&MainForm, &TMainForm::closed, &app, &QCoreApplication::quit);
     QObject::connect(&instance, &SingleInstance::showRequested, &MainForm, &TMainForm::bringToFront);
     QObject::connect(&termination, &TerminationSignals::received, &MainForm, &QWidget::close);

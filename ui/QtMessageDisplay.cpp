@@ -3,28 +3,50 @@
 #include <QMessageBox>
 #include <QPushButton>
 
-namespace {
+#include <cstdio>
+#include <utility>
 
-void showBox(QMessageBox::Icon icon, const QString& text)
+QtMessageDisplay::~QtMessageDisplay()
 {
-    QMessageBox box;
-    box.setWindowTitle(QStringLiteral("Zorvel"));
-    box.setIcon(icon);
-    // Plain: a file name or server error text must not be read as markup.
-    box.setTextFormat(Qt::PlainText);
-    box.setText(text);
-    box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
-    box.exec();
+    const QHash<QString, QPointer<QMessageBox>> open = std::exchange(m_open, {});
+    for (const QPointer<QMessageBox>& box : open) {
+        delete box.data();
+    }
 }
-
-} // namespace
 
 void QtMessageDisplay::message(const QString& text)
 {
-    showBox(QMessageBox::NoIcon, text);
+    show(QMessageBox::NoIcon, text);
 }
 
 void QtMessageDisplay::error(const QString& text)
 {
-    showBox(QMessageBox::Critical, text);
+    show(QMessageBox::Critical, text);
+}
+
+void QtMessageDisplay::show(int icon, const QString& text)
+{
+    if (m_ending) {
+        std::fprintf(stderr, "Zorvel: %s\n", text.toLocal8Bit().constData());
+        return;
+    }
+    const QString key = QString::number(icon) + QLatin1Char(':') + text;
+    if (const QPointer<QMessageBox> open = m_open.value(key)) {
+        open->raise();
+        return;
+    }
+    auto* box = new QMessageBox;
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowModality(Qt::NonModal);
+    box->setWindowTitle(QStringLiteral("Zorvel"));
+    box->setIcon(static_cast<QMessageBox::Icon>(icon));
+    // Plain: a file name or server error text must not be read as markup.
+    box->setTextFormat(Qt::PlainText);
+    box->setText(text);
+    box->addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
+    QObject::connect(box, &QDialog::finished, box, [this, key] { m_open.remove(key); });
+    m_open.insert(key, box);
+    box->show();
+    box->raise();
+    box->activateWindow();
 }

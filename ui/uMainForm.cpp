@@ -200,6 +200,7 @@ void TMainForm::showEvent(QShowEvent* event)
 
 void TMainForm::closeEvent(QCloseEvent* event)
 {
+    emit closing();
     FormClose();
     event->accept();
     emit closed();

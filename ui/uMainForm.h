@@ -44,6 +44,8 @@ public:
     void Timer1Timer();
 
 signals:
+    // The window is about to close: the program is ending.
+    void closing();
     // The window has closed after the shutdown: the program ends.
     void closed();
 

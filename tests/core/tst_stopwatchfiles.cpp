@@ -26,7 +26,7 @@ private slots:
     void unwrittenEntryGoesWithTheNextLine();
     void failedRefreshDoesNotStopCountingOrCheckpoints();
     void failedStopInATickStillStartsTheNewPeriod();
-    void reentrantTicksKeepCountingWithOneBox();
+    void checkpointThatCannotBeWrittenIsReportedOncePerMinute();
 };
 
 void TestStopwatchFiles::checkpointIsWrittenOnThe61stCountedTick_data()
@@ -167,35 +167,26 @@ void TestStopwatchFiles::failedStopInATickStillStartsTheNewPeriod()
     QCOMPARE(rig.elapsed(), qint64(1));
 }
 
-void TestStopwatchFiles::reentrantTicksKeepCountingWithOneBox()
+void TestStopwatchFiles::checkpointThatCannotBeWrittenIsReportedOncePerMinute()
 {
     Rig rig;
-    OncePerOpenBox boxes(rig.messages);
     rig.ticks(5, online());
     // The checkpoint cannot be written: its temporary file's name is taken by a folder.
     QVERIFY(QDir().mkdir(rig.dir.tmpPath() + QStringLiteral(".new")));
     auto timerTick = [&] {
         rig.clock.advanceMs(Stopwatch::TickMs);
-        runReported(boxes, [&] { rig.watch.tick(online()); });
+        runReported(rig.messages, [&] { rig.watch.tick(online()); });
     };
-    int ticksWhileOpen = 0;
-    rig.messages.whileOpen = [&] {
-        for (; ticksWhileOpen < 120; ++ticksWhileOpen) {
-            timerTick();
-        }
-    };
-    rig.ticks(55, online());
-    timerTick(); // the 61st: the checkpoint fails and its box stays open for 120 ticks
-
+    for (int i = 0; i < 56; ++i) {
+        timerTick(); // the 61st fails
+    }
     QCOMPARE(rig.messages.errors.size(), 1);
-    // 120 ticks of 990 ms while the box was open: still counted, give or take a rounding.
-    QCOMPARE_GE(rig.elapsed(), qint64(61 + 118));
-    rig.messages.whileOpen = nullptr;
-    // The box was closed: the checkpoint is tried, and fails, again a minute later, not every second.
     for (int i = 0; i < 122; ++i) {
         timerTick();
     }
+    // Tried, and failed, again a minute later each time, not every second; counting went on.
     QCOMPARE(rig.messages.errors.size(), 3);
+    QCOMPARE_GE(rig.elapsed(), qint64(61 + 120));
 }
 
 QTEST_GUILESS_MAIN(TestStopwatchFiles)

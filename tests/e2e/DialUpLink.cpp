@@ -10,8 +10,10 @@
 namespace {
 
 // $0 is the link helper; the shell stays while it runs, so its command line carries "call <peer>"
-// as pppd's does, and /run/ppp0.pid names it.
-const QString LinkScript = QStringLiteral("echo \"$$\" >/run/ppp0.pid && \"$0\" ppp0; rm -f /run/ppp0.pid");
+// as pppd's does, and /run/<device>.pid names it.
+// $1 is the device.
+const QString LinkScript =
+    QStringLiteral("echo \"$$\" >\"/run/$1.pid\" && \"$0\" \"$1\"; rm -f \"/run/$1.pid\"");
 
 // The children of `pid`, as the kernel lists them.
 QList<qint64> childrenOf(qint64 pid)
@@ -35,7 +37,7 @@ DialUpLink::~DialUpLink()
     down();
 }
 
-bool DialUpLink::up(qint64 nsPid, const QString& peer)
+bool DialUpLink::up(qint64 nsPid, const QString& peer, const QString& device)
 {
     const QString helper = qEnvironmentVariable("ZVL_TUNLINK");
     m_process = std::make_unique<QProcess>();
@@ -44,7 +46,7 @@ bool DialUpLink::up(qint64 nsPid, const QString& peer)
     m_process->start(QStringLiteral("nsenter"),
                      {QStringLiteral("--target"), QString::number(nsPid), QStringLiteral("--net"),
                       QStringLiteral("--mount"), QStringLiteral("--"), QStringLiteral("sh"),
-                      QStringLiteral("-c"), LinkScript, helper, QStringLiteral("call"), peer});
+                      QStringLiteral("-c"), LinkScript, helper, device, QStringLiteral("call"), peer});
     // The helper prints "up" once the link is up and running.
     const bool isUp =
         m_process->waitForStarted(10000) &&

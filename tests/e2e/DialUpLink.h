@@ -7,7 +7,7 @@
 #include <memory>
 
 // A dial-up link as pppd would leave it, inside the namespaces of a running program: a PPP-type
-// TUN device ppp0, and /run/ppp0.pid naming a process called with "call <peer>".
+// TUN device (ppp0 unless named), and /run/<device>.pid naming a process called with "call <peer>".
 class DialUpLink
 {
 public:
@@ -16,8 +16,8 @@ public:
     DialUpLink(const DialUpLink&) = delete;
     DialUpLink& operator=(const DialUpLink&) = delete;
 
-    // Brings ppp0 up in the network and mount namespaces of process `nsPid`.
-    bool up(qint64 nsPid, const QString& peer);
+    // Brings the device up in the network and mount namespaces of process `nsPid`.
+    bool up(qint64 nsPid, const QString& peer, const QString& device = QStringLiteral("ppp0"));
     // Takes the link down and waits until the device is gone.
     bool down();
     bool isUp() const { return m_process != nullptr; }

@@ -1,0 +1,108 @@
+// Faults a new user met: a box left open, endings other than logging out, two links at once,
+// and the order in which a period reaches the disk.
+#include "Command.h"
+#include "DialUpLink.h"
+#include "LogCheck.h"
+#include "ProgramWindows.h"
+#include "Scenario.h"
+
+#include <QtTest>
+
+using namespace ProgramWindows;
+
+namespace {
+
+constexpr int TickMs = 990;
+constexpr int DesktopSlackMs = 1000;
+
+// The lines the program added after `seed`, which need not be in the line format itself.
+LoggedLines linesAfter(const QString& path, const QByteArray& seed)
+{
+    const QByteArray bytes = readBytes(path);
+    if (!bytes.startsWith(seed)) {
+        LoggedLines changed;
+        changed.problem = QStringLiteral("the log no longer starts with what it held");
+        return changed;
+    }
+    return parseLog(bytes.mid(seed.size()));
+}
+
+LoggedLines waitForLinesAfter(const QString& path, const QByteArray& seed, int count, int timeoutMs)
+{
+    LoggedLines log;
+    waitUntil(
+        [&] {
+            log = linesAfter(path, seed);
+            return !log.ok() || log.lines.size() >= count;
+        },
+        timeoutMs);
+    return log;
+}
+
+} // namespace
+
+class tst_e2e_faults : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void boxLeftOpenKeepsTheClockTheLinkWatchAndTheCheckpoints();
+};
+
+void tst_e2e_faults::boxLeftOpenKeepsTheClockTheLinkWatchAndTheCheckpoints()
+{
+    Scenario scenario;
+    E2E_REQUIRE(scenario);
+    const Desktop& desktop = scenario.desktop();
+    const QString folder = scenario.programFolder();
+    // One hand-edited line: the first tick of a period reads the totals and reports it.
+    const QByteArray seed =
+        logLine(QDateTime::currentDateTime().addDays(-1), 300, QStringLiteral("manuell")) +
+        "Mo.;kaputt;10:00:00;10:00:05;00:00:05;manuell\r\n";
+    QVERIFY(writeBytes(folder + QStringLiteral("/zvl.log"), seed));
+    auto zvl = scenario.program(folder);
+    QVERIFY2(zvl->start(), zvl->output().constData());
+    QVERIFY2(zvl->waitForIcon(), zvl->output().constData());
+
+    DialUpLink link;
+    QVERIFY2(link.up(zvl->pid(), QStringLiteral("offen")), qPrintable(link.errorText()));
+    WindowId box = 0;
+    QVERIFY2(waitUntil([&] { return (box = shownWindow(desktop, zvl->pid(), BoxTitle)) != 0; },
+                       2 * TickMs + DesktopSlackMs),
+             "no box for the bad line at the period's first tick");
+    scenario.keepScreenshot(QStringLiteral("faults-1-box-open"));
+
+    // The box stays open: the checkpoint still comes on the 61st second.
+    QVERIFY2(waitUntil([&] { return QFile::exists(zvl->tmpPath()); }, 61 * TickMs + 15000),
+             "no checkpoint after 61 seconds online with a box open");
+    QCOMPARE(shownWindow(desktop, zvl->pid(), BoxTitle), box);
+    QTest::qWait(2000);
+
+    QVERIFY(link.down());
+    const QDateTime downAt = QDateTime::currentDateTime();
+    const LoggedLines log = waitForLinesAfter(zvl->logPath(), seed, 1, 2 * TickMs + DesktopSlackMs);
+    QVERIFY2(log.ok(), qPrintable(log.problem));
+    QCOMPARE(log.lines.size(), 1);
+    const LoggedLine& line = log.lines.first();
+    QCOMPARE(line.comment, QStringLiteral("DFÜ: offen"));
+    QCOMPARE(shownWindow(desktop, zvl->pid(), BoxTitle), box);
+    QVERIFY(!QFile::exists(zvl->tmpPath()));
+
+    const qint64 durationErrorMs = line.durationSeconds * 1000 - link.upForMs();
+    // The stop time has whole seconds: it lies in the second of the tick that saw the link go.
+    const qint64 stopAfterDownMs = downAt.msecsTo(line.stop) + 500;
+    qInfo("online %lld ms, Dauer %lld s (%+lld ms), Stoppzeit %s, %+lld ms from the link going down",
+          link.upForMs(), line.durationSeconds, durationErrorMs, qPrintable(line.stop.toString(u"HH:mm:ss")),
+          stopAfterDownMs);
+    QVERIFY2(qAbs(durationErrorMs) <= 1000 + TickMs, line.raw.constData());
+    QVERIFY2(qAbs(line.durationSeconds - line.start.secsTo(line.stop)) <= 1, line.raw.constData());
+    QVERIFY2(stopAfterDownMs >= -1000 && stopAfterDownMs <= 1000 + TickMs, line.raw.constData());
+
+    QVERIFY(desktop.key(box, QStringLiteral("Return")));
+    QVERIFY(waitUntil([&] { return shownWindow(desktop, zvl->pid(), BoxTitle) == 0; }, 5000));
+    QVERIFY(zvl->terminate());
+    QVERIFY2(zvl->exitedCleanly(), zvl->output().constData());
+}
+
+QTEST_GUILESS_MAIN(tst_e2e_faults)
+#include "tst_e2e_faults.moc"
