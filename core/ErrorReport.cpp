@@ -8,27 +8,13 @@ QString errorReportText(const QString& text)
     return text;
 }
 
-template <typename Show> void OncePerOpenBox::showOnce(const QString& key, Show&& show)
+QString badLinesReportText(const QString& firstError, qsizetype more)
 {
-    if (m_open.contains(key)) {
-        return;
+    QString text = errorReportText(firstError);
+    if (more == 1) {
+        text += QStringLiteral("\nEine weitere Zeile der Logdatei konnte nicht gelesen werden.");
+    } else if (more > 1) {
+        text += QStringLiteral("\nWeitere %1 Zeilen der Logdatei konnten nicht gelesen werden.").arg(more);
     }
-    m_open.insert(key);
-    struct Closed
-    {
-        QSet<QString>& open;
-        const QString& key;
-        ~Closed() { open.remove(key); }
-    } closed{m_open, key};
-    show();
-}
-
-void OncePerOpenBox::message(const QString& text)
-{
-    showOnce(QStringLiteral("m:") + text, [&] { m_inner.message(text); });
-}
-
-void OncePerOpenBox::error(const QString& text)
-{
-    showOnce(QStringLiteral("e:") + text, [&] { m_inner.error(text); });
+    return text;
 }

@@ -12,13 +12,9 @@
 namespace {
 
 // Calls `take` with each line without its line end. A line end at the very end starts no further
-// line, but an empty text is one empty line.
+// line; an empty text has none.
 template <typename View, typename Take> void forEachLine(View text, Take&& take)
 {
-    if (text.isEmpty()) {
-        take(View());
-        return;
-    }
     qsizetype start = 0;
     while (start < text.size()) {
         qsizetype end = text.indexOf('\n', start);
@@ -109,6 +105,10 @@ LogTable LogTable::fromBytes(QByteArrayView bytes, const QString& dateFormat)
     table.m_text = decodeLog(bytes);
     DateCache dates(dateFormat);
     forEachLine(QStringView(table.m_text), [&](QStringView line) {
+        // An empty or blank line holds no period.
+        if (line.trimmed().isEmpty()) {
+            return;
+        }
         LogRow row;
         QStringView rest = line;
         for (int field = 0; field < LogColumnCount - 1; ++field) {
@@ -222,6 +222,11 @@ std::optional<QString> LogTable::firstConversionError() const
         return std::nullopt;
     }
     return conversionErrorText(*first, m_dateFormat);
+}
+
+qsizetype LogTable::unconvertedCount() const
+{
+    return std::count_if(m_rows.begin(), m_rows.end(), [](const LogRow& row) { return !row.converts(); });
 }
 
 int compare_items(const LogRow& row1, const LogRow& row2, int column, int direction)

@@ -52,7 +52,7 @@ public:
     LogTable(const LogTable&) = delete;
     LogTable& operator=(const LogTable&) = delete;
 
-    // One row per line; lines end in CR LF or LF. An empty file still gives one (empty) row.
+    // One row per line that is not empty or blank; lines end in CR LF or LF.
     // A line that is not UTF-8 is read as Windows-1252.
     static LogTable fromBytes(QByteArrayView bytes, const QString& dateFormat = systemDateFormat());
 
@@ -70,6 +70,8 @@ public:
 
     // The error text of the first row in file order that does not convert.
     std::optional<QString> firstConversionError() const;
+    // How many rows do not convert.
+    qsizetype unconvertedCount() const;
 
 private:
     void reorder(const std::vector<int>& order);

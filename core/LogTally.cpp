@@ -85,6 +85,13 @@ bool isAsciiSpace(char c)
     return c == ' ' || (c >= '\t' && c <= '\r');
 }
 
+// An empty line, or one of blanks only, holds no period.
+bool isBlank(std::string_view line, const Fields& fields)
+{
+    return fields.dauer.empty() && fields.datum.empty() &&
+           std::all_of(line.begin(), line.end(), isAsciiSpace);
+}
+
 // Date texts are short: two overlapping words compare them without a call.
 bool sameShortText(std::string_view a, std::string_view b)
 {
@@ -272,13 +279,18 @@ const char* LogTally::addLines(const char* p, const char* end)
             }
         }
         const Fields fields = fieldsOf(cut, found);
-        add(evaluate(withoutCr(p, lineEnd), fields.datum, fields.dauer));
+        const std::string_view line = withoutCr(p, lineEnd);
+        if (!isBlank(line, fields)) {
+            add(evaluate(line, fields.datum, fields.dauer));
+        }
         p = lineEnd + 1;
     }
     while (const auto* lineEnd = static_cast<const char*>(std::memchr(p, '\n', end - p))) {
         const std::string_view line = withoutCr(p, lineEnd);
         const Fields fields = fieldsOf(line);
-        add(evaluate(line, fields.datum, fields.dauer));
+        if (!isBlank(line, fields)) {
+            add(evaluate(line, fields.datum, fields.dauer));
+        }
         p = lineEnd + 1;
     }
     return p;
@@ -287,6 +299,10 @@ const char* LogTally::addLines(const char* p, const char* end)
 void LogTally::setPending(std::string_view line)
 {
     const Fields fields = fieldsOf(line);
+    if (isBlank(line, fields)) {
+        m_pending.reset();
+        return;
+    }
     m_pending = evaluate(line, fields.datum, fields.dauer);
 }
 

@@ -21,8 +21,8 @@
 //
 // A line counts its `Dauer` towards every total whose test it passes: today when its `Datum` is,
 // as text, today's date text; the month when `Datum` converts to a date of today's year and
-// month; the total always. A line whose `Dauer` or `Datum` does not convert is a bad line: it
-// counts nowhere a failing field is needed, and is handed out by takeBadLines().
+// month; the total always. An empty or blank line is no entry. A line whose `Dauer` or `Datum` does not
+// convert is a bad line: it counts nowhere a failing field is needed, and is handed out by takeBadLines().
 class LogTally
 {
 public:

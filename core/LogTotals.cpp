@@ -182,8 +182,8 @@ std::optional<qint64> LogTotals::Cache::stream(int fd, qint64 from, qint64 to, q
     if (!rest.empty() && rest.back() == '\r') {
         rest.remove_suffix(1);
     }
-    // An empty file still holds one (empty) line; after a final line end there is none.
-    if (end > pos || end == 0) {
+    // The last line while it has no line end yet.
+    if (end > pos) {
         tally.setPending(rest);
     } else {
         tally.clearPending();
@@ -266,22 +266,28 @@ void LogTotals::refresh(const QDateTime& now)
     }
 }
 
-// Boxes come last, when the cache is whole again: a tick inside a box's loop may read it.
+// The box comes last, when the cache is whole again. Lines already told of are not told again.
 void LogTotals::report()
 {
     Cache& c = *m_cache;
-    QStringList texts;
+    QString first;
+    qsizetype more = 0;
     for (const QByteArray& line : c.tally.takeBadLines()) {
         if (c.reported.contains(line)) {
             continue;
         }
         c.reported.insert(line);
         const QString text = c.tally.conversionErrorText(std::string_view(line.constData(), line.size()));
-        if (!text.isEmpty()) {
-            texts << text;
+        if (text.isEmpty()) {
+            continue;
+        }
+        if (first.isEmpty()) {
+            first = text;
+        } else {
+            ++more;
         }
     }
-    for (const QString& text : texts) {
-        m_messages.error(errorReportText(text));
+    if (!first.isEmpty()) {
+        m_messages.error(badLinesReportText(first, more));
     }
 }

@@ -24,7 +24,7 @@ int digit(QChar c)
 QString dateFormatFor(const QLocale& locale)
 {
     if (locale.language() == QLocale::C) {
-        return QStringLiteral("dd.MM.yyyy");
+        return WrittenDateFormat;
     }
     QString format = locale.dateFormat(QLocale::ShortFormat);
     static const QRegularExpression shortYear(QStringLiteral("(?<!y)y{1,3}(?!y)"));
@@ -69,12 +69,23 @@ QString durationText(DateTime duration)
     return durationTextSeconds(toSeconds(duration));
 }
 
+namespace {
+
+QDate dateIn(const QString& text, const QString& format)
+{
+    const QDate date = QDate::fromString(text, format);
+    return date.isValid() ? date : QDate::fromString(text, relaxed(format));
+}
+
+} // namespace
+
 std::optional<QDate> tryParseDate(QStringView text, const QString& format)
 {
     const QString trimmed = text.trimmed().toString();
-    QDate date = QDate::fromString(trimmed, format);
-    if (!date.isValid()) {
-        date = QDate::fromString(trimmed, relaxed(format));
+    QDate date = dateIn(trimmed, format);
+    // Lines the program wrote before the desktop's locale changed.
+    if (!date.isValid() && format != WrittenDateFormat) {
+        date = dateIn(trimmed, WrittenDateFormat);
     }
     if (!date.isValid()) {
         return std::nullopt;

@@ -8,6 +8,9 @@
 
 #include <optional>
 
+// The date form the program writes under German regional settings and the C locale.
+inline const QString WrittenDateFormat = QStringLiteral("dd.MM.yyyy");
+
 // The regional short date format with a four-digit year; German dd.MM.yyyy under the C locale.
 QString dateFormatFor(const QLocale& locale);
 // The user's format, taken once from the system locale.
@@ -22,7 +25,8 @@ QString durationText(DateTime duration);
 QString durationTextSeconds(qint64 seconds);
 
 // The inverses. Both accept what the writers produce; the date also takes a one-digit day or month,
-// the time also hours past 23. The throwing forms raise ConvertError with the German text.
+// and the dd.MM.yyyy form when `format` does not fit; the time also hours past 23. The throwing forms raise
+// ConvertError with the German text.
 std::optional<QDate> tryParseDate(QStringView text, const QString& format = systemDateFormat());
 std::optional<qint64> tryParseSeconds(QStringView text);
 QDate parseDate(QStringView text, const QString& format = systemDateFormat());

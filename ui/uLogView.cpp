@@ -303,8 +303,9 @@ void TLogView::load_log()
     if (readError) {
         throw *readError;
     }
-    // A row that does not convert is told once here rather than at every change of the selection.
-    if (const auto problem = m_model->table().firstConversionError()) {
-        m_messages.error(errorReportText(*problem));
+    // Rows that do not convert are told of once here, in one box, rather than at every selection.
+    const LogTable& shown = m_model->table();
+    if (const auto problem = shown.firstConversionError()) {
+        m_messages.error(badLinesReportText(*problem, shown.unconvertedCount() - 1));
     }
 }

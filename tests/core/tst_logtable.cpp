@@ -76,12 +76,12 @@ void TestLogTable::eachLineBecomesOneRow_data()
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<QStringList>("tags");
 
-    QTest::newRow("empty file gives one empty row") << QByteArray() << QStringList{""};
+    QTest::newRow("empty file has no rows") << QByteArray() << QStringList{};
     QTest::newRow("CR LF") << QByteArray("Mo.;x\r\nDi.;y\r\n") << QStringList{"Mo.", "Di."};
     QTest::newRow("LF") << QByteArray("Mo.;x\nDi.;y\n") << QStringList{"Mo.", "Di."};
     QTest::newRow("last line without line end") << QByteArray("Mo.;x\r\nDi.;y") << QStringList{"Mo.", "Di."};
-    QTest::newRow("empty line in between")
-        << QByteArray("Mo.;x\r\n\r\nDi.;y\r\n") << QStringList{"Mo.", "", "Di."};
+    QTest::newRow("empty and blank lines are no rows")
+        << QByteArray("Mo.;x\r\n\r\n \t\r\n\nDi.;y\r\n\r\n") << QStringList{"Mo.", "Di."};
 }
 
 void TestLogTable::eachLineBecomesOneRow()
@@ -123,27 +123,34 @@ void TestLogTable::dateAndDurationAreConvertedOnLoading()
 void TestLogTable::firstBadRowInFileOrderIsReported_data()
 {
     QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("format");
     QTest::addColumn<QString>("error");
+    QTest::addColumn<int>("bad");
 
     const QByteArray good = line("So.", "10.04.2005", "00:48:38");
-    QTest::newRow("all good") << good + good << QString();
-    QTest::newRow("bad date") << good + line("Mo.", "32.04.2005", "00:00:01")
-                              << "'32.04.2005' ist kein gültiges Datum";
-    QTest::newRow("bad duration") << good + line("Mo.", "11.04.2005", "0:61:00")
-                                  << "'0:61:00' ist keine gültige Uhrzeit";
+    QTest::newRow("all good") << good + good << German << QString() << 0;
+    QTest::newRow("bad date") << good + line("Mo.", "32.04.2005", "00:00:01") << German
+                              << "'32.04.2005' ist kein gültiges Datum" << 1;
+    QTest::newRow("bad duration") << good + line("Mo.", "11.04.2005", "0:61:00") << German
+                                  << "'0:61:00' ist keine gültige Uhrzeit" << 1;
     QTest::newRow("first in file, not in sorted order")
-        << line("So.", "bad", "00:00:01") + line("Di.", "worse", "00:00:01")
-        << "'bad' ist kein gültiges Datum";
-    QTest::newRow("empty file") << QByteArray() << "'' ist kein gültiges Datum";
+        << line("So.", "bad", "00:00:01") + line("Di.", "worse", "00:00:01") << German
+        << "'bad' ist kein gültiges Datum" << 2;
+    QTest::newRow("empty file") << QByteArray() << German << QString() << 0;
+    // Written before the desktop's locale changed.
+    QTest::newRow("German dates under another regional format")
+        << good + line("Mo.", "4/11/2005", "00:00:01") << QStringLiteral("M/d/yyyy") << QString() << 0;
 }
 
 void TestLogTable::firstBadRowInFileOrderIsReported()
 {
     QFETCH(QByteArray, bytes);
-    QFETCH(QString, error);
-    LogTable table = load(bytes);
+    QFETCH(QString, format);
+    QFETCH(int, bad);
+    LogTable table = LogTable::fromBytes(bytes, format);
     table.sortByFirstColumn(caseSensitive());
-    QCOMPARE(table.firstConversionError().value_or(QString()), error);
+    QTEST(table.firstConversionError().value_or(QString()), "error");
+    QCOMPARE(table.unconvertedCount(), bad);
 }
 
 void TestLogTable::initialOrderGroupsByWeekdayTextKeepingFileOrder()

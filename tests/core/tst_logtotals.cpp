@@ -105,9 +105,7 @@ void TestLogTotals::totalsFollowTheLines_data()
 
     const QStringList none;
     QTest::newRow("no log file") << false << QByteArray() << Format << 0LL << 0LL << 0LL << none;
-    QTest::newRow("empty file: one empty line, no date")
-        << true << QByteArray() << Format << 0LL << 0LL << 0LL
-        << QStringList{QStringLiteral("'' ist kein gültiges Datum.")};
+    QTest::newRow("empty file has no lines") << true << QByteArray() << Format << 0LL << 0LL << 0LL << none;
     QTest::newRow("entries of today")
         << true << entry("05.03.2026", "01:00:00") + entry("05.03.2026", "00:30:15") << Format << 5415LL
         << 5415LL << 5415LL << none;
@@ -130,9 +128,18 @@ void TestLogTotals::totalsFollowTheLines_data()
     QTest::newRow("cut-off line without Dauer")
         << true << entry("05.03.2026", "00:00:05") + "Mo.;05.03.2026;10:00:00\r\n"
         << Format << 5LL << 5LL << 5LL << QStringList{QStringLiteral("'' ist keine gültige Uhrzeit.")};
-    QTest::newRow("blank lines are one bad line")
-        << true << entry("05.03.2026", "00:00:05") + "\r\n\r\n" + entry("05.03.2026", "00:00:05") << Format
-        << 10LL << 10LL << 10LL << QStringList{QStringLiteral("'' ist kein gültiges Datum.")};
+    QTest::newRow("empty and blank lines are no entries")
+        << true
+        << entry("05.03.2026", "00:00:05") + "\r\n \t\r\n\n" + entry("05.03.2026", "00:00:05") + "\r\n  "
+        << Format << 10LL << 10LL << 10LL << none;
+    QTest::newRow("German dates under another regional format: this month, not today's text")
+        << true << entry("05.03.2026", "00:00:05") + entry("3/5/2026", "00:00:07")
+        << QStringLiteral("M/d/yyyy") << 7LL << 12LL << 12LL << none;
+    QTest::newRow("bad lines share one box")
+        << true << entry("05.03.2026", "kaputt") + entry("x", "00:00:01") + entry("y", "00:00:01") << Format
+        << 0LL << 0LL << 2LL
+        << QStringList{QStringLiteral("'kaputt' ist keine gültige Uhrzeit.\n"
+                                      "Weitere 2 Zeilen der Logdatei konnten nicht gelesen werden.")};
     QTest::newRow("Dauer of 25 hours is not wrapped")
         << true << entry("05.03.2026", "25:00:00") << Format << 90000LL << 90000LL << 90000LL << none;
     QByteArray manyDays;
@@ -247,7 +254,12 @@ void TestLogTotals::dateTextsAreReadAsTheDateConversionReadsThem()
                                linesOfMonth.value(today.year() * 12 + today.month()), texts.size()};
         QCOMPARE(secondsOf(totals.sums()), expected);
     }
-    QCOMPARE(messages.errors.size(), noDates.size());
+    // One box: the first line that does not convert, and how many more.
+    QCOMPARE(messages.errors.size(), 1);
+    QVERIFY2(messages.errors[0].endsWith(
+                 QStringLiteral("\nWeitere %1 Zeilen der Logdatei konnten nicht gelesen werden.")
+                     .arg(noDates.size() - 1)),
+             qPrintable(messages.errors[0]));
 }
 
 void TestLogTotals::badLineIsReportedOncePerInstance()
@@ -279,7 +291,9 @@ void TestLogTotals::badLineIsReportedOncePerInstance()
     RecordingMessages later;
     LogTotals nextRun(dir.logPath(), clock, later, Format);
     nextRun.sums();
-    QCOMPARE(later.errors.size(), 2);
+    QCOMPARE(later.errors,
+             QStringList{QStringLiteral("'1 Stunde' ist keine gültige Uhrzeit.\n"
+                                        "Eine weitere Zeile der Logdatei konnte nicht gelesen werden.")});
 }
 
 void TestLogTotals::aTickInsideTheErrorBoxShowsNoSecondBox()
@@ -295,8 +309,8 @@ void TestLogTotals::aTickInsideTheErrorBoxShowsNoSecondBox()
 
     const Seconds outside = secondsOf(totals.sums());
 
-    QCOMPARE(messages.errors.size(), 2);
-    QCOMPARE(insideBox.size(), 2);
+    QCOMPARE(messages.errors.size(), 1);
+    QCOMPARE(insideBox.size(), 1);
     for (const Seconds& s : std::as_const(insideBox)) {
         QCOMPARE(s, outside);
     }
