@@ -2,8 +2,11 @@
 
 QString errorReportText(const QString& text)
 {
-    if (!text.isEmpty() && text.back() > QLatin1Char('.')) {
-        return text + QLatin1Char('.');
+    // The designed message is the first line; what follows it (a path) stays as it is.
+    const qsizetype end = text.indexOf(QLatin1Char('\n'));
+    const qsizetype last = (end < 0 ? text.size() : end) - 1;
+    if (last >= 0 && text[last] > QLatin1Char('.')) {
+        return QString(text).insert(last + 1, QLatin1Char('.'));
     }
     return text;
 }

@@ -5,8 +5,9 @@
 
 #include <utility>
 
-// The error text as the standard error report shows it: a full stop is appended when the last
-// character sorts after '.', so "Datei nicht gefunden" gains one and "Halt!" ('!' sorts before '.') does not.
+// The error text as the standard error report shows it: a full stop is appended to its first line
+// when that line's last character sorts after '.', so "Datei nicht gefunden" gains one and "Halt!"
+// ('!' sorts before '.') does not. A second line (the file's path) is left as it is.
 QString errorReportText(const QString& text);
 
 // One report for all the lines of a reading that do not convert: the first one's error text, then

@@ -27,7 +27,22 @@ QString ioErrorText(int error)
     }
 }
 
-IoError IoError::fromErrno(int error)
+IoError IoError::fromErrno(int error, const QString& path)
 {
-    return IoError(ioErrorText(error));
+    return IoError(ioErrorText(error)).about(path);
+}
+
+IoError IoError::about(const QString& path) const
+{
+    if (m_named || path.isEmpty()) {
+        return *this;
+    }
+    IoError named(text() + QLatin1Char('\n') + path);
+    named.m_named = true;
+    return named;
+}
+
+IoError IoError::notRegular(const QString& path)
+{
+    return fromErrno(EACCES, path);
 }

@@ -28,7 +28,15 @@ class IoError : public ZvlError
 {
 public:
     using ZvlError::ZvlError;
-    static IoError fromErrno(int error);
+    // The designed text for the cause, and the file's path on a second line.
+    static IoError fromErrno(int error, const QString& path = {});
+    // A FIFO, a device or a folder where a file belongs.
+    static IoError notRegular(const QString& path);
+    // The same error naming the file, unless it names one already.
+    IoError about(const QString& path) const;
+
+private:
+    bool m_named = false;
 };
 
 // The German text for a failed file operation.

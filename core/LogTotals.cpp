@@ -235,10 +235,11 @@ LogTotals::Sums LogTotals::sums()
 void LogTotals::refresh(const QDateTime& now)
 {
     Cache& c = *m_cache;
+    const QString path = QFile::decodeName(m_path);
     struct stat st;
     if (::stat(m_path.constData(), &st) != 0) {
         if (errno != ENOENT) {
-            throw IoError::fromErrno(errno);
+            throw IoError::fromErrno(errno, path);
         }
         c.forget();
         return;
@@ -246,10 +247,15 @@ void LogTotals::refresh(const QDateTime& now)
     if (c.stamp && c.trusted && *c.stamp == Stamp::of(st)) {
         return;
     }
-    const int fd = ::open(m_path.constData(), O_RDONLY | O_CLOEXEC);
+    if (!S_ISREG(st.st_mode)) {
+        c.forget();
+        throw IoError::notRegular(path);
+    }
+    // Without blocking: a FIFO put in the log's place between the stat and here must not hang us.
+    const int fd = ::open(m_path.constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     if (fd < 0) {
         if (errno != ENOENT) {
-            throw IoError::fromErrno(errno);
+            throw IoError::fromErrno(errno, path);
         }
         c.forget();
         return;
@@ -257,12 +263,15 @@ void LogTotals::refresh(const QDateTime& now)
     Fd file(fd);
     try {
         if (::fstat(fd, &st) != 0) {
-            throw IoError::fromErrno(errno);
+            throw IoError::fromErrno(errno, path);
+        }
+        if (!S_ISREG(st.st_mode)) {
+            throw IoError::notRegular(path);
         }
         c.read(fd, st, now.toMSecsSinceEpoch() * 1'000'000);
-    } catch (const IoError&) {
+    } catch (const IoError& e) {
         c.forget();
-        throw;
+        throw e.about(path);
     }
 }
 

@@ -8,12 +8,19 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
 QByteArray native(const QString& path)
 {
     return QFile::encodeName(path);
+}
+
+QString folderOf(const QString& path)
+{
+    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+    return slash < 0 ? QStringLiteral(".") : slash == 0 ? QStringLiteral("/") : path.left(slash);
 }
 
 // Closes on every path; reports the first failure.
@@ -30,12 +37,13 @@ public:
     Fd(const Fd&) = delete;
     Fd& operator=(const Fd&) = delete;
     int get() const { return m_fd; }
-    void close()
+    int release() { return std::exchange(m_fd, -1); }
+    void close(const QString& path)
     {
         const int fd = m_fd;
         m_fd = -1;
         if (::close(fd) != 0) {
-            throw IoError::fromErrno(errno);
+            throw IoError::fromErrno(errno, path);
         }
     }
 
@@ -43,16 +51,27 @@ private:
     int m_fd;
 };
 
-int openOrThrow(const QByteArray& path, int flags, mode_t mode = 0)
+// Only ever a regular file: opening never waits for a FIFO's other end, and a device such as
+// /dev/zero is never read without end. O_NONBLOCK means nothing to a regular file.
+int openRegular(const QString& path, int flags, mode_t mode = 0)
 {
-    const int fd = ::open(path.constData(), flags | O_CLOEXEC, mode);
+    const int fd = ::open(native(path).constData(), flags | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, mode);
     if (fd < 0) {
-        throw IoError::fromErrno(errno);
+        // A FIFO without a reader (ENXIO) or a folder (EISDIR) is no file to write to.
+        throw errno == ENXIO || errno == EISDIR ? IoError::notRegular(path) : IoError::fromErrno(errno, path);
     }
-    return fd;
+    Fd file(fd);
+    struct stat st;
+    if (::fstat(fd, &st) != 0) {
+        throw IoError::fromErrno(errno, path);
+    }
+    if (!S_ISREG(st.st_mode)) {
+        throw IoError::notRegular(path);
+    }
+    return file.release();
 }
 
-void writeAll(int fd, const QByteArray& bytes)
+void writeAll(int fd, const QByteArray& bytes, const QString& path)
 {
     qsizetype done = 0;
     while (done < bytes.size()) {
@@ -61,12 +80,48 @@ void writeAll(int fd, const QByteArray& bytes)
             continue;
         }
         if (n < 0) {
-            throw IoError::fromErrno(errno);
+            throw IoError::fromErrno(errno, path);
         }
         if (n == 0) {
-            throw IoError::fromErrno(ENOSPC);
+            throw IoError::fromErrno(ENOSPC, path);
         }
         done += n;
+    }
+}
+
+void flush(int fd, const QString& path)
+{
+    if (::fsync(fd) != 0) {
+        throw IoError::fromErrno(errno, path);
+    }
+}
+
+// A file that does not end in a line end (saved by an editor) would glue the next line onto its last.
+bool endsInLineEnd(int fd, off_t size, const QString& path)
+{
+    if (size == 0) {
+        return true;
+    }
+    char last = 0;
+    for (;;) {
+        const ssize_t n = ::pread(fd, &last, 1, size - 1);
+        if (n >= 0) {
+            return n == 0 || last == '\n';
+        }
+        if (errno != EINTR) {
+            throw IoError::fromErrno(errno, path);
+        }
+    }
+}
+
+// After a rename the new name is only safe once the folder holding it is on disk. A folder that
+// cannot be flushed (some file systems refuse) leaves nothing better to do.
+void flushFolder(const QString& path)
+{
+    const int fd = ::open(native(folderOf(path)).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
     }
 }
 
@@ -82,44 +137,44 @@ bool exists(const QString& path)
 
 void append(const QString& path, const QByteArray& bytes)
 {
-    Fd fd(openOrThrow(native(path), O_WRONLY | O_APPEND | O_CREAT, 0666));
+    Fd fd(openRegular(path, O_RDWR | O_APPEND | O_CREAT, 0666));
     struct stat st;
     if (::fstat(fd.get(), &st) != 0) {
-        throw IoError::fromErrno(errno);
+        throw IoError::fromErrno(errno, path);
     }
     try {
-        writeAll(fd.get(), bytes);
+        writeAll(fd.get(), endsInLineEnd(fd.get(), st.st_size, path) ? bytes : "\r\n" + bytes, path);
+        // On disk before the caller goes on (and removes the checkpoint that also held it).
+        flush(fd.get(), path);
     } catch (const IoError&) {
         // Best effort: a file we cannot shorten keeps the partial line, and the error still shows.
         [[maybe_unused]] const int ignored = ::ftruncate(fd.get(), st.st_size);
         throw;
     }
-    fd.close();
+    fd.close(path);
 }
 
 void replace(const QString& path, const QByteArray& bytes, Access access)
 {
     const bool ownerOnly = access == Access::OwnerOnly;
-    const QByteArray target = native(path);
-    const QByteArray temp = target + ".new";
+    const QString temp = path + QStringLiteral(".new");
     try {
-        Fd fd(openOrThrow(temp, O_WRONLY | O_CREAT | O_TRUNC, ownerOnly ? 0600 : 0666));
+        Fd fd(openRegular(temp, O_WRONLY | O_CREAT | O_TRUNC, ownerOnly ? 0600 : 0666));
         // A left-over temporary file keeps its old mode through O_CREAT; a secret must not.
         if (ownerOnly && ::fchmod(fd.get(), 0600) != 0) {
-            throw IoError::fromErrno(errno);
+            throw IoError::fromErrno(errno, path);
         }
-        writeAll(fd.get(), bytes);
-        if (::fsync(fd.get()) != 0) {
-            throw IoError::fromErrno(errno);
-        }
-        fd.close();
-        if (::rename(temp.constData(), target.constData()) != 0) {
-            throw IoError::fromErrno(errno);
+        writeAll(fd.get(), bytes, path);
+        flush(fd.get(), path);
+        fd.close(path);
+        if (::rename(native(temp).constData(), native(path).constData()) != 0) {
+            throw errno == EISDIR ? IoError::notRegular(path) : IoError::fromErrno(errno, path);
         }
     } catch (const IoError&) {
-        ::unlink(temp.constData());
+        ::unlink(native(temp).constData());
         throw;
     }
+    flushFolder(path);
 }
 
 QByteArray readAll(const QString& path)
@@ -131,7 +186,7 @@ QByteArray readAll(const QString& path)
 
 void readInto(const QString& path, QByteArray& data)
 {
-    Fd fd(openOrThrow(native(path), O_RDONLY));
+    Fd fd(openRegular(path, O_RDONLY));
     char buffer[65536];
     for (;;) {
         const ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
@@ -139,14 +194,14 @@ void readInto(const QString& path, QByteArray& data)
             continue;
         }
         if (n < 0) {
-            throw IoError::fromErrno(errno);
+            throw IoError::fromErrno(errno, path);
         }
         if (n == 0) {
             break;
         }
         data.append(buffer, n);
     }
-    fd.close();
+    fd.close(path);
 }
 
 bool remove(const QString& path)

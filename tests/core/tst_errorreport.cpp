@@ -38,6 +38,8 @@ void TestErrorReport::fullStopIsAppendedAfterCharactersAboveTheDot_data()
                                << "Zu groß.";
     QTest::newRow("empty") << ""
                            << "";
+    QTest::newRow("the file's path on a second line") << "Dateizugriff verweigert\n/home/a/zvl.log"
+                                                      << "Dateizugriff verweigert.\n/home/a/zvl.log";
 }
 
 void TestErrorReport::fullStopIsAppendedAfterCharactersAboveTheDot()

@@ -12,6 +12,7 @@
 #include <memory>
 #include <sched.h>
 #include <sys/mount.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -47,6 +48,10 @@ private slots:
     void readOnlyFolderRefusesTheLog();
     void fullDiskLeavesNoHalfLine();
     void fullDiskKeepsTheOldCheckpoint();
+    void aLastLineWithoutLineEndStaysALineOfItsOwn_data();
+    void aLastLineWithoutLineEndStaysALineOfItsOwn();
+    void onlyRegularFilesAreOpenedAndErrorsNameThem_data();
+    void onlyRegularFilesAreOpenedAndErrorsNameThem();
 
 private:
     // A small tmpfs of our own with a program on it; only possible with a private mount namespace
@@ -223,7 +228,7 @@ void TestLogFiles::readOnlyFolderRefusesTheLog()
             missing.appendLine(QStringLiteral("x"));
             QFAIL("no error for a missing folder");
         } catch (const IoError& e) {
-            QCOMPARE(e.text(), QStringLiteral("Datei nicht gefunden"));
+            QCOMPARE(e.text(), QStringLiteral("Datei nicht gefunden\n/nonexistent-folder/zvl.log"));
         }
     }
     if (!m_canMount) {
@@ -232,14 +237,15 @@ void TestLogFiles::readOnlyFolderRefusesTheLog()
     const auto disk = mountTmpfs(QStringLiteral("ro,size=64k"));
     QVERIFY(disk);
     LogFiles& files = disk->files;
-    for (const auto& write :
-         {std::function<void()>([&] { files.appendLine(QStringLiteral("x")); }),
-          std::function<void()>([&] { files.writeCheckpointLine(QStringLiteral("x")); })}) {
+    for (const auto& [write, path] :
+         {std::pair(std::function<void()>([&] { files.appendLine(QStringLiteral("x")); }), files.log_file()),
+          std::pair(std::function<void()>([&] { files.writeCheckpointLine(QStringLiteral("x")); }),
+                    files.tmp_file() + QStringLiteral(".new"))}) {
         try {
             write();
             QFAIL("a read-only folder took the write");
         } catch (const IoError& e) {
-            QCOMPARE(e.text(), QStringLiteral("Dateizugriff verweigert"));
+            QCOMPARE(e.text(), QStringLiteral("Dateizugriff verweigert\n") + path);
         }
     }
 }
@@ -251,7 +257,7 @@ void TestLogFiles::fullDiskLeavesNoHalfLine()
     LogFiles& files = disk->files;
     // The log ends a few bytes short of its page, and a filler takes the only other page, so the
     // next line fits only in part.
-    const QByteArray existing(4096 - 10, 'x');
+    const QByteArray existing = QByteArray(4096 - 12, 'x') + "\r\n";
     writeFile(files.log_file(), existing);
     writeFile(disk->file(QStringLiteral("filler")), QByteArray(4096, 'f'));
 
@@ -259,7 +265,7 @@ void TestLogFiles::fullDiskLeavesNoHalfLine()
         files.appendLine(QStringLiteral("So.;10.04.2005;20:15:02;21:03:40;00:48:38;DFÜ: Provider"));
         QFAIL("a full disk took the line");
     } catch (const IoError& e) {
-        QCOMPARE(e.text(), QStringLiteral("Zu wenig Speicherplatz"));
+        QCOMPARE(e.text(), QStringLiteral("Zu wenig Speicherplatz\n") + files.log_file());
     }
     QCOMPARE(readFile(files.log_file()), existing);
 
@@ -279,6 +285,78 @@ void TestLogFiles::fullDiskKeepsTheOldCheckpoint()
     QVERIFY_THROWS_EXCEPTION(IoError, files.writeCheckpointLine(QString(5000, QLatin1Char('y'))));
     QCOMPARE(readFile(files.tmp_file()), QByteArray("the period so far\r\n"));
     QCOMPARE(QDir(disk->folder).entryList(QDir::Files), (QStringList{"filler", "zvl.tmp"}));
+}
+
+void TestLogFiles::aLastLineWithoutLineEndStaysALineOfItsOwn_data()
+{
+    QTest::addColumn<QByteArray>("log");
+    QTest::addColumn<bool>("recovered");
+    QTest::addColumn<QByteArray>("after");
+
+    const QByteArray line = "Mi.;30.12.2026;10:00:00;10:00:05;00:00:05;manuell";
+    QTest::newRow("saved by an editor") << line << false << line + "\r\nnext\r\n";
+    QTest::newRow("LF only") << line + "\n" << false << line + "\nnext\r\n";
+    QTest::newRow("recovered checkpoint") << line << true << line + "\r\nnext\r\n";
+}
+
+void TestLogFiles::aLastLineWithoutLineEndStaysALineOfItsOwn()
+{
+    QFETCH(QByteArray, log);
+    QFETCH(bool, recovered);
+    ProgramDir dir;
+    RecordingMessages messages;
+    LogFiles files(dir.programPath, messages);
+    writeFile(dir.logPath(), log);
+    if (recovered) {
+        writeFile(dir.tmpPath(), "next\r\n");
+        files.recover_checkpoint();
+    } else {
+        files.appendLine(QStringLiteral("next"));
+    }
+    QTEST(readFile(dir.logPath()), "after");
+}
+
+// A FIFO would block the open for good, /dev/zero would be read without end.
+void TestLogFiles::onlyRegularFilesAreOpenedAndErrorsNameThem_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("file");
+    for (const char* kind : {"fifo", "link to a fifo", "link to /dev/zero", "folder"}) {
+        QTest::newRow(qPrintable(QStringLiteral("log is a %1").arg(kind))) << kind << "log";
+        QTest::newRow(qPrintable(QStringLiteral("checkpoint is a %1").arg(kind))) << kind << "tmp";
+    }
+}
+
+void TestLogFiles::onlyRegularFilesAreOpenedAndErrorsNameThem()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, file);
+    ProgramDir dir;
+    RecordingMessages messages;
+    LogFiles files(dir.programPath, messages);
+    const QString path = file == QLatin1String("log") ? files.log_file() : files.tmp_file();
+    const QByteArray fifo = QFile::encodeName(dir.path() + QStringLiteral("/fifo"));
+    QCOMPARE(::mkfifo(fifo.constData(), 0600), 0);
+    if (kind == QLatin1String("fifo")) {
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    } else if (kind == QLatin1String("link to a fifo")) {
+        QVERIFY(QFile::link(QFile::decodeName(fifo), path));
+    } else if (kind == QLatin1String("link to /dev/zero")) {
+        QVERIFY(QFile::link(QStringLiteral("/dev/zero"), path));
+    } else {
+        QVERIFY(QDir().mkdir(path));
+    }
+    const QString refused = QStringLiteral("Dateizugriff verweigert\n") + path;
+    try {
+        if (file == QLatin1String("log")) {
+            files.appendLine(QStringLiteral("x"));
+        } else {
+            files.recover_checkpoint();
+        }
+        QFAIL("a special file was taken for a file");
+    } catch (const IoError& e) {
+        QCOMPARE(e.text(), refused);
+    }
 }
 
 QTEST_GUILESS_MAIN(TestLogFiles)

@@ -1,8 +1,10 @@
+#include "core/Errors.h"
 #include "core/LogTotals.h"
 #include "tests/support/RecordingMessages.h"
 #include "tests/support/TestClock.h"
 #include "tests/support/TestFiles.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QHash>
 #include <QSet>
@@ -83,6 +85,8 @@ private slots:
     void totalsFollowTheLines_data();
     void totalsFollowTheLines();
     void theThreeOperationsAgreeWithSums();
+    void aLogThatIsNoFileIsRefusedNamingIt_data();
+    void aLogThatIsNoFileIsRefusedNamingIt();
     void dateTextsAreReadAsTheDateConversionReadsThem_data();
     void dateTextsAreReadAsTheDateConversionReadsThem();
     void badLineIsReportedOncePerInstance();
@@ -195,6 +199,36 @@ void TestLogTotals::theThreeOperationsAgreeWithSums()
     QCOMPARE(toSeconds(totals.sum_today()), 3600);
     QCOMPARE(toSeconds(totals.sum_month()), 3 * 3600);
     QCOMPARE(toSeconds(totals.sum_total()), 7 * 3600);
+}
+
+void TestLogTotals::aLogThatIsNoFileIsRefusedNamingIt_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("a FIFO would block the open") << "fifo";
+    QTest::newRow("/dev/zero would be read without end") << "zero";
+    QTest::newRow("a folder") << "folder";
+}
+
+void TestLogTotals::aLogThatIsNoFileIsRefusedNamingIt()
+{
+    QFETCH(QString, kind);
+    ProgramDir dir;
+    if (kind == QLatin1String("fifo")) {
+        QCOMPARE(::mkfifo(QFile::encodeName(dir.logPath()).constData(), 0600), 0);
+    } else if (kind == QLatin1String("zero")) {
+        QVERIFY(QFile::link(QStringLiteral("/dev/zero"), dir.logPath()));
+    } else {
+        QVERIFY(QDir().mkdir(dir.logPath()));
+    }
+    TestClock clock(QDateTime(QDate(2026, 3, 5), QTime(12, 0)));
+    RecordingMessages messages;
+    LogTotals totals(dir.logPath(), clock, messages, Format);
+    try {
+        totals.sums();
+        QFAIL("the totals read a log that is no file");
+    } catch (const IoError& e) {
+        QCOMPARE(e.text(), QStringLiteral("Dateizugriff verweigert\n") + dir.logPath());
+    }
 }
 
 void TestLogTotals::dateTextsAreReadAsTheDateConversionReadsThem_data()

@@ -357,7 +357,7 @@ void TestMainForm::failedStopIsReportedAndTheButtonsReturnToIdle()
     QVERIFY(QDir().mkdir(f.dir.logPath())); // the log cannot be appended to
     f.form->btnStoppClick();
     QCOMPARE(f.messages.errors.size(), 1);
-    QVERIFY(f.messages.errors.first().endsWith(QLatin1Char('.')));
+    QCOMPARE(f.messages.errors.first(), QStringLiteral("Dateizugriff verweigert.\n") + f.dir.logPath());
     QVERIFY(f.find<QPushButton>("btnStart")->isEnabled());
     QVERIFY(!f.find<QPushButton>("btnStopp")->isEnabled());
     QVERIFY(f.iconShows("Z_NICHT_AKTIV"));
