@@ -11,6 +11,7 @@
 #include "platform/PppPeerName.h"
 #include "platform/SingleInstance.h"
 #include "platform/TerminationSignals.h"
+#include "platform/UnexpectedExit.h"
 #include "ui/QtMessageDisplay.h"
 #include "ui/uInfoForm.h"
 #include "ui/uLogView.h"
@@ -68,6 +69,11 @@ int main(int argc, char** argv)
     QObject::connect(&instance, &SingleInstance::showRequested, &MainForm, &TMainForm::bringToFront);
     QObject::connect(&termination, &TerminationSignals::received, &MainForm, &QWidget::close);
     MySQLProperties.FormCreate();
+    // A lost display ends the program inside the loop: the running period is logged all the same.
+    UnexpectedExit lostDisplay([&] {
+        messages.toStandardError();
+        MainForm.closeWithoutDisplay();
+    });
 
     // Without a notification area the icon could never be clicked.
     if (!NotificationIcon::isAvailable()) {

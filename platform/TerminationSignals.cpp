@@ -11,7 +11,9 @@
 namespace {
 
 int g_fds[2] = {-1, -1};
-constexpr int Signals[] = {SIGTERM, SIGINT};
+// Every signal that would otherwise end the program without a word: logging out, Ctrl+C, the
+// terminal it was started from closing, Ctrl+\, and the two left to users.
+constexpr int Signals[] = {SIGTERM, SIGINT, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2};
 
 void onSignal(int)
 {
@@ -21,15 +23,22 @@ void onSignal(int)
     errno = saved;
 }
 
-void setHandler(void (*handler)(int))
+void setHandler(int signal, void (*handler)(int))
 {
     struct sigaction action = {};
     action.sa_handler = handler;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
+    ::sigaction(signal, &action, nullptr);
+}
+
+void setHandler(void (*handler)(int))
+{
     for (const int signal : Signals) {
-        ::sigaction(signal, &action, nullptr);
+        setHandler(signal, handler);
     }
+    // A write to a closed pipe or socket is an error of that write, not the end of the program.
+    setHandler(SIGPIPE, handler == SIG_DFL ? SIG_DFL : SIG_IGN);
 }
 
 } // namespace

@@ -4,8 +4,9 @@
 
 class QSocketNotifier;
 
-// SIGTERM and SIGINT (logging out, shutting down, Ctrl+C) as a Qt signal, delivered in the event
-// loop: the handler itself only writes a byte to a socket pair.
+// SIGTERM, SIGINT, SIGHUP, SIGQUIT, SIGUSR1 and SIGUSR2 (logging out, Ctrl+C, a closed terminal)
+// as a Qt signal, delivered in the event loop: the handler itself only writes a byte to a socket
+// pair. SIGPIPE is ignored.
 class TerminationSignals : public QObject
 {
     Q_OBJECT

@@ -238,8 +238,17 @@ void TMainForm::Timer1Timer()
     runReported(m_messages, [this] { m_stopwatch.tick(m_links.poll()); });
 }
 
+void TMainForm::closeWithoutDisplay()
+{
+    m_displayGone = true;
+    FormClose();
+}
+
 void TMainForm::showTiming(bool running)
 {
+    if (m_displayGone) {
+        return;
+    }
     btnStart->setEnabled(!running);
     btnStopp->setEnabled(running);
     m_icon.setIcon(running ? IconActive : IconInactive);
@@ -247,6 +256,9 @@ void TMainForm::showTiming(bool running)
 
 void TMainForm::update_display()
 {
+    if (m_displayGone) {
+        return;
+    }
     const StopwatchState& s = m_stopwatch.state();
     pJetzt->setText(durationText(s.Elapsed));
     const LogTotals::Sums sums = m_totals.sums();

@@ -35,6 +35,8 @@ public:
     const StopwatchState& state() const { return m_stopwatch.state(); }
     // Shown, in front, with the focus.
     void bringToFront();
+    // The display is gone and the program ends at once: the shutdown of a close, without a window.
+    void closeWithoutDisplay();
 
     void showTiming(bool running) override;
     void update_display() override;
@@ -86,6 +88,7 @@ private:
     QWidget* AboutBox = nullptr;
     QWidget* LogView = nullptr;
     QWidget* MySQLProperties = nullptr;
+    bool m_displayGone = false;
 
     QWidget* Panel1 = nullptr;
     QLabel* pTag = nullptr;

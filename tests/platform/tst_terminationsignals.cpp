@@ -12,6 +12,7 @@ class TestTerminationSignals : public QObject
 private slots:
     void signalArrivesInTheEventLoop_data();
     void signalArrivesInTheEventLoop();
+    void brokenPipeIsIgnored();
 };
 
 void TestTerminationSignals::signalArrivesInTheEventLoop_data()
@@ -19,6 +20,10 @@ void TestTerminationSignals::signalArrivesInTheEventLoop_data()
     QTest::addColumn<int>("signal");
     QTest::newRow("SIGTERM") << SIGTERM;
     QTest::newRow("SIGINT") << SIGINT;
+    QTest::newRow("SIGHUP") << SIGHUP;
+    QTest::newRow("SIGQUIT") << SIGQUIT;
+    QTest::newRow("SIGUSR1") << SIGUSR1;
+    QTest::newRow("SIGUSR2") << SIGUSR2;
 }
 
 void TestTerminationSignals::signalArrivesInTheEventLoop()
@@ -33,6 +38,15 @@ void TestTerminationSignals::signalArrivesInTheEventLoop()
     QTRY_COMPARE(received.count(), 1);
     QTest::qWait(50);
     QCOMPARE(received.count(), 1);
+}
+
+void TestTerminationSignals::brokenPipeIsIgnored()
+{
+    TerminationSignals signals_;
+    QSignalSpy received(&signals_, &TerminationSignals::received);
+    QCOMPARE(::raise(SIGPIPE), 0); // would end this test with the default action
+    QTest::qWait(50);
+    QCOMPARE(received.count(), 0);
 }
 
 QTEST_GUILESS_MAIN(TestTerminationSignals)
