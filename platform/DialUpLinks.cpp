@@ -19,9 +19,6 @@ LinkPoll dialUpPoll(const QList<InterfaceState>& interfaces,
             ++count;
         }
     }
-    if (count > 1) {
-        return {};
-    }
     LinkPoll result;
     result.ok = true;
     result.count = count;

@@ -16,8 +16,8 @@ struct InterfaceState
     bool running = false;
 };
 
-// One look at the interfaces, with room for one record: two or more active dial-up links fail
-// the poll, as does a list without even the loopback (the enumeration itself failed).
+// One look at the interfaces: how many dial-up links are active, and the name of the first. A
+// list without even the loopback fails the poll (the enumeration itself failed).
 LinkPoll dialUpPoll(const QList<InterfaceState>& interfaces,
                     const std::function<QString(const QString& ifname)>& entryName);
 

@@ -46,7 +46,8 @@ private slots:
     void entryNameGoesIntoTheCommentUnchanged();
     void manualPeriodEndsWhenALinkComesUp();
     void stoppingWhileOnlineStartsNothingUntilTheNextLink();
-    void failedOrCrowdedPollsChangeNothing();
+    void failedPollsChangeNothing();
+    void linksOverlappingAreOnePeriodNamedAfterTheFirst();
     void elapsedFollowsRealTimeOverAnHourOf990MsTicks();
     void lateTickCatchesUp();
     void periodOf25HoursKeepsItsHours();
@@ -181,18 +182,40 @@ void TestStopwatch::stoppingWhileOnlineStartsNothingUntilTheNextLink()
     QCOMPARE(rig.watch.state().Comment, QStringLiteral("DFÜ: again"));
 }
 
-void TestStopwatch::failedOrCrowdedPollsChangeNothing()
+void TestStopwatch::failedPollsChangeNothing()
 {
     Rig rig;
     rig.tick(Failed);
     QVERIFY(!rig.watch.state().Running);
     rig.tick(online());
-    // Two links do not fit the one record: the poll fails and the period just goes on.
-    rig.ticks(3, LinkPoll{false, 2, QStringLiteral("other")});
+    rig.ticks(3, Failed);
     QVERIFY(rig.watch.state().Running);
     QVERIFY(rig.watch.state().Connected);
     QCOMPARE(rig.elapsed(), qint64(4));
     QCOMPARE(rig.entries().size(), 0);
+    rig.tick(Offline);
+    QCOMPARE(rig.entries().size(), 1);
+}
+
+// Online while at least one link is up: from the first coming up to the last going down.
+void TestStopwatch::linksOverlappingAreOnePeriodNamedAfterTheFirst()
+{
+    Rig rig;
+    rig.ticks(2, online(QStringLiteral("erst")));
+    rig.ticks(3, LinkPoll{true, 2, QStringLiteral("erst")});
+    // The first goes; the second, now the only one, keeps the period.
+    rig.ticks(4, online(QStringLiteral("vpn")));
+    QCOMPARE(rig.entries().size(), 0);
+    rig.tick(Offline);
+    const QList<TLogEintrag> entries = rig.entries();
+    QCOMPARE(entries.size(), 1);
+    QCOMPARE(entries[0].Kommentar, QStringLiteral("DFÜ: erst"));
+    QCOMPARE(entries[0].Dauer, QStringLiteral("00:00:09"));
+    // Two links coming up at once start one period.
+    rig.tick(LinkPoll{true, 2, QStringLiteral("a")});
+    rig.tick(Offline);
+    QCOMPARE(rig.entries().size(), 2);
+    QCOMPARE(rig.entries()[1].Kommentar, QStringLiteral("DFÜ: a"));
 }
 
 void TestStopwatch::elapsedFollowsRealTimeOverAnHourOf990MsTicks()

@@ -39,7 +39,7 @@ private slots:
     void pollCountsActivePppInterfacesOnly_data();
     void pollCountsActivePppInterfacesOnly();
 
-    void pppLinkIsCountedWhileItIsHeldAndOnlyWhileAlone();
+    void pppLinksAreCountedWhileTheyAreHeld();
     void linkThatIsNoActivePppLinkIsNotCounted_data();
     void linkThatIsNoActivePppLinkIsNotCounted();
     void linkOwnedByPppdIsNamedAfterItsPeer();
@@ -103,8 +103,9 @@ void TestDialUpLinks::pollCountsActivePppInterfacesOnly_data()
     QTest::newRow("active beside inactive")
         << QList{iface("ppp0", true, true, false), iface("ppp1", true, true, true)} << true << 1
         << u"peer of ppp1"_s;
+    // A VPN over a dial-up link makes a second PPP link: online all the same.
     QTest::newRow("two active") << QList{lo, iface("ppp0", true, true, true), iface("ppp1", true, true, true)}
-                                << false << 0 << QString();
+                                << true << 2 << u"peer of ppp0"_s;
 }
 
 void TestDialUpLinks::pollCountsActivePppInterfacesOnly()
@@ -134,7 +135,7 @@ static QString describe(const LinkPoll& p)
 // The link state settles asynchronously in the kernel, so each expectation is awaited.
 #define TRY_POLL(links, expected) QTRY_COMPARE(describe((links).poll()), expected)
 
-void TestDialUpLinks::pppLinkIsCountedWhileItIsHeldAndOnlyWhileAlone()
+void TestDialUpLinks::pppLinksAreCountedWhileTheyAreHeld()
 {
     REQUIRE_NAMESPACE();
     QTemporaryDir run;
@@ -147,11 +148,11 @@ void TestDialUpLinks::pppLinkIsCountedWhileItIsHeldAndOnlyWhileAlone()
 
     auto ppp1 = std::make_unique<TunLink>(u"ppp1"_s);
     QVERIFY2(ppp1->isOpen(), qPrintable(ppp1->errorText()));
-    TRY_POLL(links, u"ok=false count=0 entryName="_s);
+    TRY_POLL(links, u"ok=true count=2 entryName=ppp0"_s);
 
-    ppp1.reset();
-    TRY_POLL(links, u"ok=true count=1 entryName=ppp0"_s);
     ppp0.reset();
+    TRY_POLL(links, u"ok=true count=1 entryName=ppp1"_s);
+    ppp1.reset();
     TRY_POLL(links, u"ok=true count=0 entryName="_s);
 }
 
