@@ -34,6 +34,19 @@ void configure(CSimpleIniA& ini)
 {
     ini.SetUnicode(true);
     ini.SetSpaces(false);
+    // A value in double quotes is read without them, spaces at its ends kept.
+    ini.SetQuotes(true);
+}
+
+// Reading trims a value unless it is in quotes, and takes one pair of quotes off: so a value with
+// spaces at an end, or one that is itself in quotes, is written in quotes.
+QByteArray quotedWhereNeeded(const QString& value)
+{
+    const bool spaced = !value.isEmpty() && (value.front().isSpace() || value.back().isSpace());
+    const bool inQuotes =
+        value.size() >= 2 && value.front() == QLatin1Char('"') && value.back() == QLatin1Char('"');
+    const QByteArray bytes = value.toUtf8();
+    return spaced || inQuotes ? '"' + bytes + '"' : bytes;
 }
 
 void loadInto(CSimpleIniA& ini, const QString& path)
@@ -79,7 +92,7 @@ void DatabaseSettings::save(const QString& path, const DatabaseSettings& setting
     try {
         loadInto(ini, path);
         for (const TextKey& t : TextKeys) {
-            ini.SetValue(Section, t.key, (settings.*t.field).toUtf8().constData());
+            ini.SetValue(Section, t.key, quotedWhereNeeded(settings.*t.field).constData());
         }
         ini.SetValue(Section, UseKey, settings.use ? "1" : "0");
         ini.SetValue(Section, TextLogKey, settings.textLog ? "1" : "0");

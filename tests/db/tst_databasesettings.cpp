@@ -70,6 +70,40 @@ private slots:
         QCOMPARE(s.textLog, false);
     }
 
+    void textsWithSpacesOrQuotesAtTheirEndsSurviveASave_data()
+    {
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<QString>("line");
+        QTest::newRow("leading space") << " geheim"
+                                       << "mysql_password=\" geheim\"";
+        QTest::newRow("trailing spaces") << "geheim  "
+                                         << "mysql_password=\"geheim  \"";
+        QTest::newRow("a tab at each end") << "\tgeheim\t"
+                                           << "mysql_password=\"\tgeheim\t\"";
+        QTest::newRow("in quotes") << "\"geheim\""
+                                   << "mysql_password=\"\"geheim\"\"";
+        QTest::newRow("a quote at one end only") << "\"geheim"
+                                                 << "mysql_password=\"geheim";
+        QTest::newRow("only spaces") << "   "
+                                     << "mysql_password=\"   \"";
+        QTest::newRow("spaces inside only") << "ge heim"
+                                            << "mysql_password=ge heim";
+    }
+
+    void textsWithSpacesOrQuotesAtTheirEndsSurviveASave()
+    {
+        QFETCH(QString, password);
+        ProgramDir dir;
+        DatabaseSettings settings = sample();
+        settings.password = password;
+        DatabaseSettings::save(dir.iniPath(), settings);
+        QCOMPARE(DatabaseSettings::load(dir.iniPath()).password, password);
+        // Still a plain line a person can read and edit.
+        QFETCH(QString, line);
+        const QStringList lines = nonEmptyLines(readFile(dir.iniPath()));
+        QVERIFY2(lines.contains(line), qPrintable(lines.join(u'|')));
+    }
+
     void newFileHoldsTheSevenKeysAsPlainKeyValueLines()
     {
         ProgramDir dir;
