@@ -8,6 +8,9 @@
 
 #include <QtTest>
 
+#include <csignal>
+#include <functional>
+
 using namespace ProgramWindows;
 
 namespace {
@@ -47,6 +50,13 @@ class tst_e2e_faults : public QObject
 
 private slots:
     void boxLeftOpenKeepsTheClockTheLinkWatchAndTheCheckpoints();
+    void everyCatchableSignalLogsThePeriod_data();
+    void everyCatchableSignalLogsThePeriod();
+    void lostDisplayLogsThePeriod();
+    void twoLinksAtOnceAreOneOnlinePeriod();
+
+private:
+    void checkEnding(const std::function<void(Program&)>& end, bool cleanExit);
 };
 
 void tst_e2e_faults::boxLeftOpenKeepsTheClockTheLinkWatchAndTheCheckpoints()
@@ -98,8 +108,120 @@ void tst_e2e_faults::boxLeftOpenKeepsTheClockTheLinkWatchAndTheCheckpoints()
     QVERIFY2(qAbs(line.durationSeconds - line.start.secsTo(line.stop)) <= 1, line.raw.constData());
     QVERIFY2(stopAfterDownMs >= -1000 && stopAfterDownMs <= 1000 + TickMs, line.raw.constData());
 
-    QVERIFY(desktop.key(box, QStringLiteral("Return")));
-    QVERIFY(waitUntil([&] { return shownWindow(desktop, zvl->pid(), BoxTitle) == 0; }, 5000));
+    // Logging out while the box is still open ends the program all the same.
+    QVERIFY2(zvl->terminate(), "a box left open keeps SIGTERM from ending the program");
+    QVERIFY2(zvl->exitedCleanly(), zvl->output().constData());
+}
+
+// A period running for a few seconds, ended by `end`; its line must be in the log, whole.
+void tst_e2e_faults::checkEnding(const std::function<void(Program&)>& end, bool cleanExit)
+{
+    Scenario scenario;
+    E2E_REQUIRE(scenario);
+    const Desktop& desktop = scenario.desktop();
+    auto zvl = scenario.program(scenario.programFolder());
+    QVERIFY2(zvl->start(), zvl->output().constData());
+    QVERIFY2(zvl->waitForIcon(), zvl->output().constData());
+    const QImage idle = steadyIcon(desktop, zvl->pid());
+
+    DialUpLink link;
+    QVERIFY2(link.up(zvl->pid(), QStringLiteral("ende")), qPrintable(link.errorText()));
+    QVERIFY(waitUntil([&] { return icon(desktop, zvl->pid()) != idle; }, 2 * TickMs + DesktopSlackMs));
+    QTest::qWait(3000);
+    end(*zvl);
+    const qint64 upMs = link.msSinceUp();
+    QVERIFY2(zvl->waitForExit(15000), "the program does not end");
+    if (cleanExit) {
+        QVERIFY2(zvl->exitedCleanly(), zvl->output().constData());
+    }
+    const LoggedLines log = readLog(zvl->logPath());
+    QVERIFY2(log.ok(), qPrintable(log.problem));
+    QVERIFY2(log.lines.size() == 1, zvl->output().constData());
+    QCOMPARE(log.lines[0].comment, QStringLiteral("DFÜ: ende"));
+    QVERIFY2(qAbs(log.lines[0].durationSeconds * 1000 - upMs) <= 1000 + TickMs, log.lines[0].raw.constData());
+    QVERIFY(!QFile::exists(zvl->tmpPath()));
+}
+
+void tst_e2e_faults::everyCatchableSignalLogsThePeriod_data()
+{
+    QTest::addColumn<int>("signal");
+    QTest::newRow("SIGHUP: the terminal closed") << SIGHUP;
+    QTest::newRow("SIGQUIT") << SIGQUIT;
+    QTest::newRow("SIGUSR1") << SIGUSR1;
+    QTest::newRow("SIGUSR2") << SIGUSR2;
+    QTest::newRow("SIGPIPE is ignored, then SIGTERM") << SIGPIPE;
+}
+
+void tst_e2e_faults::everyCatchableSignalLogsThePeriod()
+{
+    QFETCH(int, signal);
+    checkEnding(
+        [signal](Program& zvl) {
+            ::kill(pid_t(zvl.pid()), signal);
+            if (signal == SIGPIPE) {
+                QTest::qWait(2 * TickMs);
+                QVERIFY2(zvl.isRunning(), "SIGPIPE ended the program");
+                ::kill(pid_t(zvl.pid()), SIGTERM);
+            }
+        },
+        true);
+}
+
+// The X server closes the program's connection, as when it goes away: Qt ends the program at once.
+void tst_e2e_faults::lostDisplayLogsThePeriod()
+{
+    checkEnding(
+        [](Program& zvl) {
+            const Desktop desktop = Desktop::fromEnvironment();
+            const CommandResult killed =
+                runCommand(QStringLiteral("xkill"),
+                           {QStringLiteral("-id"), QString::number(desktop.trayIconOf(zvl.pid()))}, 10000,
+                           desktop.environment());
+            QVERIFY2(killed.ok(), killed.err.constData());
+        },
+        false);
+}
+
+// A VPN over a dial-up link makes a second PPP link; the first may go before it.
+void tst_e2e_faults::twoLinksAtOnceAreOneOnlinePeriod()
+{
+    Scenario scenario;
+    E2E_REQUIRE(scenario);
+    const Desktop& desktop = scenario.desktop();
+    auto zvl = scenario.program(scenario.programFolder());
+    QVERIFY2(zvl->start(), zvl->output().constData());
+    QVERIFY2(zvl->waitForIcon(), zvl->output().constData());
+    const QImage idle = steadyIcon(desktop, zvl->pid());
+
+    DialUpLink first;
+    QVERIFY2(first.up(zvl->pid(), QStringLiteral("erst")), qPrintable(first.errorText()));
+    QElapsedTimer online;
+    online.start();
+    QVERIFY(waitUntil([&] { return icon(desktop, zvl->pid()) != idle; }, 2 * TickMs + DesktopSlackMs));
+    QTest::qWait(2000);
+    DialUpLink second;
+    QVERIFY2(second.up(zvl->pid(), QStringLiteral("vpn"), QStringLiteral("ppp1")),
+             qPrintable(second.errorText()));
+    QTest::qWait(3000);
+    QVERIFY(first.down());
+    QTest::qWait(3000);
+    QVERIFY2(!QFile::exists(zvl->logPath()), "the period ended while a link was still up");
+    QVERIFY(icon(desktop, zvl->pid()) != idle);
+
+    QVERIFY(second.down());
+    const qint64 onlineMs = online.elapsed();
+    LoggedLines log;
+    waitUntil(
+        [&] {
+            log = readLog(zvl->logPath());
+            return !log.ok() || !log.lines.isEmpty();
+        },
+        2 * TickMs + DesktopSlackMs);
+    QVERIFY2(log.ok(), qPrintable(log.problem));
+    QCOMPARE(log.lines.size(), 1);
+    QCOMPARE(log.lines[0].comment, QStringLiteral("DFÜ: erst"));
+    QVERIFY2(qAbs(log.lines[0].durationSeconds * 1000 - onlineMs) <= 1000 + TickMs,
+             log.lines[0].raw.constData());
     QVERIFY(zvl->terminate());
     QVERIFY2(zvl->exitedCleanly(), zvl->output().constData());
 }
