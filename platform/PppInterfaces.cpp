@@ -9,8 +9,9 @@ QList<InterfaceState> kernelInterfaces()
     QList<InterfaceState> states;
     for (const QNetworkInterface& i : QNetworkInterface::allInterfaces()) {
         const auto flags = i.flags();
-        states.append({i.name(), i.type() == QNetworkInterface::Ppp, flags.testFlag(QNetworkInterface::IsUp),
-                       flags.testFlag(QNetworkInterface::IsRunning)});
+        // Qt hands the kernel's bytes over as Latin-1; names are UTF-8 ("ppp-ä").
+        states.append({QString::fromUtf8(i.name().toLatin1()), i.type() == QNetworkInterface::Ppp,
+                       flags.testFlag(QNetworkInterface::IsUp), flags.testFlag(QNetworkInterface::IsRunning)});
     }
     return states;
 }

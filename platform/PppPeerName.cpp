@@ -73,6 +73,17 @@ QByteArrayView line(QByteArrayView content, int index)
     return nl < 0 ? content : content.first(nl);
 }
 
+// What is left when no peer name serves: the interface name, its control characters made visible.
+QString shownInterfaceName(QString ifname)
+{
+    for (QChar& c : ifname) {
+        if (c.category() == QChar::Other_Control) {
+            c = QChar::ReplacementCharacter;
+        }
+    }
+    return ifname;
+}
+
 std::optional<QByteArray> cmdlineOf(int pid, const QString& procDir)
 {
     return readCapped(procDir + QLatin1Char('/') + QString::number(pid) + QStringLiteral("/cmdline"),
@@ -192,13 +203,13 @@ QString peerFromCmdline(const QByteArrayView cmdline)
 QString entryName(const QString& ifname, const QString& runDir, const QString& procDir)
 {
     if (ifname.isEmpty() || ifname.contains(QLatin1Char('/'))) {
-        return ifname;
+        return shownInterfaceName(ifname);
     }
     QString peer = peerByInterfacePidFile(ifname, runDir, procDir);
     if (peer.isEmpty()) {
         peer = peerByLinkPidFile(ifname, runDir, procDir);
     }
-    return peer.isEmpty() ? ifname : peer;
+    return peer.isEmpty() ? shownInterfaceName(ifname) : peer;
 }
 
 } // namespace PppPeerName

@@ -22,7 +22,8 @@ QString interfaceFromPidFile(const QByteArrayView content);
 // empty when there is none that could serve as a name.
 QString peerFromCmdline(const QByteArrayView cmdline);
 
-// The peer name for interface `ifname`, or `ifname` itself when no pppd can be told to own it.
+// The peer name for interface `ifname`, or `ifname` itself when no pppd can be told to own it (its
+// control characters replaced by U+FFFD, as they must not reach a log line).
 QString entryName(const QString& ifname, const QString& runDir, const QString& procDir);
 
 } // namespace PppPeerName

@@ -43,6 +43,7 @@ private slots:
     void linkThatIsNoActivePppLinkIsNotCounted_data();
     void linkThatIsNoActivePppLinkIsNotCounted();
     void linkOwnedByPppdIsNamedAfterItsPeer();
+    void interfaceNamesAreReadAsUtf8();
 
 private:
     QString m_namespaceError;
@@ -154,6 +155,16 @@ void TestDialUpLinks::pppLinksAreCountedWhileTheyAreHeld()
     TRY_POLL(links, u"ok=true count=1 entryName=ppp1"_s);
     ppp1.reset();
     TRY_POLL(links, u"ok=true count=0 entryName="_s);
+}
+
+void TestDialUpLinks::interfaceNamesAreReadAsUtf8()
+{
+    REQUIRE_NAMESPACE();
+    QTemporaryDir run;
+    DialUpLinks links(run.path());
+    TunLink umlaut(u"ppp-ä"_s);
+    QVERIFY2(umlaut.isOpen(), qPrintable(umlaut.errorText()));
+    TRY_POLL(links, u"ok=true count=1 entryName=ppp-ä"_s);
 }
 
 void TestDialUpLinks::linkThatIsNoActivePppLinkIsNotCounted_data()

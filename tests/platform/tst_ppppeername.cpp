@@ -45,6 +45,7 @@ private slots:
     void entryNameComesFromTheOwningPppd();
     void pidFileThatIsNoRegularFileGivesTheInterfaceName_data();
     void pidFileThatIsNoRegularFileGivesTheInterfaceName();
+    void interfaceNameWithControlCharactersIsShownWithoutThem();
 };
 
 static QByteArray args(std::initializer_list<const char*> list)
@@ -152,6 +153,13 @@ void TestPppPeerName::pidFileThatIsNoRegularFileGivesTheInterfaceName()
     QVERIFY(QFile::remove(path));
     QVERIFY(QDir().mkdir(path));
     QCOMPARE(f.entryName(), u"ppp0"_s);
+}
+
+void TestPppPeerName::interfaceNameWithControlCharactersIsShownWithoutThem()
+{
+    Fixture f;
+    QCOMPARE(PppPeerName::entryName(u"ppp\x1b[31m\x7f"_s, f.runDir(), f.procDir()), u"ppp\ufffd[31m\ufffd"_s);
+    QCOMPARE(PppPeerName::entryName(u"ppp-ä"_s, f.runDir(), f.procDir()), u"ppp-ä"_s);
 }
 
 QTEST_GUILESS_MAIN(TestPppPeerName)
