@@ -30,6 +30,14 @@ template <typename View, typename Take> void forEachLine(View text, Take&& take)
     }
 }
 
+// An empty line, or one of ASCII blanks only, holds no period.
+bool isBlank(QStringView line)
+{
+    return std::all_of(line.begin(), line.end(), [](QChar c) {
+        return c == QLatin1Char(' ') || (c >= QLatin1Char('\t') && c <= QLatin1Char('\r'));
+    });
+}
+
 // Valid UTF-8 as a whole means valid UTF-8 in every line, as no multi-byte sequence holds a line
 // end; only a file that fails as a whole is decoded line by line.
 QString decodeLog(QByteArrayView bytes)
@@ -105,8 +113,7 @@ LogTable LogTable::fromBytes(QByteArrayView bytes, const QString& dateFormat)
     table.m_text = decodeLog(bytes);
     DateCache dates(dateFormat);
     forEachLine(QStringView(table.m_text), [&](QStringView line) {
-        // An empty or blank line holds no period.
-        if (line.trimmed().isEmpty()) {
+        if (isBlank(line)) {
             return;
         }
         LogRow row;

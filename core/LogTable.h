@@ -22,7 +22,8 @@ struct LogRow
 {
     // Tag, Datum, Startzeit, Stoppzeit, Dauer, Kommentar by the reading rule.
     std::array<QStringView, LogColumnCount> fields;
-    // Where the line stands in the file, counted from 0; it identifies the row across sorts.
+    // Where the entry stands among the log's entries (blank lines are none), counted from 0; it
+    // identifies the row across sorts.
     int line = 0;
     std::optional<QDate> date;
     std::optional<qint64> seconds;

@@ -15,7 +15,6 @@ using namespace ProgramWindows;
 
 namespace {
 
-constexpr int TickMs = 990;
 constexpr int DesktopSlackMs = 1000;
 
 // The lines the program added after `seed`, which need not be in the line format itself.
@@ -106,7 +105,7 @@ void tst_e2e_faults::boxLeftOpenKeepsTheClockTheLinkWatchAndTheCheckpoints()
     scenario.keepScreenshot(QStringLiteral("faults-1-box-open"));
 
     // The box stays open: the checkpoint still comes on the 61st second.
-    QVERIFY2(waitUntil([&] { return QFile::exists(zvl->tmpPath()); }, 61 * TickMs + 15000),
+    QVERIFY2(waitUntil([&] { return QFile::exists(zvl->tmpPath()); }, CheckpointTicks * TickMs + 15000),
              "no checkpoint after 61 seconds online with a box open");
     QCOMPARE(shownWindow(desktop, zvl->pid(), BoxTitle), box);
     QTest::qWait(2000);

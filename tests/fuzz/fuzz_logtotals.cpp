@@ -10,6 +10,7 @@
 #include "tests/fuzz/NaiveLog.h"
 
 #include <QFile>
+#include <QRegularExpression>
 #include <QSet>
 
 namespace {
@@ -25,11 +26,21 @@ public:
     qint64 monotonicMs() const override { return 0; }
 };
 
+// Counts the lines the boxes tell of: one box names the first and says how many more there are.
 class CountedErrors : public MessageDisplay
 {
 public:
     void message(const QString&) override { FUZZ_CHECK(false); }
-    void error(const QString&) override { ++errors; }
+    void error(const QString& text) override
+    {
+        ++errors;
+        static const QRegularExpression more(QStringLiteral("\nWeitere (\\d+) Zeilen der Logdatei"));
+        if (text.contains(QLatin1String("\nEine weitere Zeile der Logdatei"))) {
+            ++errors;
+        } else if (const QRegularExpressionMatch m = more.match(text); m.hasMatch()) {
+            errors += m.captured(1).toLongLong();
+        }
+    }
     qsizetype errors = 0;
 };
 
