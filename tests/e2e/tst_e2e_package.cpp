@@ -50,6 +50,51 @@ uint uidOf(qint64 pid)
     return uint(-1);
 }
 
+// The package unpacked into the scenario's folder, and a home of its own for the user.
+struct Installed
+{
+    static inline const QString BinDir = QStringLiteral("/usr/bin");
+
+    explicit Installed(const Scenario& scenario)
+        : root(scenario.workDir() + QStringLiteral("/root")),
+          home(scenario.workDir() + QStringLiteral("/home")),
+          overlay(QStringLiteral("mount -t overlay overlay -o lowerdir=%1%2:%2 %2").arg(root, BinDir))
+    {
+        const QString package = qEnvironmentVariable("ZVL_PACKAGE");
+        if (!QFile::exists(package)) {
+            problem = QStringLiteral("no package at ") + package;
+            return;
+        }
+        const CommandResult unpack =
+            runCommand(QStringLiteral("dpkg-deb"), {QStringLiteral("-x"), package, root}, 60000);
+        if (!unpack.ok()) {
+            problem = QString::fromLocal8Bit(unpack.err);
+        } else if (QFile::exists(BinDir + QStringLiteral("/zvl"))) {
+            problem = QStringLiteral("zvl is installed on this machine");
+        } else if (
+            // The user passes through the work folder into a home of its own.
+            ::chmod(QFile::encodeName(scenario.workDir()).constData(), 0711) != 0 || !QDir().mkpath(home) ||
+            ::chown(QFile::encodeName(home).constData(), User, Group) != 0 ||
+            ::chmod(QFile::encodeName(home).constData(), 0700) != 0) {
+            problem = QStringLiteral("cannot make a home for uid %1").arg(User);
+        }
+    }
+
+    // The program at its installed place, for the user.
+    std::unique_ptr<Program> program(const Scenario& scenario) const
+    {
+        auto p = scenario.program(BinDir);
+        p->runAs(User, Group, home);
+        return p;
+    }
+
+    QString root;
+    QString home;
+    // Puts the package's program at its installed place, inside the program's mount namespace.
+    QString overlay;
+    QString problem;
+};
+
 } // namespace
 
 class tst_e2e_package : public QObject
@@ -58,6 +103,7 @@ class tst_e2e_package : public QObject
 
 private slots:
     void installedProgramKeepsItsFilesInTheUsersHome();
+    void dataFolderThatCannotBeMadeIsReportedAtStartUp();
 };
 
 void tst_e2e_package::installedProgramKeepsItsFilesInTheUsersHome()
@@ -65,27 +111,12 @@ void tst_e2e_package::installedProgramKeepsItsFilesInTheUsersHome()
     Scenario scenario;
     E2E_REQUIRE(scenario);
     const Desktop& desktop = scenario.desktop();
-    const QString package = qEnvironmentVariable("ZVL_PACKAGE");
-    QVERIFY2(QFile::exists(package), qPrintable(QStringLiteral("no package at ") + package));
-    const QString root = scenario.workDir() + QStringLiteral("/root");
-    const CommandResult unpack =
-        runCommand(QStringLiteral("dpkg-deb"), {QStringLiteral("-x"), package, root}, 60000);
-    QVERIFY2(unpack.ok(), unpack.err.constData());
-    const QString installed = QStringLiteral("/usr/bin");
-    QVERIFY2(!QFile::exists(installed + QStringLiteral("/zvl")), "zvl is installed on this machine");
+    const Installed package(scenario);
+    QVERIFY2(package.problem.isEmpty(), qPrintable(package.problem));
+    const QString& home = package.home;
 
-    // The user passes through the work folder into a home of its own.
-    QVERIFY(::chmod(QFile::encodeName(scenario.workDir()).constData(), 0711) == 0);
-    const QString home = scenario.workDir() + QStringLiteral("/home");
-    QVERIFY(QDir().mkpath(home));
-    QVERIFY(::chown(QFile::encodeName(home).constData(), User, Group) == 0);
-    QVERIFY(::chmod(QFile::encodeName(home).constData(), 0700) == 0);
-    const QString overlay =
-        QStringLiteral("mount -t overlay overlay -o lowerdir=%1/usr/bin:%2 %2").arg(root, installed);
-
-    auto first = scenario.program(installed);
-    first->runAs(User, Group, home);
-    QVERIFY2(first->start(overlay), first->output().constData());
+    auto first = package.program(scenario);
+    QVERIFY2(first->start(package.overlay), first->output().constData());
     QVERIFY2(first->waitForIcon(), first->output().constData());
     QCOMPARE(uidOf(first->pid()), User);
     QVERIFY2(desktop.shownWindowsOf(first->pid()).isEmpty(), "a window (an error box?) is shown at start-up");
@@ -109,14 +140,14 @@ void tst_e2e_package::installedProgramKeepsItsFilesInTheUsersHome()
     QCOMPARE(log.lines[0].comment, QStringLiteral("DFÜ: heim"));
     QVERIFY(!QFile::exists(data + QStringLiteral("/zvl.tmp")));
     // Nothing beside the program, where the package put it or where it ran.
-    QCOMPARE(QDir(root + installed).entryList(QDir::Files | QDir::Hidden),
+    QCOMPARE(QDir(package.root + Installed::BinDir).entryList(QDir::Files | QDir::Hidden),
              QStringList{QStringLiteral("zvl")});
-    QVERIFY(!QFile::exists(QStringLiteral("/proc/%1/root%2/zvl.log").arg(first->pid()).arg(installed)));
+    QVERIFY(
+        !QFile::exists(QStringLiteral("/proc/%1/root%2/zvl.log").arg(first->pid()).arg(Installed::BinDir)));
     QVERIFY2(desktop.shownWindowsOf(first->pid()).isEmpty(), "a window (an error box?) came up");
 
     // The same user starting it again reaches the running one.
-    auto second = scenario.program(installed);
-    second->runAs(User, Group, home);
+    auto second = package.program(scenario);
     const QString handOver = secondStartHandsOver(desktop, *second, *first);
     QVERIFY2(handOver.isEmpty(), qPrintable(handOver));
     QCOMPARE(desktop.trayIconWindows().size(), 1);
@@ -124,6 +155,32 @@ void tst_e2e_package::installedProgramKeepsItsFilesInTheUsersHome()
     QVERIFY(first->terminate());
     QVERIFY2(first->exitedCleanly(), first->output().constData());
     QCOMPARE(readLog(data + QStringLiteral("/zvl.log")).lines.size(), 1);
+}
+
+void tst_e2e_package::dataFolderThatCannotBeMadeIsReportedAtStartUp()
+{
+    Scenario scenario;
+    E2E_REQUIRE(scenario);
+    const Desktop& desktop = scenario.desktop();
+    const Installed package(scenario);
+    QVERIFY2(package.problem.isEmpty(), qPrintable(package.problem));
+    const QString inTheWay = package.home + QStringLiteral("/.local");
+    QVERIFY(writeBytes(inTheWay, "a file where the data folder belongs"));
+    QVERIFY(::chown(QFile::encodeName(inTheWay).constData(), User, Group) == 0);
+
+    auto zvl = package.program(scenario);
+    QVERIFY2(zvl->start(package.overlay), zvl->output().constData());
+    WindowId box = 0;
+    QVERIFY2(waitUntil([&] { return (box = shownWindow(desktop, zvl->pid(), BoxTitle)) != 0; }, 20000),
+             "no error box for a data folder that cannot be made");
+    scenario.keepScreenshot(QStringLiteral("9-data-folder-box"));
+    QVERIFY(desktop.key(box, QStringLiteral("Return")));
+    QVERIFY2(waitUntil([&] { return shownWindow(desktop, zvl->pid(), BoxTitle) == 0; }, 5000),
+             "the box does not close with Return");
+    // The program goes on.
+    QVERIFY2(zvl->waitForIcon(), zvl->output().constData());
+    QVERIFY(zvl->terminate());
+    QVERIFY2(zvl->exitedCleanly(), zvl->output().constData());
 }
 
 QTEST_GUILESS_MAIN(tst_e2e_package)
