@@ -31,10 +31,18 @@ LinkPoll CombinedLinks::poll()
 {
     const std::optional<QStringList> activePpp = m_activePpp();
     m_lingering.unite(m_networkManager.takeReleasedInterfaces());
-    if (activePpp) {
-        // A PPP link NetworkManager has just ended must not start a period of its own.
-        m_lingering.intersect(QSet<QString>(activePpp->begin(), activePpp->end()));
+    if (!activePpp) {
+        return {};
     }
-    return combinedPoll(activePpp, m_networkManager.links(),
-                        m_networkManager.claimedInterfaces() + m_lingering, m_pppName);
+    const QSet<QString> active(activePpp->begin(), activePpp->end());
+    // A PPP link NetworkManager has just ended must not start a period of its own.
+    m_lingering.intersect(active);
+    QSet<QString> claimed = m_networkManager.claimedInterfaces() + m_lingering;
+    // pppd brings its link up a moment before NetworkManager names it as a connection's: while one
+    // is being brought up, a new PPP link waits to be named. One already counted goes on counting.
+    if (m_networkManager.isBringingUpDialUp()) {
+        claimed.unite(active - claimed - m_unmanaged);
+    }
+    m_unmanaged = active - claimed;
+    return combinedPoll(activePpp, m_networkManager.links(), claimed, m_pppName);
 }

@@ -11,7 +11,8 @@
 
 // The kernel's PPP links and NetworkManager's dial-up connections, each link counted once: a PPP
 // interface of a NetworkManager connection is that connection; one it does not manage is a link
-// of its own, named by `pppName`. A failed look at the kernel fails the poll.
+// of its own, named by `pppName`. The name is that of NetworkManager's first link, else the
+// kernel's. A failed look at the kernel fails the poll.
 LinkPoll combinedPoll(const std::optional<QStringList>& activePpp, const QList<NmLink>& nmLinks,
                       const QSet<QString>& claimed, const std::function<QString(const QString&)>& pppName);
 
@@ -33,4 +34,6 @@ private:
     PppName m_pppName;
     // PPP interfaces of connections NetworkManager has ended, until the kernel drops them too.
     QSet<QString> m_lingering;
+    // PPP interfaces counted as links of their own at the last look.
+    QSet<QString> m_unmanaged;
 };

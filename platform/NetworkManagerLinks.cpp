@@ -26,6 +26,7 @@ const QString PropertiesInterface = u"org.freedesktop.DBus.Properties"_s;
 const QString PropertiesChanged = u"PropertiesChanged"_s;
 
 // NMActiveConnectionState
+constexpr uint Activating = 1;
 constexpr uint Activated = 2;
 
 // Every value is checked for its type: a reply of another shape is no reason to crash, and what
@@ -230,6 +231,12 @@ QSet<QString> NetworkManagerLinks::claimedInterfaces() const
         claimed.unite(QSet<QString>(held.link.interfaces.begin(), held.link.interfaces.end()));
     }
     return claimed;
+}
+
+bool NetworkManagerLinks::isBringingUpDialUp() const
+{
+    return std::any_of(m_active.cbegin(), m_active.cend(),
+                       [](const ActiveConnection& c) { return c.dialUpType() && c.state == Activating; });
 }
 
 QSet<QString> NetworkManagerLinks::takeReleasedInterfaces()

@@ -46,6 +46,8 @@ public:
     QList<NmLink> links() const;
     // The interfaces of dial-up connections in any state: NetworkManager's, not links of their own.
     QSet<QString> claimedInterfaces() const;
+    // Whether a dial-up connection is activating, and so may yet name a PPP interface its own.
+    bool isBringingUpDialUp() const;
     // The interfaces of dial-up connections that have ended since the last call; the kernel may
     // still show them for a moment.
     QSet<QString> takeReleasedInterfaces();

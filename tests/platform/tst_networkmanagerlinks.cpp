@@ -159,6 +159,15 @@ Step stateOf(const QString& id, uint state)
     return [=](Rig& r) { r.nm.setState(r.active.at(id).path, state); };
 }
 
+// NetworkManager names the interface that carries the connection's IP, as it does once pppd is up.
+Step ipInterfaceOf(const QString& id, const QString& ifname)
+{
+    return [=](Rig& r) {
+        r.nm.setProperty(r.active.at(id).device, u"org.freedesktop.NetworkManager.Device"_s, u"IpInterface"_s,
+                         ifname);
+    };
+}
+
 Step connectionDown(const QString& id)
 {
     return [=](Rig& r) { r.nm.deactivate(r.active.at(id).path, r.active.at(id).device); };
@@ -239,14 +248,24 @@ void TestNetworkManagerLinks::linksAsTheProgramSeesThem_data()
                           << QStringList{u"DFÜ: EVDO"_s};
     QTest::newRow("pppoe on a PPP link of the kernel, counted once by its name")
         << Script{{running, Offline},
-                  // While it is activating, its PPP link is not yet usable, and no link of its own.
-                  {connectionUp(dsl, u"pppoe"_s, u"ppp0"_s, Activating), Offline},
+                  {connectionUp(dsl, u"pppoe"_s, QString(), Activating), Offline},
+                  // pppd's link is up before NetworkManager names it, and while the connection is
+                  // activating it is not yet usable: no link of its own either way.
                   {pppUp(u"ppp0"_s), Offline},
+                  {ipInterfaceOf(dsl, u"ppp0"_s), Offline},
                   {stateOf(dsl, Activated), online(1, dsl)},
                   // Ended while the kernel still shows its link for a moment.
                   {connectionDown(dsl), Offline},
                   {pppDown(u"ppp0"_s), Offline}}
         << QStringList{u"DFÜ: DSL"_s};
+    QTest::newRow("a PPP link of its own goes on counting while NetworkManager brings one up")
+        << Script{{running, Offline},
+                  {pppUp(u"ppp1"_s), online(1, u"ppp1"_s)},
+                  {connectionUp(lte, u"gsm"_s, u"wwan0"_s, Activating), online(1, u"ppp1"_s)},
+                  {stateOf(lte, Activated), online(2, lte)},
+                  {connectionDown(lte), online(1, u"ppp1"_s)},
+                  {pppDown(u"ppp1"_s), Offline}}
+        << QStringList{u"DFÜ: ppp1"_s};
     QTest::newRow("Bluetooth dial-up")
         << Script{{running, Offline},
                   {connectionUp(u"Handy"_s, u"bluetooth"_s, u"ppp0"_s, Activated,
