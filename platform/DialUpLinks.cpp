@@ -8,24 +8,11 @@
 LinkPoll dialUpPoll(const QList<InterfaceState>& interfaces,
                     const std::function<QString(const QString& ifname)>& entryName)
 {
-    if (interfaces.isEmpty()) {
+    const std::optional<QStringList> active = activePppInterfaces(interfaces);
+    if (!active) {
         return {};
     }
-    const InterfaceState* first = nullptr;
-    int count = 0;
-    for (const InterfaceState& i : interfaces) {
-        if (i.ppp && i.up && i.running) {
-            first = first ? first : &i;
-            ++count;
-        }
-    }
-    LinkPoll result;
-    result.ok = true;
-    result.count = count;
-    if (first) {
-        result.entryName = entryName(first->name);
-    }
-    return result;
+    return {true, int(active->size()), active->isEmpty() ? QString() : entryName(active->first())};
 }
 
 DialUpLinks::DialUpLinks(QString runDir, QString procDir)
