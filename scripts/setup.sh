@@ -14,8 +14,8 @@ run_packages=(qt6-gtk-platformtheme libqt6svg6)
 # namespaces with TUN devices, and a private D-Bus daemon with NetworkManager's stand-in.
 test_packages=(mariadb-server xvfb trayer xdotool x11-utils imagemagick iproute2 fonts-dejavu-core
     dbus-daemon python3-dbusmock)
-# Checking the installed tree, and the package the end-to-end suite unpacks.
-test_packages+=(desktop-file-utils appstream man-db debhelper dpkg-dev)
+# Checking the installed tree, and the package the end-to-end suite unpacks and lintian checks.
+test_packages+=(desktop-file-utils appstream man-db debhelper dpkg-dev lintian)
 package_packages=(debhelper dpkg-dev lintian)
 
 install_missing() {
