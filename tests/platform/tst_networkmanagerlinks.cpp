@@ -31,8 +31,9 @@ constexpr uint Activating = NetworkManagerMock::Activating;
 constexpr uint Activated = NetworkManagerMock::Activated;
 constexpr uint Deactivating = NetworkManagerMock::Deactivating;
 
-// Short enough for a test, long enough for a restart of the mock on a busy machine.
-const NmTiming Timing{500ms, 8000ms, 200ms, 1000ms};
+// Short calls and retries for a test; a grace well beyond a restart of the mock on a busy machine,
+// so that a held link that should have been replaced shows by still counting.
+const NmTiming Timing{500ms, 20000ms, 200ms, 1000ms};
 
 QString describe(const LinkPoll& p)
 {
@@ -317,15 +318,17 @@ void TestNetworkManagerLinks::linksAsTheProgramSeesThem_data()
         << Script{{running, Offline},
                   {connectionUp(lte, u"gsm"_s, u"wwan0"_s), online(1, lte)},
                   {nmStops(), online(1, lte)},
-                  {then({nmStarts(), connectionUp(lte, u"gsm"_s, u"wwan0"_s)}), online(1, lte)},
+                  {then({nmStarts(), connectionUp(lte, u"gsm"_s, u"wwan0"_s),
+                         [](Rig& r) { r.tickFor(1000); }}),
+                   online(1, lte)},
                   // The connection it shows again has taken the place of the one held meanwhile.
-                  {connectionDown(lte), Offline, 2s}}
+                  {connectionDown(lte), Offline}}
         << QStringList{u"DFÜ: Telekom LTE"_s};
     QTest::newRow("NetworkManager gone for good during a period")
         << Script{{running, Offline},
                   {connectionUp(lte, u"gsm"_s, u"wwan0"_s), online(1, lte)},
                   {nmStops(), online(1, lte)},
-                  {[](Rig&) {}, Offline, 20s}}
+                  {[](Rig&) {}, Offline, 30s}}
         << QStringList{u"DFÜ: Telekom LTE"_s};
     QTest::newRow("malformed: a list of connections that is none")
         << Script{{then({running, pppUp(u"ppp0"_s)}), online(1, u"ppp0"_s)},
@@ -389,7 +392,7 @@ void TestNetworkManagerLinks::linksAsTheProgramSeesThem()
             return;
         }
         // The signals of the change and the reads they cause come in meanwhile.
-        rig.tickFor(150);
+        rig.tickFor(250);
         QTRY_COMPARE_WITH_TIMEOUT(rig.tick(), script[i].poll, int(script[i].within.count()));
     }
     QCOMPARE(rig.comments(), log);
