@@ -9,7 +9,10 @@ class Clock
 public:
     virtual ~Clock() = default;
     virtual QDateTime now() const = 0;
+    // Stands still while the system sleeps.
     virtual qint64 monotonicMs() const = 0;
+    // Runs on while the system sleeps; running ahead of monotonicMs() tells that it slept.
+    virtual qint64 boottimeMs() const { return monotonicMs(); }
 };
 
 class SystemClock : public Clock
@@ -17,4 +20,5 @@ class SystemClock : public Clock
 public:
     QDateTime now() const override;
     qint64 monotonicMs() const override;
+    qint64 boottimeMs() const override;
 };

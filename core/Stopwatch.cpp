@@ -8,6 +8,9 @@
 
 namespace {
 
+// Reading the two clocks one after the other differs by microseconds; a sleep is longer than this.
+constexpr qint64 SleepThresholdMs = 1000;
+
 // Runs each step of a tick even when an earlier one failed; the first failure is raised at the end.
 class DeferredFailure
 {
@@ -48,12 +51,18 @@ void Stopwatch::start()
     m_startMs = m_clock.monotonicMs();
     m_view.showTiming(true);
     m_state.TickCount = 0;
+    rememberTick();
 }
 
 void Stopwatch::stop()
 {
+    stopAt(toDateTime(m_clock.now()));
+}
+
+void Stopwatch::stopAt(DateTime moment)
+{
     m_state.Running = false;
-    m_state.StopTime = toDateTime(m_clock.now());
+    m_state.StopTime = moment;
     try {
         recordPeriod();
     } catch (const ZvlError&) {
@@ -81,6 +90,10 @@ void Stopwatch::recordPeriod()
 void Stopwatch::tick(const LinkPoll& poll)
 {
     DeferredFailure failure;
+    if (m_state.Running && sleptSinceLastTick()) {
+        failure.attempt([this] { endAtLastTick(); });
+    }
+    rememberTick();
     if (poll.ok && poll.count > 0 && !m_state.Connected) {
         m_state.Connected = true;
         if (m_state.Running) {
@@ -107,6 +120,26 @@ void Stopwatch::tick(const LinkPoll& poll)
         }
     }
     failure.raise();
+}
+
+void Stopwatch::rememberTick()
+{
+    m_lastTick = Mark{toDateTime(m_clock.now()), m_clock.boottimeMs() - m_clock.monotonicMs()};
+}
+
+bool Stopwatch::sleptSinceLastTick() const
+{
+    return m_lastTick &&
+           m_clock.boottimeMs() - m_clock.monotonicMs() - m_lastTick->sleptMs > SleepThresholdMs;
+}
+
+// What was counted up to the sleep is the period; its stop is the last tick before it, not the
+// moment of waking. A dial-up link still up after waking starts a new period on this tick; a
+// manual period is not started again.
+void Stopwatch::endAtLastTick()
+{
+    m_state.Connected = false;
+    stopAt(m_lastTick->at);
 }
 
 // One second per tick, as the display expects, but never more than the seconds a monotonic clock

@@ -10,6 +10,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 // The stopwatch's fields, as the main window shows them.
 struct StopwatchState
 {
@@ -48,6 +50,11 @@ public:
     void write_checkpoint();
 
 private:
+    // The system slept since the last tick (or Start): the running period ends at that tick.
+    bool sleptSinceLastTick() const;
+    void endAtLastTick();
+    void stopAt(DateTime moment);
+    void rememberTick();
     void countSecond();
     void recordPeriod();
     void writeUnwritten();
@@ -58,6 +65,14 @@ private:
     DatabaseLogging* m_database = nullptr;
     StopwatchState m_state;
     qint64 m_startMs = 0;
+    // The last tick (or Start): its wall-clock moment, and how far the boot-time clock was ahead
+    // of the monotonic one then.
+    struct Mark
+    {
+        DateTime at = 0;
+        qint64 sleptMs = 0;
+    };
+    std::optional<Mark> m_lastTick;
     // Entries of ended periods that could not be written yet (a full disk): they go first with
     // the next line written, so freeing space loses nothing.
     QStringList m_unwritten;

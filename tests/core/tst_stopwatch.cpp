@@ -55,6 +55,8 @@ private slots:
     void databaseDecidesWhereThePeriodGoes_data();
     void databaseDecidesWhereThePeriodGoes();
     void shutdownLogsTheRunningPeriod();
+    void aPeriodAcrossASleepEndsAtTheLastTickBeforeIt_data();
+    void aPeriodAcrossASleepEndsAtTheLastTickBeforeIt();
 };
 
 void TestStopwatch::stateTableHolds_data()
@@ -324,3 +326,51 @@ void TestStopwatch::shutdownLogsTheRunningPeriod()
 
 QTEST_GUILESS_MAIN(TestStopwatch)
 #include "tst_stopwatch.moc"
+
+void TestStopwatch::aPeriodAcrossASleepEndsAtTheLastTickBeforeIt_data()
+{
+    QTest::addColumn<bool>("manual");
+    QTest::addColumn<qint64>("sleptMs");
+    QTest::addColumn<bool>("linkAfter");
+    QTest::addColumn<int>("entries");
+    QTest::addColumn<bool>("runningAfter");
+
+    QTest::newRow("link still up after waking: a new period") << false << 3'600'000LL << true << 1 << true;
+    QTest::newRow("link gone after waking") << false << 3'600'000LL << false << 1 << false;
+    QTest::newRow("manual period: not started again") << true << 60'000LL << false << 1 << false;
+    QTest::newRow("manual period, a link up after waking") << true << 60'000LL << true << 1 << true;
+    QTest::newRow("half a second is no sleep") << false << 500LL << true << 0 << true;
+}
+
+void TestStopwatch::aPeriodAcrossASleepEndsAtTheLastTickBeforeIt()
+{
+    QFETCH(bool, manual);
+    QFETCH(qint64, sleptMs);
+    QFETCH(bool, linkAfter);
+    QFETCH(bool, runningAfter);
+    Rig rig;
+    if (manual) {
+        rig.watch.start();
+    }
+    rig.ticks(10, manual ? Offline : online());
+    const QDateTime lastTick = rig.clock.now();
+    const QDateTime started = toQDateTime(rig.watch.state().StartTime);
+    rig.clock.sleepMs(sleptMs);
+    rig.tick(linkAfter ? online(QStringLiteral("wieder")) : Offline);
+
+    const QList<TLogEintrag> entries = rig.entries();
+    QTEST(int(entries.size()), "entries");
+    QCOMPARE(rig.watch.state().Running, runningAfter);
+    if (entries.isEmpty()) {
+        QCOMPARE(rig.elapsed(), qint64(11));
+        return;
+    }
+    QCOMPARE(entries[0].Kommentar, manual ? QStringLiteral("manuell") : QStringLiteral("DFÜ: Provider"));
+    QCOMPARE(entries[0].Startzeit, timeText(toDateTime(started)));
+    QCOMPARE(entries[0].Stoppzeit, timeText(toDateTime(lastTick)));
+    QCOMPARE(entries[0].Dauer, QStringLiteral("00:00:10"));
+    if (runningAfter) {
+        QCOMPARE(rig.watch.state().Comment, QStringLiteral("DFÜ: wieder"));
+        QCOMPARE(rig.elapsed(), qint64(1));
+    }
+}
