@@ -13,7 +13,7 @@ run_packages=(qt6-gtk-platformtheme libqt6svg6)
 # The tests start their own MariaDB server, an X server with a notification area, network
 # namespaces with TUN devices, and a private D-Bus daemon with NetworkManager's stand-in.
 test_packages=(mariadb-server xvfb trayer xdotool x11-utils imagemagick iproute2 fonts-dejavu-core
-    dbus-daemon python3-dbusmock)
+    dbus-daemon python3-dbusmock strace)
 # Checking the installed tree, and the package the end-to-end suite unpacks and lintian checks.
 test_packages+=(desktop-file-utils appstream man-db debhelper dpkg-dev lintian)
 package_packages=(debhelper dpkg-dev lintian)

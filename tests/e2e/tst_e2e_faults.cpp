@@ -8,6 +8,7 @@
 
 #include <QtTest>
 
+#include <algorithm>
 #include <csignal>
 #include <functional>
 
@@ -76,6 +77,7 @@ private slots:
     void everyCatchableSignalLogsThePeriod();
     void lostDisplayLogsThePeriod();
     void twoLinksAtOnceAreOneOnlinePeriod();
+    void aPeriodReachesTheDiskBeforeItsCheckpointGoes();
 
 private:
     void checkEnding(const std::function<void(Program&)>& end, bool cleanExit);
@@ -235,6 +237,114 @@ void tst_e2e_faults::twoLinksAtOnceAreOneOnlinePeriod()
              log.lines[0].raw.constData());
     QVERIFY(zvl->terminate());
     QVERIFY2(zvl->exitedCleanly(), zvl->output().constData());
+}
+
+namespace {
+
+// The system calls of process `pid` on files, each with the paths of its descriptors (strace -y).
+class SyscallTrace
+{
+public:
+    bool attach(qint64 pid, const QString& outFile)
+    {
+        m_out = outFile;
+        m_strace.setProcessChannelMode(QProcess::MergedChannels);
+        dieWithTest(m_strace);
+        m_strace.start(
+            QStringLiteral("strace"),
+            {QStringLiteral("-f"), QStringLiteral("-y"), QStringLiteral("-o"), outFile, QStringLiteral("-e"),
+             QStringLiteral("trace=openat,write,fsync,fdatasync,rename,renameat,renameat2,unlink,unlinkat"),
+             QStringLiteral("-p"), QString::number(pid)});
+        // strace says so on its standard error once it is attached.
+        return m_strace.waitForStarted(10000) && waitUntil(
+                                                     [&] {
+                                                         m_said += m_strace.readAll();
+                                                         return m_said.contains("attached");
+                                                     },
+                                                     10000);
+    }
+    QStringList detach()
+    {
+        ::kill(pid_t(m_strace.processId()), SIGINT);
+        m_strace.waitForFinished(10000);
+        return QString::fromUtf8(readBytes(m_out)).split(QLatin1Char('\n'));
+    }
+
+private:
+    QProcess m_strace;
+    QString m_out;
+    QByteArray m_said;
+};
+
+// The first line from `from` on that matches, or -1.
+qsizetype findCall(const QStringList& calls, const QString& pattern, qsizetype from = 0)
+{
+    const QRegularExpression re(pattern);
+    for (qsizetype i = std::max<qsizetype>(from, 0); i < calls.size(); ++i) {
+        if (re.match(calls[i]).hasMatch()) {
+            return i;
+        }
+    }
+    return -1;
+}
+
+} // namespace
+
+// Power cannot be cut here: the order of the real program's system calls shows what a cut would
+// find on disk. The checkpoint is flushed before it is renamed into place and its folder flushed
+// after; the log line is flushed before the checkpoint that also held the period is removed.
+void tst_e2e_faults::aPeriodReachesTheDiskBeforeItsCheckpointGoes()
+{
+    Scenario scenario;
+    E2E_REQUIRE(scenario);
+    const Desktop& desktop = scenario.desktop();
+    const QString folder = scenario.programFolder();
+    auto zvl = scenario.program(folder);
+    QVERIFY2(zvl->start(), zvl->output().constData());
+    QVERIFY2(zvl->waitForIcon(), zvl->output().constData());
+    const QImage idle = steadyIcon(desktop, zvl->pid());
+    SyscallTrace trace;
+    QVERIFY2(trace.attach(zvl->pid(), scenario.workDir() + QStringLiteral("/strace.out")),
+             "strace does not attach");
+
+    DialUpLink link;
+    QVERIFY2(link.up(zvl->pid(), QStringLiteral("strom")), qPrintable(link.errorText()));
+    QVERIFY2(waitUntil([&] { return QFile::exists(zvl->tmpPath()); }, CheckpointTicks * TickMs + 15000),
+             "no checkpoint after 61 seconds online");
+    QVERIFY(link.down());
+    QVERIFY(waitUntil([&] { return !QFile::exists(zvl->tmpPath()); }, 2 * TickMs + DesktopSlackMs));
+    QVERIFY(waitUntil([&] { return icon(desktop, zvl->pid()) == idle; }, 2 * TickMs + DesktopSlackMs));
+    const QStringList calls = trace.detach();
+    const QString dir = QRegularExpression::escape(folder);
+    const QString tmp = dir + QStringLiteral("/zvl\\.tmp");
+    const QString log = dir + QStringLiteral("/zvl\\.log");
+
+    const qsizetype tmpWrite = findCall(calls, QStringLiteral("write\\(\\d+<%1\\.new>").arg(tmp));
+    const qsizetype tmpFlush =
+        findCall(calls, QStringLiteral("fsync\\(\\d+<%1\\.new>\\) += 0").arg(tmp), tmpWrite);
+    const qsizetype renamed = findCall(
+        calls, QStringLiteral("rename(at2?)?\\(.*\"%1\\.new\".*\"%1\".*\\) += 0").arg(tmp), tmpFlush);
+    const qsizetype dirFlush = findCall(calls, QStringLiteral("fsync\\(\\d+<%1>\\) += 0").arg(dir), renamed);
+    const qsizetype logWrite = findCall(calls, QStringLiteral("write\\(\\d+<%1>").arg(log), dirFlush);
+    const qsizetype logFlush = findCall(calls, QStringLiteral("fsync\\(\\d+<%1>\\) += 0").arg(log), logWrite);
+    const qsizetype removed = findCall(calls, QStringLiteral("unlink(at)?\\(.*\"%1\"").arg(tmp), logFlush);
+    const QByteArray order =
+        QStringLiteral("checkpoint written %1, flushed %2, renamed %3, folder flushed %4; "
+                       "line written %5, flushed %6, checkpoint removed %7")
+            .arg(tmpWrite)
+            .arg(tmpFlush)
+            .arg(renamed)
+            .arg(dirFlush)
+            .arg(logWrite)
+            .arg(logFlush)
+            .arg(removed)
+            .toUtf8();
+    QVERIFY2(tmpWrite >= 0 && tmpFlush > tmpWrite && renamed > tmpFlush && dirFlush > renamed,
+             order.constData());
+    QVERIFY2(logWrite >= 0 && logFlush > logWrite && removed > logFlush, order.constData());
+    // Nothing unlinks the checkpoint between the line's write and its flush.
+    QCOMPARE(findCall(calls, QStringLiteral("unlink(at)?\\(.*\"%1\"").arg(tmp), logWrite), removed);
+    QVERIFY(zvl->terminate());
 }
 
 QTEST_GUILESS_MAIN(tst_e2e_faults)
