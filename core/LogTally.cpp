@@ -167,6 +167,11 @@ qint64 quickSeconds(std::string_view t)
     return hours * 3600 + (m1 * 10 + m2) * 60 + s1 * 10 + s2;
 }
 
+qint64 begunMinutes(qint64 seconds)
+{
+    return (seconds + 59) / 60;
+}
+
 TLogEintrag decodeEntry(std::string_view line)
 {
     return TLogEintrag::fromLine(decodeLine(QByteArrayView(line.data(), qsizetype(line.size()))));
@@ -237,6 +242,7 @@ LogTally::Place LogTally::newPlaceOf(std::string_view datum, std::string_view li
         return;
     }
     l.place.durations->seconds += l.seconds;
+    l.place.durations->begunMinutes += begunMinutes(l.seconds);
     if (l.place.durations->month) {
         *l.place.durations->month += l.seconds;
     }
@@ -357,15 +363,20 @@ LogTally::Place LogTally::textPlace(std::string key, const std::optional<Numeric
 {
     auto it = m_texts.find(key);
     if (it == m_texts.end()) {
-        std::optional<std::pair<int, int>> yearMonth;
-        if (reading) {
-            yearMonth = {reading->year, reading->month};
-        } else if (const auto date =
-                       tryParseDate(QString::fromUtf8(key.data(), qsizetype(key.size())), m_dateFormat)) {
-            yearMonth = {date->year(), date->month()};
+        std::optional<NumericDateFormat::Reading> date = reading;
+        if (!date) {
+            if (const auto parsed =
+                    tryParseDate(QString::fromUtf8(key.data(), qsizetype(key.size())), m_dateFormat)) {
+                date =
+                    NumericDateFormat::Reading{parsed->toJulianDay(), parsed->year(), parsed->month(), false};
+            }
         }
-        qint64* month = yearMonth ? monthOf(yearMonth->first, yearMonth->second) : nullptr;
-        it = m_texts.emplace(std::move(key), Durations{0, month}).first;
+        Durations durations;
+        if (date) {
+            durations.month = monthOf(date->year, date->month);
+            durations.textDay = date->julianDay;
+        }
+        it = m_texts.emplace(std::move(key), durations).first;
     }
     return {&it->second, NoDay, &it->first};
 }
@@ -396,6 +407,38 @@ LogTally::Seconds LogTally::sums(const QDate& today) const
         s.month += inMonth ? m_pending->seconds : 0;
     }
     return s;
+}
+
+LogTally::Amount LogTally::between(const QDate& first, const QDate& last) const
+{
+    const qint64 from = first.toJulianDay(), to = last.toJulianDay();
+    Amount amount;
+    const auto take = [&](const Durations& d) {
+        amount.seconds += d.seconds;
+        amount.begunMinutes += d.begunMinutes;
+    };
+    auto it = std::lower_bound(m_days.begin(), m_days.end(), from,
+                               [](const auto& entry, qint64 d) { return entry.first < d; });
+    for (; it != m_days.end() && it->first <= to; ++it) {
+        take(it->second);
+    }
+    for (auto late = m_lateDays.lower_bound(from); late != m_lateDays.end() && late->first <= to; ++late) {
+        take(late->second);
+    }
+    for (const auto& [text, durations] : m_texts) {
+        if (durations.textDay >= from && durations.textDay <= to) {
+            take(durations);
+        }
+    }
+    if (m_pending && m_pending->seconds >= 0) {
+        const Place& p = m_pending->place;
+        const qint64 day = p.day != NoDay ? p.day : p.durations->textDay;
+        if (day >= from && day <= to) {
+            amount.seconds += m_pending->seconds;
+            amount.begunMinutes += begunMinutes(m_pending->seconds);
+        }
+    }
+    return amount;
 }
 
 QString LogTally::conversionErrorText(std::string_view line) const

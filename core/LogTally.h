@@ -32,6 +32,13 @@ public:
         qint64 month = 0;
         qint64 total = 0;
     };
+    // What the lines of a span of days add up to; each period's begun minutes rounded up on its own.
+    struct Amount
+    {
+        qint64 seconds = 0;
+        qint64 begunMinutes = 0;
+        bool operator==(const Amount&) const = default;
+    };
 
     explicit LogTally(QString dateFormat) : m_dateFormat(std::move(dateFormat)), m_numeric(m_dateFormat) {}
 
@@ -44,16 +51,21 @@ public:
     void clearPending() { m_pending.reset(); }
 
     Seconds sums(const QDate& today) const;
+    // The lines whose `Datum` converts to a date from `first` to `last`, the pending line included.
+    Amount between(const QDate& first, const QDate& last) const;
     // The bad lines met since the last call, in the order met.
     std::vector<QByteArray> takeBadLines() { return std::exchange(m_bad, {}); }
     // The conversion error of a bad line, as the standard error report shows it before its stop.
     QString conversionErrorText(std::string_view line) const;
 
 private:
+    static constexpr qint64 NoDay = std::numeric_limits<qint64>::min();
     struct Durations
     {
         qint64 seconds = 0;
         qint64* month = nullptr; // of a date text other than a day's: the total of its month, if any
+        qint64 begunMinutes = 0;
+        qint64 textDay = NoDay; // of a date text other than a day's: the date it converts to, if any
     };
     // Where a line's `Dauer` goes: a day (its date text is exactly the format's), or another text.
     struct Place
@@ -73,7 +85,6 @@ private:
         using is_transparent = void;
         size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
     };
-    static constexpr qint64 NoDay = std::numeric_limits<qint64>::min();
 
     Line evaluate(std::string_view line, std::string_view datum, std::string_view dauer);
     void add(const Line& line);

@@ -232,6 +232,18 @@ LogTotals::Sums LogTotals::sums()
     return result;
 }
 
+std::vector<LogTally::Amount> LogTotals::amounts(const std::vector<Span>& spans)
+{
+    refresh(m_clock.now());
+    std::vector<LogTally::Amount> result;
+    result.reserve(spans.size());
+    for (const Span& span : spans) {
+        result.push_back(m_cache->tally.between(span.first, span.second));
+    }
+    report();
+    return result;
+}
+
 void LogTotals::refresh(const QDateTime& now)
 {
     Cache& c = *m_cache;

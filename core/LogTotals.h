@@ -2,12 +2,15 @@
 
 #include "core/Clock.h"
 #include "core/DateTime.h"
+#include "core/LogTally.h"
 #include "core/MessageDisplay.h"
 #include "core/TextConversions.h"
 
 #include <QString>
 
 #include <memory>
+#include <utility>
+#include <vector>
 
 // Today's, this month's and the overall online time, added up from the `Dauer` fields of the log.
 //
@@ -48,6 +51,10 @@ public:
     DateTime sum_total();
     // All three with one look at the file: what a display refresh calls.
     Sums sums();
+    // What each span of days (first, last) holds, with one look at the file; a bad `Datum` keeps
+    // its line out of every span.
+    using Span = std::pair<QDate, QDate>;
+    std::vector<LogTally::Amount> amounts(const std::vector<Span>& spans);
 
 private:
     struct Cache;

@@ -1,0 +1,32 @@
+#include "AllowanceWatch.h"
+
+#include "TextConversions.h"
+
+QString AllowanceWatch::check(const QDate& today, qint64 usedSeconds, qint64 allowanceSeconds,
+                              int warnPercent)
+{
+    const int month = today.year() * 12 + today.month() - 1;
+    if (month != m_month) {
+        m_month = month;
+        m_reached = Nothing;
+    }
+    if (allowanceSeconds <= 0) {
+        return {};
+    }
+    Reached now = Nothing;
+    if (usedSeconds >= allowanceSeconds) {
+        now = Full;
+    } else if (usedSeconds * 100 >= allowanceSeconds * warnPercent) {
+        now = Share;
+    }
+    if (now <= m_reached) {
+        return {};
+    }
+    m_reached = now;
+    const QString figures = QStringLiteral("%1 von %2")
+                                .arg(durationTextSeconds(usedSeconds), durationTextSeconds(allowanceSeconds));
+    if (now == Full) {
+        return QStringLiteral("Online-Kontingent aufgebraucht: ") + figures;
+    }
+    return QStringLiteral("Online-Kontingent zu %1 % verbraucht: ").arg(warnPercent) + figures;
+}

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QDate>
+#include <QString>
+
+// When this month's online time first reaches the warning share of the monthly allowance, and
+// when it reaches the allowance: each at most once per month and run. A look that finds the month
+// past both (at start-up, say) gives only the later message.
+class AllowanceWatch
+{
+public:
+    // The message to show now, or empty. Without an allowance nothing is due.
+    QString check(const QDate& today, qint64 usedSeconds, qint64 allowanceSeconds, int warnPercent);
+
+private:
+    enum Reached { Nothing, Share, Full };
+
+    int m_month = -1;
+    Reached m_reached = Nothing;
+};

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "LogTally.h"
+
+#include <QDate>
+
+#include <optional>
+#include <vector>
+
+class LogTotals;
+
+inline constexpr int HistoryDays = 31;
+inline constexpr int HistoryMonths = 24;
+
+// The period being timed: it counts on the day it started, as its line will.
+struct RunningPeriod
+{
+    QDate startDay;
+    qint64 seconds = 0;
+};
+
+struct HistoryBar
+{
+    QDate first;
+    QDate last;
+    LogTally::Amount amount;
+};
+
+// Online time per day over the last 31 days and per month (of its year) over the last 24 months,
+// oldest first, today's day and month last.
+struct OnlineHistory
+{
+    std::vector<HistoryBar> days;
+    std::vector<HistoryBar> months;
+
+    const HistoryBar& thisMonth() const { return months.back(); }
+    const HistoryBar& previousMonth() const { return months[months.size() - 2]; }
+};
+
+OnlineHistory readHistory(LogTotals& totals, const QDate& today, const std::optional<RunningPeriod>& running);

@@ -1,0 +1,98 @@
+#include "core/AllowanceWatch.h"
+
+#include <QTest>
+
+namespace {
+
+const QDate December(2026, 12, 30);
+const QDate January(2027, 1, 1);
+constexpr qint64 Hour = 3600;
+
+struct Look
+{
+    QDate day;
+    qint64 used;
+    QString expected;
+};
+
+const QString Share = QStringLiteral("Online-Kontingent zu 80 % verbraucht: ");
+const QString Full = QStringLiteral("Online-Kontingent aufgebraucht: ");
+
+} // namespace
+
+Q_DECLARE_METATYPE(QList<Look>)
+
+class TestAllowanceWatch : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void eachThresholdWarnsOncePerMonth_data();
+    void eachThresholdWarnsOncePerMonth();
+    void issueExamples();
+    void noAllowanceNoMessage();
+};
+
+// An allowance of one hour, warning at 80 %; each look in turn, as one run sees them.
+void TestAllowanceWatch::eachThresholdWarnsOncePerMonth_data()
+{
+    QTest::addColumn<QList<Look>>("looks");
+
+    QTest::newRow("share, then the allowance, each once")
+        << QList<Look>{{December, 47 * 60, {}},
+                       {December, 48 * 60, Share + "00:48:00 von 01:00:00"},
+                       {December, 48 * 60 + 1, {}},
+                       {December, 59 * 60, {}},
+                       {December, Hour, Full + "01:00:00 von 01:00:00"},
+                       {December, 2 * Hour, {}}};
+    QTest::newRow("the month's turn starts afresh")
+        << QList<Look>{{December, Hour, Full + "01:00:00 von 01:00:00"},
+                       {January, 0, {}},
+                       {January, 50 * 60, Share + "00:50:00 von 01:00:00"},
+                       {January, 50 * 60, {}},
+                       {January, Hour + 5, Full + "01:00:05 von 01:00:00"}};
+    QTest::newRow("a start past the share warns once")
+        << QList<Look>{{December, 55 * 60, Share + "00:55:00 von 01:00:00"}, {December, 55 * 60 + 1, {}}};
+    QTest::newRow("a start past the allowance gives only its message")
+        << QList<Look>{{December, 3 * Hour, Full + "03:00:00 von 01:00:00"}, {December, 3 * Hour + 1, {}}};
+    QTest::newRow("a jump past both gives only the later")
+        << QList<Look>{{December, 10 * 60, {}}, {December, 61 * 60, Full + "01:01:00 von 01:00:00"}};
+    QTest::newRow("a log edited back below does not warn again")
+        << QList<Look>{{December, 48 * 60, Share + "00:48:00 von 01:00:00"},
+                       {December, 10 * 60, {}},
+                       {December, 49 * 60, {}}};
+}
+
+void TestAllowanceWatch::eachThresholdWarnsOncePerMonth()
+{
+    QFETCH(QList<Look>, looks);
+    AllowanceWatch watch;
+    for (const Look& look : looks) {
+        QCOMPARE(watch.check(look.day, look.used, Hour, 80), look.expected);
+    }
+}
+
+void TestAllowanceWatch::issueExamples()
+{
+    AllowanceWatch watch;
+    QCOMPARE(watch.check(December, 24 * Hour, 30 * Hour, 80),
+             QStringLiteral("Online-Kontingent zu 80 % verbraucht: 24:00:00 von 30:00:00"));
+    QCOMPARE(watch.check(December, 30 * Hour, 30 * Hour, 80),
+             QStringLiteral("Online-Kontingent aufgebraucht: 30:00:00 von 30:00:00"));
+    // A share of 100 % is the allowance itself: one message.
+    AllowanceWatch whole;
+    QCOMPARE(whole.check(December, 30 * Hour - 1, 30 * Hour, 100), QString());
+    QCOMPARE(whole.check(December, 30 * Hour, 30 * Hour, 100),
+             QStringLiteral("Online-Kontingent aufgebraucht: 30:00:00 von 30:00:00"));
+}
+
+void TestAllowanceWatch::noAllowanceNoMessage()
+{
+    AllowanceWatch watch;
+    QCOMPARE(watch.check(December, 100 * Hour, 0, 80), QString());
+    // Set later in the month: the month already past it warns then.
+    QCOMPARE(watch.check(December, 100 * Hour, Hour, 80), Full + "100:00:00 von 01:00:00");
+}
+
+QTEST_GUILESS_MAIN(TestAllowanceWatch)
+#include "tst_allowancewatch.moc"
