@@ -193,8 +193,6 @@ void LogTally::clear()
     m_days.clear();
     m_lateDays.clear();
     m_texts.clear();
-    m_months.clear();
-    m_lastMonth = {-1, nullptr};
     m_lastPlace.reset();
     m_total = 0;
     m_pending.reset();
@@ -243,9 +241,6 @@ LogTally::Place LogTally::newPlaceOf(std::string_view datum, std::string_view li
     }
     l.place.durations->seconds += l.seconds;
     l.place.durations->begunMinutes += begunMinutes(l.seconds);
-    if (l.place.durations->month) {
-        *l.place.durations->month += l.seconds;
-    }
     m_total += l.seconds;
 }
 
@@ -336,45 +331,16 @@ const LogTally::Durations* LogTally::findDay(qint64 day) const
     return late != m_lateDays.end() ? &late->second : nullptr;
 }
 
-qint64 LogTally::daysBetween(qint64 first, qint64 last) const
-{
-    qint64 seconds = 0;
-    auto it = std::lower_bound(m_days.begin(), m_days.end(), first,
-                               [](const auto& entry, qint64 d) { return entry.first < d; });
-    for (; it != m_days.end() && it->first <= last; ++it) {
-        seconds += it->second.seconds;
-    }
-    for (auto late = m_lateDays.lower_bound(first); late != m_lateDays.end() && late->first <= last; ++late) {
-        seconds += late->second.seconds;
-    }
-    return seconds;
-}
-
-qint64* LogTally::monthOf(int year, int month)
-{
-    const int key = year * 12 + month - 1;
-    if (m_lastMonth.first != key) {
-        m_lastMonth = {key, &m_months[key]};
-    }
-    return m_lastMonth.second;
-}
-
 LogTally::Place LogTally::textPlace(std::string key, const std::optional<NumericDateFormat::Reading>& reading)
 {
     auto it = m_texts.find(key);
     if (it == m_texts.end()) {
-        std::optional<NumericDateFormat::Reading> date = reading;
-        if (!date) {
-            if (const auto parsed =
-                    tryParseDate(QString::fromUtf8(key.data(), qsizetype(key.size())), m_dateFormat)) {
-                date =
-                    NumericDateFormat::Reading{parsed->toJulianDay(), parsed->year(), parsed->month(), false};
-            }
-        }
         Durations durations;
-        if (date) {
-            durations.month = monthOf(date->year, date->month);
-            durations.textDay = date->julianDay;
+        if (reading) {
+            durations.textDay = reading->julianDay;
+        } else if (const auto date =
+                       tryParseDate(QString::fromUtf8(key.data(), qsizetype(key.size())), m_dateFormat)) {
+            durations.textDay = date->toJulianDay();
         }
         it = m_texts.emplace(std::move(key), durations).first;
     }
@@ -384,14 +350,12 @@ LogTally::Place LogTally::textPlace(std::string key, const std::optional<Numeric
 LogTally::Seconds LogTally::sums(const QDate& today) const
 {
     const qint64 day = today.toJulianDay();
-    const qint64 firstDay = QDate(today.year(), today.month(), 1).toJulianDay();
-    const qint64 lastDay = firstDay + today.daysInMonth() - 1;
     const std::string text = encodeLine(dateText(today, m_dateFormat)).toStdString();
-    const auto month = m_months.find(today.year() * 12 + today.month() - 1);
-    const qint64* thisMonth = month != m_months.end() ? &month->second : nullptr;
     Seconds s;
     s.total = m_total;
-    s.month = daysBetween(firstDay, lastDay) + (thisMonth ? *thisMonth : 0);
+    s.month = between(QDate(today.year(), today.month(), 1),
+                      QDate(today.year(), today.month(), today.daysInMonth()))
+                  .seconds;
     if (const Durations* d = findDay(day)) {
         s.today += d->seconds;
     }
@@ -400,11 +364,8 @@ LogTally::Seconds LogTally::sums(const QDate& today) const
     }
     if (m_pending && m_pending->seconds >= 0) {
         const Place& p = m_pending->place;
-        const bool inMonth = p.day != NoDay ? p.day >= firstDay && p.day <= lastDay
-                                            : thisMonth && p.durations->month == thisMonth;
         s.total += m_pending->seconds;
         s.today += p.day == day || (p.text && *p.text == text) ? m_pending->seconds : 0;
-        s.month += inMonth ? m_pending->seconds : 0;
     }
     return s;
 }

@@ -63,7 +63,6 @@ private:
     struct Durations
     {
         qint64 seconds = 0;
-        qint64* month = nullptr; // of a date text other than a day's: the total of its month, if any
         qint64 begunMinutes = 0;
         qint64 textDay = NoDay; // of a date text other than a day's: the date it converts to, if any
     };
@@ -73,7 +72,7 @@ private:
         Durations* durations = nullptr;
         qint64 day = NoDay;
         const std::string* text = nullptr;
-        bool dated() const { return day != NoDay || durations->month; }
+        bool dated() const { return day != NoDay || durations->textDay != NoDay; }
     };
     struct Line
     {
@@ -92,9 +91,7 @@ private:
     Place newPlaceOf(std::string_view datum, std::string_view line);
     Place dayPlace(const NumericDateFormat::Reading& reading);
     Place textPlace(std::string key, const std::optional<NumericDateFormat::Reading>& reading);
-    qint64* monthOf(int year, int month);
     const Durations* findDay(qint64 day) const;
-    qint64 daysBetween(qint64 first, qint64 last) const;
 
     QString m_dateFormat;
     NumericDateFormat m_numeric;
@@ -103,8 +100,6 @@ private:
     std::deque<std::pair<qint64, Durations>> m_days;
     std::map<qint64, Durations> m_lateDays;
     std::unordered_map<std::string, Durations, Hash, std::equal_to<>> m_texts;
-    std::unordered_map<int, qint64> m_months;
-    std::pair<int, qint64*> m_lastMonth{-1, nullptr};
     // Consecutive lines mostly share their date text.
     std::string m_lastDatum;
     std::optional<Place> m_lastPlace;
