@@ -1,8 +1,14 @@
 #include "OnlineHistory.h"
 
 #include "LogTotals.h"
+#include "Stopwatch.h"
 
 namespace {
+
+QDate lastOfMonth(const QDate& first)
+{
+    return first.addDays(first.daysInMonth() - 1);
+}
 
 void addRunning(std::vector<HistoryBar>& bars, const RunningPeriod& running)
 {
@@ -26,7 +32,7 @@ OnlineHistory readHistory(LogTotals& totals, const QDate& today, const std::opti
     const QDate thisMonth(today.year(), today.month(), 1);
     for (int i = HistoryMonths - 1; i >= 0; --i) {
         const QDate first = thisMonth.addMonths(-i);
-        spans.emplace_back(first, first.addDays(first.daysInMonth() - 1));
+        spans.emplace_back(first, lastOfMonth(first));
     }
     const std::vector<LogTally::Amount> amounts = totals.amounts(spans);
     OnlineHistory history;
@@ -39,4 +45,23 @@ OnlineHistory readHistory(LogTotals& totals, const QDate& today, const std::opti
         addRunning(history.months, *running);
     }
     return history;
+}
+
+std::optional<RunningPeriod> runningPeriodOf(const StopwatchState& state)
+{
+    if (!state.Running) {
+        return std::nullopt;
+    }
+    return RunningPeriod{toQDateTime(state.StartTime).date(), toSeconds(state.Elapsed)};
+}
+
+qint64 monthSeconds(LogTotals& totals, const QDate& today, const std::optional<RunningPeriod>& running)
+{
+    const QDate first(today.year(), today.month(), 1);
+    std::vector<HistoryBar> month{
+        {first, lastOfMonth(first), totals.amounts({{first, lastOfMonth(first)}}).front()}};
+    if (running) {
+        addRunning(month, *running);
+    }
+    return month.front().amount.seconds;
 }

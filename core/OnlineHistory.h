@@ -8,6 +8,7 @@
 #include <vector>
 
 class LogTotals;
+struct StopwatchState;
 
 inline constexpr int HistoryDays = 31;
 inline constexpr int HistoryMonths = 24;
@@ -18,6 +19,8 @@ struct RunningPeriod
     QDate startDay;
     qint64 seconds = 0;
 };
+
+std::optional<RunningPeriod> runningPeriodOf(const StopwatchState& state);
 
 struct HistoryBar
 {
@@ -38,3 +41,6 @@ struct OnlineHistory
 };
 
 OnlineHistory readHistory(LogTotals& totals, const QDate& today, const std::optional<RunningPeriod>& running);
+
+// This month's online time, the running period included when it began this month.
+qint64 monthSeconds(LogTotals& totals, const QDate& today, const std::optional<RunningPeriod>& running);

@@ -1,4 +1,9 @@
+#include "core/AllowanceMonitor.h"
 #include "core/AllowanceWatch.h"
+#include "core/LogTotals.h"
+#include "tests/support/RecordingMessages.h"
+#include "tests/support/TestClock.h"
+#include "tests/support/TestFiles.h"
 
 #include <QTest>
 
@@ -31,6 +36,7 @@ private slots:
     void eachThresholdWarnsOncePerMonth();
     void issueExamples();
     void noAllowanceNoMessage();
+    void monitorCountsTheLogAndTheRunningPeriodOfThisMonth();
 };
 
 // An allowance of one hour, warning at 80 %; each look in turn, as one run sees them.
@@ -92,6 +98,41 @@ void TestAllowanceWatch::noAllowanceNoMessage()
     QCOMPARE(watch.check(December, 100 * Hour, 0, 80), QString());
     // Set later in the month: the month already past it warns then.
     QCOMPARE(watch.check(December, 100 * Hour, Hour, 80), Full + "100:00:00 von 01:00:00");
+}
+
+void TestAllowanceWatch::monitorCountsTheLogAndTheRunningPeriodOfThisMonth()
+{
+    ProgramDir dir;
+    // 47 minutes this month; a month's turn earlier, 10 hours that are not this month's.
+    writeFile(dir.logPath(), "Mo.;30.11.2026;10:00:00;20:00:00;10:00:00;manuell\r\n"
+                             "Mi.;30.12.2026;10:00:00;10:47:00;00:47:00;manuell\r\n");
+    TestClock clock(QDateTime(December, QTime(20, 0)));
+    RecordingMessages boxes;
+    LogTotals totals(dir.logPath(), clock, boxes, QStringLiteral("dd.MM.yyyy"));
+    StatisticsSettings settings;
+    settings.allowanceMinutes = 60;
+    std::optional<RunningPeriod> running;
+    QStringList shown;
+    AllowanceMonitor monitor(
+        totals, clock, [&] { return settings; }, [&] { return running; },
+        [&](const QString& t) { shown << t; });
+
+    monitor.check();
+    running = RunningPeriod{December, 59};
+    monitor.check();
+    QVERIFY(shown.isEmpty());
+    running->seconds = 60;
+    monitor.check();
+    monitor.check();
+    QCOMPARE(shown, QStringList{Share + "00:48:00 von 01:00:00"});
+
+    // A period begun last month counts there, as its line will.
+    shown.clear();
+    clock.setWallClock(QDateTime(January, QTime(0, 30)));
+    running = RunningPeriod{December, 3 * Hour};
+    monitor.check();
+    QVERIFY(shown.isEmpty());
+    QVERIFY(boxes.errors.isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestAllowanceWatch)

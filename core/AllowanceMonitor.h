@@ -1,0 +1,40 @@
+#pragma once
+
+#include "AllowanceWatch.h"
+#include "Clock.h"
+#include "OnlineHistory.h"
+#include "StatisticsSettings.h"
+
+#include <QObject>
+
+#include <functional>
+
+class LogTotals;
+class QTimer;
+
+// Looks at this month's online time, the running period included, every second and hands each
+// allowance message that falls due to `show` (the notification icon's message).
+class AllowanceMonitor : public QObject
+{
+    Q_OBJECT
+
+public:
+    using Settings = std::function<StatisticsSettings()>;
+    using Running = std::function<std::optional<RunningPeriod>()>;
+    using Show = std::function<void(const QString&)>;
+
+    AllowanceMonitor(LogTotals& totals, const Clock& clock, Settings settings, Running running, Show show,
+                     QObject* parent = nullptr);
+
+    void start();
+    void check();
+
+private:
+    LogTotals& m_totals;
+    const Clock& m_clock;
+    Settings m_settings;
+    Running m_running;
+    Show m_show;
+    AllowanceWatch m_watch;
+    QTimer* m_timer;
+};
