@@ -1,3 +1,4 @@
+#include "core/AllowanceMonitor.h"
 #include "core/BuildInfo.h"
 #include "core/Clock.h"
 #include "core/ErrorReport.h"
@@ -17,6 +18,7 @@
 #include "ui/uLogView.h"
 #include "ui/uMainForm.h"
 #include "ui/uMySQLProperties.h"
+#include "ui/uStatistik.h"
 
 #include <QApplication>
 #include <QFile>
@@ -60,15 +62,23 @@ int main(int argc, char** argv)
     TLogView LogView(files, clock, messages);
     TAboutBox AboutBox;
     TMySQLProperties MySQLProperties(database, messages);
+    const auto running = [&MainForm] { return runningPeriodOf(MainForm.state()); };
+    TStatistik Statistik(totals, clock, messages, files.ini_file(), running);
+    AllowanceMonitor allowance(
+        totals, clock, [&Statistik] { return Statistik.settings(); }, running,
+        [&icon](const QString& text) { icon.showMessage(text); });
 
     // Wired before the settings load and connect.
     MainForm.setWindows(&AboutBox, &LogView, &MySQLProperties);
+    MainForm.setStatistik(&Statistik);
     MainForm.setDatabase(&database, [&database] { database.disconnect_db(); });
     QObject::connect(&MainForm, &TMainForm::closing, &app, [&messages] { messages.toStandardError(); });
     QObject::connect(&MainForm, &TMainForm::closed, &app, &QCoreApplication::quit);
     QObject::connect(&instance, &SingleInstance::showRequested, &MainForm, &TMainForm::bringToFront);
     QObject::connect(&termination, &TerminationSignals::received, &MainForm, &QWidget::close);
     MySQLProperties.FormCreate();
+    Statistik.FormCreate();
+    allowance.start();
     // A lost display ends the program inside the loop: the running period is logged all the same.
     UnexpectedExit lostDisplay([&] {
         messages.toStandardError();

@@ -27,6 +27,7 @@ struct HistoryBar
     QDate first;
     QDate last;
     LogTally::Amount amount;
+    bool operator==(const HistoryBar&) const = default;
 };
 
 // Online time per day over the last 31 days and per month (of its year) over the last 24 months,
@@ -38,6 +39,7 @@ struct OnlineHistory
 
     const HistoryBar& thisMonth() const { return months.back(); }
     const HistoryBar& previousMonth() const { return months[months.size() - 2]; }
+    bool operator==(const OnlineHistory&) const = default;
 };
 
 OnlineHistory readHistory(LogTotals& totals, const QDate& today, const std::optional<RunningPeriod>& running);

@@ -36,6 +36,14 @@ void NotificationIcon::remove()
     m_tray->hide();
 }
 
+void NotificationIcon::showMessage(const QString& text)
+{
+    if (!isAvailable() || !m_tray->isVisible()) {
+        return;
+    }
+    m_tray->showMessage(QStringLiteral("Zorvel"), text, QSystemTrayIcon::Information, 15000);
+}
+
 bool NotificationIcon::isShown() const
 {
     return m_tray->isVisible();

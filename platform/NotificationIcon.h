@@ -21,6 +21,8 @@ public:
     void add(const QIcon& icon, const QString& toolTip);
     void setIcon(const QIcon& icon);
     void remove();
+    // A passing message at the icon, never a box; nothing without a notification area.
+    void showMessage(const QString& text);
 
     bool isShown() const;
     QIcon icon() const;

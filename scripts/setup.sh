@@ -8,8 +8,8 @@ mode=${1:-run}
 build_dir=${ZVL_BUILD_DIR:-build}
 
 # debian/control lists the same (less the benchmark library) as Build-Depends.
-build_packages=(cmake g++ make qt6-base-dev libgl-dev libmariadb-dev libsimpleini-dev pkg-config libbenchmark-dev libxcb1-dev)
-run_packages=(qt6-gtk-platformtheme libqt6svg6)
+build_packages=(cmake g++ make qt6-base-dev qt6-charts-dev libqt6opengl6-dev libgl-dev libmariadb-dev libsimpleini-dev pkg-config libbenchmark-dev libxcb1-dev)
+run_packages=(qt6-gtk-platformtheme libqt6svg6 libqt6charts6)
 # The tests start their own MariaDB server, an X server with a notification area, network
 # namespaces with TUN devices, and a private D-Bus daemon with NetworkManager's stand-in.
 test_packages=(mariadb-server xvfb trayer xdotool x11-utils imagemagick iproute2 fonts-dejavu-core

@@ -129,6 +129,7 @@ void TMainForm::createMenu()
     addMenuEntry("Info1", QStringLiteral("&Info..."), &TMainForm::Info1Click);
     addMenuEntry("LogdateiBetrachter1", QStringLiteral("&Logdatei-Betrachter"),
                  &TMainForm::LogdateiBetrachter1Click);
+    addMenuEntry("Statistik1", QStringLiteral("&Statistik..."), &TMainForm::Statistik1Click);
     addMenuEntry("MySQLPropertiesItem", QStringLiteral("&MySQL-Eigenschaften"),
                  &TMainForm::MySQLPropertiesItemClick);
     PopupMenu1->addSeparator()->setObjectName(QStringLiteral("N1"));
@@ -309,6 +310,11 @@ void TMainForm::Info1Click()
 void TMainForm::LogdateiBetrachter1Click()
 {
     bringUp(LogView);
+}
+
+void TMainForm::Statistik1Click()
+{
+    bringUp(Statistik);
 }
 
 void TMainForm::MySQLPropertiesItemClick()

@@ -29,6 +29,7 @@ public:
 
     // The windows the menu brings up; an entry whose window is missing does nothing.
     void setWindows(QWidget* aboutBox, QWidget* logView, QWidget* mysqlProperties);
+    void setStatistik(QWidget* statistik) { Statistik = statistik; }
     // Where Stop hands a period when database logging is on, and how shutdown closes the connection.
     void setDatabase(DatabaseLogging* database, std::function<void()> disconnectDb);
 
@@ -72,6 +73,7 @@ private:
     void Beenden1Click();
     void Info1Click();
     void LogdateiBetrachter1Click();
+    void Statistik1Click();
     void MySQLPropertiesItemClick();
 
     LogFiles& m_files;
@@ -88,6 +90,7 @@ private:
     QWidget* AboutBox = nullptr;
     QWidget* LogView = nullptr;
     QWidget* MySQLProperties = nullptr;
+    QWidget* Statistik = nullptr;
     bool m_displayGone = false;
 
     QWidget* Panel1 = nullptr;

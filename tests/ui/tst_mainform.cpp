@@ -228,8 +228,8 @@ void TestMainForm::rightClickOpensTheMenuAtTheCursor()
     for (const QAction* action : menu->actions()) {
         entries << (action->isSeparator() ? QStringLiteral("-") : action->text());
     }
-    QCOMPARE(entries,
-             (QStringList{"&Info...", "&Logdatei-Betrachter", "&MySQL-Eigenschaften", "-", "&Beenden"}));
+    QCOMPARE(entries, (QStringList{"&Info...", "&Logdatei-Betrachter", "&Statistik...",
+                                   "&MySQL-Eigenschaften", "-", "&Beenden"}));
     menu->hide();
 }
 
@@ -370,7 +370,9 @@ void TestMainForm::menuEntriesBringUpTheirWindowsOnce()
     TAboutBox about;
     QWidget logView;
     QWidget settings;
+    QWidget statistik;
     f.form->setWindows(&about, &logView, &settings);
+    f.form->setStatistik(&statistik);
 
     const auto visibleAboutBoxes = [] {
         int count = 0;
@@ -382,12 +384,14 @@ void TestMainForm::menuEntriesBringUpTheirWindowsOnce()
     f.find<QAction>("Info1")->trigger();
     f.find<QAction>("Info1")->trigger();
     QCOMPARE(visibleAboutBoxes(), 1);
-    QVERIFY(!logView.isVisible() && !settings.isVisible());
+    QVERIFY(!logView.isVisible() && !settings.isVisible() && !statistik.isVisible());
 
     f.find<QAction>("LogdateiBetrachter1")->trigger();
     QVERIFY(logView.isVisible());
     f.find<QAction>("MySQLPropertiesItem")->trigger();
     QVERIFY(settings.isVisible());
+    f.find<QAction>("Statistik1")->trigger();
+    QVERIFY(statistik.isVisible());
     QVERIFY(!f.form->isVisible());
 }
 
@@ -398,6 +402,7 @@ void TestMainForm::menuEntryWithoutItsWindowDoesNothing()
     const int before = QApplication::topLevelWidgets().size();
     f.find<QAction>("LogdateiBetrachter1")->trigger();
     f.find<QAction>("MySQLPropertiesItem")->trigger();
+    f.find<QAction>("Statistik1")->trigger();
     QCOMPARE(QApplication::topLevelWidgets().size(), before);
     QVERIFY(!f.form->isVisible());
 }

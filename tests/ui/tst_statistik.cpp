@@ -1,0 +1,234 @@
+#include "core/LogTotals.h"
+#include "tests/support/RecordingMessages.h"
+#include "tests/support/TestClock.h"
+#include "tests/support/TestFiles.h"
+#include "ui/HistoryChart.h"
+#include "ui/uStatistik.h"
+
+#include <QBarCategoryAxis>
+#include <QBarSet>
+#include <QCheckBox>
+#include <QDoubleSpinBox>
+#include <QFile>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineSeries>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTest>
+#include <QToolTip>
+
+#include <sys/stat.h>
+
+namespace {
+
+const QString Format = QStringLiteral("dd.MM.yyyy");
+const QDate Today(2026, 12, 30);
+
+QByteArray entry(const QByteArray& datum, const QByteArray& dauer)
+{
+    return "Mi.;" + datum + ";10:00:00;11:00:00;" + dauer + ";manuell\r\n";
+}
+
+// 41:07:12 today, 2:00:00 on 1 December, 0:30:00 in November, 5 hours a year ago.
+const QByteArray Log = entry("30.12.2026", "23:59:59") + entry("30.12.2026", "17:07:13") +
+                       entry("01.12.2026", "02:00:00") + entry("15.11.2026", "00:30:00") +
+                       entry("30.12.2025", "05:00:00");
+
+struct Rig
+{
+    explicit Rig(const QByteArray& ini = {})
+    {
+        writeFile(dir.logPath(), Log);
+        if (!ini.isEmpty()) {
+            writeFile(dir.iniPath(), ini);
+        }
+        window = std::make_unique<TStatistik>(
+            totals, clock, messages, dir.iniPath(), [this] { return running; }, Format);
+        window->FormCreate();
+    }
+    template <typename T> T* find(const char* name) const
+    {
+        T* child = window->findChild<T*>(QLatin1String(name));
+        if (child == nullptr) {
+            qFatal("no %s", name);
+        }
+        return child;
+    }
+    QString text(const char* label) const { return find<QLabel>(label)->text(); }
+    bool shown(const char* label) const { return find<QLabel>(label)->isVisibleTo(window.get()); }
+    double bar(const char* chart, int index) const { return find<HistoryChart>(chart)->bars()->at(index); }
+
+    ProgramDir dir;
+    TestClock clock{QDateTime(Today, QTime(20, 0))};
+    RecordingMessages messages;
+    LogTotals totals{dir.logPath(), clock, messages, Format};
+    std::optional<RunningPeriod> running;
+    std::unique_ptr<TStatistik> window;
+};
+
+double hours(int h, int m, int s)
+{
+    return (h * 3600 + m * 60 + s) / 3600.0;
+}
+
+} // namespace
+
+class TestStatistik : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void chartsAndSummaryShowTheLog();
+    void barTellsItsTimeInFullHoursOnHover();
+    void followsAChangedLogAtOnceAndTheRunningPeriodOnceAMinute();
+    void settingsAreSavedInTheirOwnSectionAndReadBack();
+    void valueThatIsNoValueIsReportedOnceAndNotSet();
+};
+
+void TestStatistik::chartsAndSummaryShowTheLog()
+{
+    Rig r("[statistik]\nstat_allowance=60:00\nstat_price_cent=1.9\n");
+    r.window->show();
+
+    auto* days = r.find<HistoryChart>("chartTage");
+    QCOMPARE(days->bars()->count(), 31);
+    QCOMPARE(r.bar("chartTage", 30), hours(41, 7, 12));
+    QCOMPARE(r.bar("chartTage", 29), 0.0);
+    QCOMPARE(r.bar("chartTage", 1), hours(2, 0, 0));
+    QCOMPARE(r.bar("chartTage", 0), 0.0); // 30 November
+    const auto* dayAxis = qobject_cast<QBarCategoryAxis*>(days->chart()->axes(Qt::Horizontal).first());
+    QCOMPARE(dayAxis->at(0), QStringLiteral("30.11.2026"));
+    QCOMPARE(dayAxis->at(30), QStringLiteral("30.12.2026"));
+
+    auto* months = r.find<HistoryChart>("chartMonate");
+    QCOMPARE(months->bars()->count(), 24);
+    QCOMPARE(r.bar("chartMonate", 23), hours(43, 7, 12));
+    QCOMPARE(r.bar("chartMonate", 22), hours(0, 30, 0));
+    QCOMPARE(r.bar("chartMonate", 11), hours(5, 0, 0));
+    const auto* monthAxis = qobject_cast<QBarCategoryAxis*>(months->chart()->axes(Qt::Horizontal).first());
+    QCOMPARE(monthAxis->at(0), QStringLiteral("Jan 2025"));
+    QCOMPARE(monthAxis->at(23), QStringLiteral("Dez 2026"));
+    QVERIFY(months->limitLine()->isVisible());
+    QCOMPARE(months->limitLine()->points(), (QList<QPointF>{{-0.5, 60.0}, {23.5, 60.0}}));
+    QVERIFY(!days->limitLine()->isVisible());
+
+    QCOMPARE(r.find<QGroupBox>("pAktMonat")->title(), QStringLiteral("akt. Monat: Dez 2026"));
+    QCOMPARE(r.text("pAktOnline"), QStringLiteral("43:07:12"));
+    // Begun minutes period by period: 1440 + 1028 + 120.
+    QCOMPARE(r.text("pAktMinuten"), QStringLiteral("2588"));
+    QCOMPARE(r.text("pAktKontingent"), QStringLiteral("60:00:00"));
+    QCOMPARE(r.text("pAktRest"), QStringLiteral("16:52:48"));
+    QCOMPARE(r.text("pAktKosten"), QStringLiteral("49,17 €"));
+    QCOMPARE(r.find<QGroupBox>("pVorMonat")->title(), QStringLiteral("Vormonat: Nov 2026"));
+    QCOMPARE(r.text("pVorOnline"), QStringLiteral("00:30:00"));
+    QCOMPARE(r.text("pVorMinuten"), QStringLiteral("30"));
+    QCOMPARE(r.text("pVorRest"), QStringLiteral("59:30:00"));
+    QCOMPARE(r.text("pVorKosten"), QStringLiteral("0,57 €"));
+    QVERIFY(r.messages.errors.isEmpty() && r.messages.messages.isEmpty());
+}
+
+void TestStatistik::barTellsItsTimeInFullHoursOnHover()
+{
+    Rig r;
+    r.window->show();
+    auto* days = r.find<HistoryChart>("chartTage");
+    QCOMPARE(days->barText(30), QStringLiteral("30.12.2026: 41:07:12"));
+    QCOMPARE(r.find<HistoryChart>("chartMonate")->barText(22), QStringLiteral("Nov 2026: 00:30:00"));
+
+    emit days->bars()->hovered(true, 30);
+    QTRY_COMPARE(QToolTip::text(), QStringLiteral("30.12.2026: 41:07:12"));
+    emit days->bars()->hovered(false, 30);
+    QTRY_VERIFY(!QToolTip::isVisible());
+
+    // Without settings: no allowance line, and the figures that need one stay out.
+    QVERIFY(!r.find<HistoryChart>("chartMonate")->limitLine()->isVisible());
+    QVERIFY(r.shown("pAktOnline") && r.shown("pAktMinuten"));
+    QVERIFY(!r.shown("pAktKontingent") && !r.shown("pAktRest") && !r.shown("pAktKosten"));
+}
+
+void TestStatistik::followsAChangedLogAtOnceAndTheRunningPeriodOnceAMinute()
+{
+    Rig r;
+    r.running = RunningPeriod{Today, 60};
+    r.window->show();
+    QCOMPARE(r.text("pAktOnline"), QStringLiteral("43:08:12"));
+
+    r.running->seconds = 120;
+    QFile log(r.dir.logPath());
+    QVERIFY(log.open(QIODevice::Append));
+    log.write(entry("29.12.2026", "01:00:00"));
+    log.close();
+    QTRY_COMPARE(r.bar("chartTage", 29), 1.0);
+    QCOMPARE(r.text("pAktOnline"), QStringLiteral("44:09:12"));
+
+    // The running period alone is drawn again once a minute.
+    r.running->seconds = 180;
+    r.clock.advanceMs(30'000);
+    QTest::qWait(1500);
+    QCOMPARE(r.text("pAktOnline"), QStringLiteral("44:09:12"));
+    r.clock.advanceMs(30'000);
+    QTRY_COMPARE(r.text("pAktOnline"), QStringLiteral("44:10:12"));
+}
+
+void TestStatistik::settingsAreSavedInTheirOwnSectionAndReadBack()
+{
+    const QByteArray database = "[zvl]\nmysql_server=db.example\nmysql_use=1\n";
+    Rig r(database);
+    QVERIFY(!r.find<QCheckBox>("checkKontingent")->isChecked());
+    QVERIFY(!r.find<QSpinBox>("editStunden")->isEnabled());
+    QCOMPARE(r.find<QSpinBox>("editWarnen")->value(), 80);
+
+    r.find<QCheckBox>("checkKontingent")->setChecked(true);
+    r.find<QSpinBox>("editStunden")->setValue(30);
+    r.find<QSpinBox>("editMinuten")->setValue(5);
+    r.find<QSpinBox>("editWarnen")->setValue(90);
+    r.find<QCheckBox>("checkPreis")->setChecked(true);
+    r.find<QDoubleSpinBox>("editPreis")->setValue(1.9);
+    QTest::mouseClick(r.find<QPushButton>("btnSave"), Qt::LeftButton);
+
+    const QByteArray file = readFile(r.dir.iniPath());
+    QVERIFY2(file.startsWith(database), file.constData());
+    QVERIFY2(file.contains("[statistik]\nstat_allowance=30:05\nstat_warn_percent=90\nstat_price_cent=1.9\n"),
+             file.constData());
+    struct stat st;
+    QCOMPARE(::stat(QFile::encodeName(r.dir.iniPath()).constData(), &st), 0);
+    QCOMPARE(st.st_mode & 0777, 0600u);
+
+    StatisticsSettings expected;
+    expected.allowanceMinutes = 30 * 60 + 5;
+    expected.warnPercent = 90;
+    expected.priceMilliCent = 1900;
+    QCOMPARE(r.window->settings(), expected);
+    TStatistik again(r.totals, r.clock, r.messages, r.dir.iniPath(), {}, Format);
+    again.FormCreate();
+    QCOMPARE(again.settings(), expected);
+    QCOMPARE(again.findChild<QSpinBox*>(QStringLiteral("editMinuten"))->value(), 5);
+    QVERIFY(again.findChild<QDoubleSpinBox*>(QStringLiteral("editPreis"))->isEnabled());
+
+    // Cleared again: the keys stay, empty, and read as not set.
+    r.find<QCheckBox>("checkKontingent")->setChecked(false);
+    r.find<QCheckBox>("checkPreis")->setChecked(false);
+    QTest::mouseClick(r.find<QPushButton>("btnSave"), Qt::LeftButton);
+    QCOMPARE(r.window->settings(), (StatisticsSettings{std::nullopt, 90, std::nullopt}));
+    TStatistik cleared(r.totals, r.clock, r.messages, r.dir.iniPath(), {}, Format);
+    cleared.FormCreate();
+    QCOMPARE(cleared.settings(), r.window->settings());
+    QVERIFY(r.messages.messages.isEmpty() && r.messages.errors.isEmpty());
+}
+
+void TestStatistik::valueThatIsNoValueIsReportedOnceAndNotSet()
+{
+    Rig r("[statistik]\nstat_allowance=30 Stunden\nstat_warn_percent=0\nstat_price_cent=\n");
+    QCOMPARE(r.messages.messages,
+             (QStringList{QStringLiteral("'30 Stunden' ist kein gültiger Wert für stat_allowance"),
+                          QStringLiteral("'0' ist kein gültiger Wert für stat_warn_percent")}));
+    QCOMPARE(r.window->settings(), StatisticsSettings{});
+    r.window->show();
+    r.clock.advanceMs(61'000);
+    QTest::qWait(1200);
+    QCOMPARE(r.messages.messages.size(), 2);
+}
+
+QTEST_MAIN(TestStatistik)
+#include "tst_statistik.moc"

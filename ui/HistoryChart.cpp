@@ -1,0 +1,109 @@
+#include "HistoryChart.h"
+
+#include "core/TextConversions.h"
+
+#include <QBarCategoryAxis>
+#include <QBarSeries>
+#include <QBarSet>
+#include <QChart>
+#include <QCursor>
+#include <QLineSeries>
+#include <QToolTip>
+#include <QValueAxis>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+double hours(qint64 seconds)
+{
+    return double(seconds) / 3600;
+}
+
+} // namespace
+
+HistoryChart::HistoryChart(const QString& title, QWidget* parent)
+    : QChartView(parent), m_set(new QBarSet(QStringLiteral("Online-Zeit"))),
+      m_categories(new QBarCategoryAxis), m_hours(new QValueAxis), m_limit(new QLineSeries)
+{
+    auto* chart = new QChart;
+    chart->setTitle(title);
+    chart->setAnimationOptions(QChart::NoAnimation);
+    chart->legend()->setVisible(false);
+    chart->setMargins(QMargins(4, 4, 4, 4));
+
+    auto* series = new QBarSeries;
+    series->setBarWidth(0.8);
+    series->append(m_set);
+    chart->addSeries(series);
+    m_limit->setName(QStringLiteral("Kontingent"));
+    m_limit->setPen(QPen(QColor(200, 30, 30), 2, Qt::DashLine));
+    chart->addSeries(m_limit);
+
+    m_categories->setLabelsAngle(-90);
+    m_hours->setTitleText(QStringLiteral("Stunden"));
+    m_hours->setLabelFormat(QStringLiteral("%.0f"));
+    m_hours->setMin(0);
+    chart->addAxis(m_categories, Qt::AlignBottom);
+    chart->addAxis(m_hours, Qt::AlignLeft);
+    for (QAbstractSeries* s : chart->series()) {
+        s->attachAxis(m_categories);
+        s->attachAxis(m_hours);
+    }
+    setChart(chart);
+    setRenderHint(QPainter::Antialiasing);
+    connect(m_set, &QBarSet::hovered, this, &HistoryChart::barHovered);
+}
+
+void HistoryChart::showBars(const std::vector<HistoryBar>& bars, const QStringList& labels,
+                            std::optional<qint64> limitSeconds)
+{
+    m_seconds.clear();
+    QList<qreal> values;
+    qint64 highest = limitSeconds.value_or(0);
+    for (const HistoryBar& bar : bars) {
+        m_seconds.push_back(bar.amount.seconds);
+        values << hours(bar.amount.seconds);
+        highest = std::max(highest, bar.amount.seconds);
+    }
+    if (m_set->count() != values.size()) {
+        m_set->remove(0, m_set->count());
+        m_set->append(values);
+    } else {
+        for (int i = 0; i < values.size(); ++i) {
+            m_set->replace(i, values[i]);
+        }
+    }
+    if (m_categories->categories() != labels) {
+        m_categories->setCategories(labels);
+    }
+    // Whole hours on the axis, a little room above the highest bar.
+    m_hours->setRange(0, std::max(1.0, std::ceil(hours(highest) * 1.05)));
+    m_hours->applyNiceNumbers();
+    m_limit->clear();
+    if (limitSeconds) {
+        // Across the whole chart: from the left edge of the first bar to the right of the last.
+        m_limit->append(-0.5, hours(*limitSeconds));
+        m_limit->append(double(bars.size()) - 0.5, hours(*limitSeconds));
+    }
+    m_limit->setVisible(limitSeconds.has_value());
+    chart()->legend()->setVisible(limitSeconds.has_value());
+}
+
+QString HistoryChart::barText(int index) const
+{
+    if (index < 0 || size_t(index) >= m_seconds.size()) {
+        return {};
+    }
+    return m_categories->at(index) + QStringLiteral(": ") + durationTextSeconds(m_seconds[size_t(index)]);
+}
+
+void HistoryChart::barHovered(bool entered, int index)
+{
+    if (entered) {
+        QToolTip::showText(QCursor::pos(), barText(index), this);
+    } else {
+        QToolTip::hideText();
+    }
+}

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "core/OnlineHistory.h"
+
+#include <QChartView>
+#include <QStringList>
+
+#include <optional>
+#include <vector>
+
+class QBarCategoryAxis;
+class QBarSet;
+class QLineSeries;
+class QValueAxis;
+
+// One bar chart of online time in hours, a bar per day or month; a bar's time in full hours
+// shows while the pointer rests on it. An optional line marks a limit across the chart.
+class HistoryChart : public QChartView
+{
+    Q_OBJECT
+
+public:
+    HistoryChart(const QString& title, QWidget* parent = nullptr);
+
+    void showBars(const std::vector<HistoryBar>& bars, const QStringList& labels,
+                  std::optional<qint64> limitSeconds = std::nullopt);
+
+    // What the tooltip of bar `index` says.
+    QString barText(int index) const;
+    QBarSet* bars() const { return m_set; }
+    QLineSeries* limitLine() const { return m_limit; }
+
+private:
+    void barHovered(bool entered, int index);
+
+    QBarSet* m_set;
+    QBarCategoryAxis* m_categories;
+    QValueAxis* m_hours;
+    QLineSeries* m_limit;
+    std::vector<qint64> m_seconds;
+};

@@ -1,0 +1,295 @@
+#include "uStatistik.h"
+
+#include "HistoryChart.h"
+#include "NoTaskbarEntry.h"
+
+#include "core/ErrorReport.h"
+#include "db/StatisticsSettingsFile.h"
+
+#include <QCheckBox>
+#include <QDoubleSpinBox>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr qint64 FollowRunningMs = 60'000;
+constexpr int MaxAllowanceHours = 31 * 24;
+
+QLabel* valueLabel(const char* name)
+{
+    auto* label = new QLabel;
+    label->setObjectName(QLatin1String(name));
+    label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    return label;
+}
+
+QPushButton* button(const char* name, const QString& text)
+{
+    auto* b = new QPushButton(text);
+    b->setObjectName(QLatin1String(name));
+    return b;
+}
+
+} // namespace
+
+TStatistik::TStatistik(LogTotals& totals, const Clock& clock, MessageDisplay& messages, QString iniPath,
+                       Running running, QString dateFormat, QWidget* parent)
+    : QWidget(parent, Qt::Window), m_totals(totals), m_clock(clock), m_messages(messages),
+      m_iniPath(std::move(iniPath)), m_running(std::move(running)), m_dateFormat(std::move(dateFormat))
+{
+    setObjectName(QStringLiteral("Statistik"));
+    setWindowTitle(QStringLiteral("Statistik"));
+    resize(900, 760);
+
+    chartTage = new HistoryChart(QStringLiteral("Online-Zeit pro Tag, letzte 31 Tage"));
+    chartTage->setObjectName(QStringLiteral("chartTage"));
+    chartMonate = new HistoryChart(QStringLiteral("Online-Zeit pro Monat, letzte 24 Monate"));
+    chartMonate->setObjectName(QStringLiteral("chartMonate"));
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(chartTage, 1);
+    layout->addWidget(chartMonate, 1);
+    layout->addWidget(createSummaries());
+
+    Timer1 = new QTimer(this);
+    Timer1->setObjectName(QStringLiteral("Timer1"));
+    Timer1->setInterval(1000);
+    connect(Timer1, &QTimer::timeout, this, &TStatistik::Timer1Timer);
+}
+
+QWidget* TStatistik::createSummaries()
+{
+    auto* row = new QWidget;
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_current = createSummary("Akt");
+    m_previous = createSummary("Vor");
+    layout->addWidget(m_current.box, 1);
+    layout->addWidget(m_previous.box, 1);
+    layout->addWidget(createSettings(), 1);
+    return row;
+}
+
+TStatistik::Summary TStatistik::createSummary(const char* prefix)
+{
+    const auto name = [prefix](const char* what) { return QByteArray("p") + prefix + what; };
+    Summary s;
+    s.box = new QGroupBox;
+    s.box->setObjectName(QString::fromLatin1(name("Monat")));
+    s.form = new QFormLayout(s.box);
+    s.onlineTime = valueLabel(name("Online"));
+    s.begunMinutes = valueLabel(name("Minuten"));
+    s.allowance = valueLabel(name("Kontingent"));
+    s.timeLeft = valueLabel(name("Rest"));
+    s.cost = valueLabel(name("Kosten"));
+    s.form->addRow(QStringLiteral("Online-Zeit:"), s.onlineTime);
+    s.form->addRow(QStringLiteral("Angefangene Minuten:"), s.begunMinutes);
+    s.form->addRow(QStringLiteral("Kontingent:"), s.allowance);
+    s.form->addRow(QStringLiteral("Verbleibend:"), s.timeLeft);
+    s.form->addRow(QStringLiteral("Kosten:"), s.cost);
+    return s;
+}
+
+QGroupBox* TStatistik::createSettings()
+{
+    auto* box = new QGroupBox(QStringLiteral("Einstellungen"));
+    box->setObjectName(QStringLiteral("GroupEinstellungen"));
+    auto* form = new QFormLayout(box);
+
+    checkKontingent = new QCheckBox(QStringLiteral("Monatliches Kontingent:"));
+    checkKontingent->setObjectName(QStringLiteral("checkKontingent"));
+    editStunden = new QSpinBox;
+    editStunden->setObjectName(QStringLiteral("editStunden"));
+    editStunden->setRange(0, MaxAllowanceHours);
+    editStunden->setSuffix(QStringLiteral(" Std."));
+    editMinuten = new QSpinBox;
+    editMinuten->setObjectName(QStringLiteral("editMinuten"));
+    editMinuten->setRange(0, 59);
+    editMinuten->setSuffix(QStringLiteral(" Min."));
+    auto* allowance = new QHBoxLayout;
+    allowance->addWidget(editStunden);
+    allowance->addWidget(editMinuten);
+    form->addRow(checkKontingent, allowance);
+
+    editWarnen = new QSpinBox;
+    editWarnen->setObjectName(QStringLiteral("editWarnen"));
+    editWarnen->setRange(1, 100);
+    editWarnen->setSuffix(QStringLiteral(" %"));
+    form->addRow(QStringLiteral("Warnen bei:"), editWarnen);
+
+    checkPreis = new QCheckBox(QStringLiteral("Preis je angefangene Minute:"));
+    checkPreis->setObjectName(QStringLiteral("checkPreis"));
+    editPreis = new QDoubleSpinBox;
+    editPreis->setObjectName(QStringLiteral("editPreis"));
+    editPreis->setLocale(QLocale(QLocale::German, QLocale::Germany));
+    editPreis->setDecimals(3);
+    editPreis->setRange(0, 999999.999);
+    editPreis->setSuffix(QStringLiteral(" Cent"));
+    form->addRow(checkPreis, editPreis);
+
+    btnSave = button("btnSave", QStringLiteral("Speichern"));
+    btnClose = button("btnClose", QStringLiteral("Schließen"));
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(btnSave);
+    buttons->addWidget(btnClose);
+    form->addRow(buttons);
+
+    connect(checkKontingent, &QCheckBox::toggled, this, &TStatistik::checkKontingentClick);
+    connect(checkPreis, &QCheckBox::toggled, this, &TStatistik::checkPreisClick);
+    connect(btnSave, &QPushButton::clicked, this, &TStatistik::btnSaveClick);
+    connect(btnClose, &QPushButton::clicked, this, &TStatistik::btnCloseClick);
+    return box;
+}
+
+void TStatistik::FormCreate()
+{
+    runReported(m_messages, [this] {
+        const StatisticsSettingsFile::Loaded loaded = StatisticsSettingsFile::load(m_iniPath);
+        m_settings = loaded.settings;
+        showSettings();
+        for (const QString& problem : loaded.problems) {
+            m_messages.message(problem);
+        }
+    });
+}
+
+void TStatistik::showSettings()
+{
+    const StatisticsSettings& s = m_settings;
+    checkKontingent->setChecked(s.allowanceMinutes.has_value());
+    editStunden->setValue(int(s.allowanceMinutes.value_or(0) / 60));
+    editMinuten->setValue(int(s.allowanceMinutes.value_or(0) % 60));
+    editWarnen->setValue(s.warnPercent);
+    checkPreis->setChecked(s.priceMilliCent.has_value());
+    editPreis->setValue(double(s.priceMilliCent.value_or(0)) / 1000);
+    checkKontingentClick();
+    checkPreisClick();
+}
+
+StatisticsSettings TStatistik::enteredSettings() const
+{
+    StatisticsSettings s;
+    const qint64 minutes = qint64(editStunden->value()) * 60 + editMinuten->value();
+    if (checkKontingent->isChecked() && minutes > 0) {
+        s.allowanceMinutes = minutes;
+    }
+    s.warnPercent = editWarnen->value();
+    if (checkPreis->isChecked()) {
+        s.priceMilliCent = qRound64(editPreis->value() * 1000);
+    }
+    return s;
+}
+
+void TStatistik::checkKontingentClick()
+{
+    editStunden->setEnabled(checkKontingent->isChecked());
+    editMinuten->setEnabled(checkKontingent->isChecked());
+}
+
+void TStatistik::checkPreisClick()
+{
+    editPreis->setEnabled(checkPreis->isChecked());
+}
+
+void TStatistik::btnSaveClick()
+{
+    runReported(m_messages, [this] {
+        const StatisticsSettings entered = enteredSettings();
+        StatisticsSettingsFile::save(m_iniPath, entered);
+        m_settings = entered;
+        showSettings();
+        m_logged.reset();
+        follow();
+    });
+}
+
+void TStatistik::btnCloseClick()
+{
+    close();
+}
+
+void TStatistik::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (!event->spontaneous()) {
+        FormShow();
+    }
+}
+
+void TStatistik::hideEvent(QHideEvent* event)
+{
+    QWidget::hideEvent(event);
+    if (!event->spontaneous()) {
+        Timer1->stop();
+    }
+}
+
+void TStatistik::FormShow()
+{
+    keepOffTaskbar(this);
+    m_logged.reset();
+    Timer1Timer();
+    Timer1->start();
+}
+
+void TStatistik::Timer1Timer()
+{
+    runReported(m_messages, [this] { follow(); });
+}
+
+// A look at the log costs one stat while it is unchanged; the running period adds up a second
+// a second, so it is drawn once a minute only.
+void TStatistik::follow()
+{
+    const QDate today = m_clock.now().date();
+    OnlineHistory logged = readHistory(m_totals, today, std::nullopt);
+    const qint64 ms = m_clock.monotonicMs();
+    if (m_logged && *m_logged == logged && today == m_drawnDay && ms - m_drawnMs < FollowRunningMs) {
+        return;
+    }
+    m_logged = std::move(logged);
+    m_drawnDay = today;
+    m_drawnMs = ms;
+    draw(readHistory(m_totals, today, m_running ? m_running() : std::nullopt));
+}
+
+void TStatistik::draw(const OnlineHistory& history)
+{
+    QStringList days;
+    for (const HistoryBar& bar : history.days) {
+        days << dateText(bar.first, m_dateFormat);
+    }
+    QStringList months;
+    for (const HistoryBar& bar : history.months) {
+        months << monthLabel(bar.first);
+    }
+    chartTage->showBars(history.days, days);
+    std::optional<qint64> limit;
+    if (m_settings.allowanceMinutes) {
+        limit = *m_settings.allowanceMinutes * 60;
+    }
+    chartMonate->showBars(history.months, months, limit);
+    showSummary(m_current, summarize(QStringLiteral("akt. Monat"), history.thisMonth(), m_settings));
+    showSummary(m_previous, summarize(QStringLiteral("Vormonat"), history.previousMonth(), m_settings));
+}
+
+void TStatistik::showSummary(Summary& s, const MonthSummary& figures)
+{
+    s.box->setTitle(figures.title);
+    s.onlineTime->setText(figures.onlineTime);
+    s.begunMinutes->setText(figures.begunMinutes);
+    s.allowance->setText(figures.allowance);
+    s.timeLeft->setText(figures.timeLeft);
+    s.cost->setText(figures.cost);
+    s.form->setRowVisible(s.allowance, !figures.allowance.isEmpty());
+    s.form->setRowVisible(s.timeLeft, !figures.timeLeft.isEmpty());
+    s.form->setRowVisible(s.cost, !figures.cost.isEmpty());
+}

@@ -1,0 +1,99 @@
+#pragma once
+
+#include "core/Clock.h"
+#include "core/MessageDisplay.h"
+#include "core/MonthSummary.h"
+#include "core/OnlineHistory.h"
+#include "core/StatisticsSettings.h"
+#include "core/TextConversions.h"
+
+#include <QWidget>
+
+#include <functional>
+
+class HistoryChart;
+class LogTotals;
+class QCheckBox;
+class QDoubleSpinBox;
+class QFormLayout;
+class QGroupBox;
+class QLabel;
+class QPushButton;
+class QSpinBox;
+class QTimer;
+
+// "Statistik": online time per day and per month as bar charts, this and the previous month in
+// figures, and the allowance and price settings. Created hidden at start-up, shown modeless;
+// while shown it follows a changed log at once and the running period once a minute.
+class TStatistik : public QWidget
+{
+    Q_OBJECT
+
+public:
+    using Running = std::function<std::optional<RunningPeriod>()>;
+
+    TStatistik(LogTotals& totals, const Clock& clock, MessageDisplay& messages, QString iniPath,
+               Running running, QString dateFormat = systemDateFormat(), QWidget* parent = nullptr);
+
+    // Loads the settings; a value that is not one is reported here, once.
+    void FormCreate();
+    const StatisticsSettings& settings() const { return m_settings; }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
+private:
+    struct Summary
+    {
+        QGroupBox* box = nullptr;
+        QFormLayout* form = nullptr;
+        QLabel* onlineTime = nullptr;
+        QLabel* begunMinutes = nullptr;
+        QLabel* allowance = nullptr;
+        QLabel* timeLeft = nullptr;
+        QLabel* cost = nullptr;
+    };
+
+    QWidget* createSummaries();
+    Summary createSummary(const char* prefix);
+    QGroupBox* createSettings();
+    void showSettings();
+    StatisticsSettings enteredSettings() const;
+    void showSummary(Summary& summary, const MonthSummary& figures);
+
+    void FormShow();
+    void Timer1Timer();
+    void btnSaveClick();
+    void btnCloseClick();
+    void checkKontingentClick();
+    void checkPreisClick();
+
+    void follow();
+    void draw(const OnlineHistory& history);
+
+    LogTotals& m_totals;
+    const Clock& m_clock;
+    MessageDisplay& m_messages;
+    const QString m_iniPath;
+    Running m_running;
+    const QString m_dateFormat;
+    StatisticsSettings m_settings;
+    std::optional<OnlineHistory> m_logged; // as the log alone had it at the last look
+    QDate m_drawnDay;
+    qint64 m_drawnMs = 0;
+
+    HistoryChart* chartTage = nullptr;
+    HistoryChart* chartMonate = nullptr;
+    Summary m_current;
+    Summary m_previous;
+    QCheckBox* checkKontingent = nullptr;
+    QSpinBox* editStunden = nullptr;
+    QSpinBox* editMinuten = nullptr;
+    QSpinBox* editWarnen = nullptr;
+    QCheckBox* checkPreis = nullptr;
+    QDoubleSpinBox* editPreis = nullptr;
+    QPushButton* btnSave = nullptr;
+    QPushButton* btnClose = nullptr;
+    QTimer* Timer1 = nullptr;
+};
