@@ -6,7 +6,7 @@
 #include <QBarSeries>
 #include <QBarSet>
 #include <QChart>
-#include <QCursor>
+#include <QHelpEvent>
 #include <QLineSeries>
 #include <QToolTip>
 #include <QValueAxis>
@@ -53,6 +53,8 @@ HistoryChart::HistoryChart(const QString& title, QWidget* parent)
     }
     setChart(chart);
     setRenderHint(QPainter::Antialiasing);
+    // The tooltip comes when the pointer rests, as everywhere; the window need not be active.
+    viewport()->setAttribute(Qt::WA_AlwaysShowToolTips);
     connect(m_set, &QBarSet::hovered, this, &HistoryChart::barHovered);
 }
 
@@ -101,9 +103,23 @@ QString HistoryChart::barText(int index) const
 
 void HistoryChart::barHovered(bool entered, int index)
 {
-    if (entered) {
-        QToolTip::showText(QCursor::pos(), barText(index), this);
-    } else {
+    m_hovered = entered ? index : -1;
+    if (!entered) {
         QToolTip::hideText();
     }
+}
+
+bool HistoryChart::viewportEvent(QEvent* event)
+{
+    if (event->type() != QEvent::ToolTip) {
+        return QChartView::viewportEvent(event);
+    }
+    const QString text = barText(m_hovered);
+    if (text.isEmpty()) {
+        QToolTip::hideText();
+        event->ignore();
+    } else {
+        QToolTip::showText(static_cast<QHelpEvent*>(event)->globalPos(), text, viewport());
+    }
+    return true;
 }

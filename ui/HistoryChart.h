@@ -30,6 +30,9 @@ public:
     QBarSet* bars() const { return m_set; }
     QLineSeries* limitLine() const { return m_limit; }
 
+protected:
+    bool viewportEvent(QEvent* event) override;
+
 private:
     void barHovered(bool entered, int index);
 
@@ -38,4 +41,5 @@ private:
     QValueAxis* m_hours;
     QLineSeries* m_limit;
     std::vector<qint64> m_seconds;
+    int m_hovered = -1;
 };

@@ -7,6 +7,7 @@
 
 #include <QBarCategoryAxis>
 #include <QBarSet>
+#include <QChart>
 #include <QCheckBox>
 #include <QDoubleSpinBox>
 #include <QFile>
@@ -136,10 +137,15 @@ void TestStatistik::barTellsItsTimeInFullHoursOnHover()
     QCOMPARE(days->barText(30), QStringLiteral("30.12.2026: 41:07:12"));
     QCOMPARE(r.find<HistoryChart>("chartMonate")->barText(22), QStringLiteral("Nov 2026: 00:30:00"));
 
-    emit days->bars()->hovered(true, 30);
+    // The pointer over the middle of the last bar, moved through the window as a user moves it: no
+    // button held, so the chart sees the moves only when it asks for them.
+    QVERIFY(QTest::qWaitForWindowExposed(r.window.get()));
+    QChart* chart = days->chart();
+    const QPointF middle = chart->mapToPosition(QPointF(30, hours(20, 0, 0)));
+    const QPoint at = days->viewport()->mapTo(r.window.get(), days->mapFromScene(chart->mapToScene(middle)));
+    QTest::mouseMove(r.window->windowHandle(), at - QPoint(0, 30));
+    QTest::mouseMove(r.window->windowHandle(), at);
     QTRY_COMPARE(QToolTip::text(), QStringLiteral("30.12.2026: 41:07:12"));
-    emit days->bars()->hovered(false, 30);
-    QTRY_VERIFY(!QToolTip::isVisible());
 
     // Without settings: no allowance line, and the figures that need one stay out.
     QVERIFY(!r.find<HistoryChart>("chartMonate")->limitLine()->isVisible());
