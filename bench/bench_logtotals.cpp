@@ -1,6 +1,7 @@
 // Log totals: a full read against `wc -l` on the same file, and a display refresh of an unchanged
 // log against reading the whole log three times, once per total.
 
+#include "BenchLog.h"
 #include "core/Clock.h"
 #include "core/LogLine.h"
 #include "core/LogTotals.h"
@@ -27,7 +28,7 @@ namespace {
 
 using Clocked = std::chrono::steady_clock;
 
-const QString Format = QStringLiteral("dd.MM.yyyy");
+const QString& Format = BenchDateFormat;
 
 class CountingMessages : public MessageDisplay
 {
@@ -36,30 +37,6 @@ public:
     void error(const QString&) override { ++count; }
     int count = 0;
 };
-
-// Three periods a day, the last ones today, in the log's own format.
-QByteArray logLines(qint64 lines, const QDate& today)
-{
-    QByteArray out;
-    out.reserve(lines * 60);
-    QDate day;
-    QByteArray dayText, weekday;
-    for (qint64 i = 0; i < lines; ++i) {
-        const QDate d = today.addDays(-(lines - 1 - i) / 3);
-        if (d != day) {
-            day = d;
-            dayText = dateText(d, Format).toLatin1();
-            weekday = weekdayAbbreviation(d).left(3).toLatin1();
-        }
-        const qint64 start = 8 * 3600 + (i % 3) * 4 * 3600;
-        const qint64 duration = 60 + (i * 7919) % 10800;
-        const QString comment = i % 4 == 0 ? QStringLiteral("manuell") : QStringLiteral("DFÜ: Provider");
-        out += weekday + ';' + dayText + ';' + durationTextSeconds(start).toLatin1() + ';' +
-               durationTextSeconds(start + duration).toLatin1() + ';' +
-               durationTextSeconds(duration).toLatin1() + ';' + encodeLine(comment) + "\r\n";
-    }
-    return out;
-}
 
 double msSince(Clocked::time_point t0)
 {

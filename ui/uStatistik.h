@@ -38,6 +38,8 @@ public:
     // Loads the settings; a value that is not one is reported here, once.
     void FormCreate();
     const StatisticsSettings& settings() const { return m_settings; }
+    // The look each second while shown: the log at once, the running period once a minute.
+    void Timer1Timer();
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -63,7 +65,6 @@ private:
     void showSummary(Summary& summary, const MonthSummary& figures);
 
     void FormShow();
-    void Timer1Timer();
     void btnSaveClick();
     void btnCloseClick();
     void checkKontingentClick();

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "core/LogLine.h"
+#include "core/TextCodec.h"
+#include "core/TextConversions.h"
+
+#include <QByteArray>
+#include <QDate>
+
+inline const QString BenchDateFormat = QStringLiteral("dd.MM.yyyy");
+
+// Three periods a day, the last ones today, in the log's own format.
+inline QByteArray logLines(qint64 lines, const QDate& today)
+{
+    QByteArray out;
+    out.reserve(lines * 60);
+    QDate day;
+    QByteArray dayText, weekday;
+    for (qint64 i = 0; i < lines; ++i) {
+        const QDate d = today.addDays(-(lines - 1 - i) / 3);
+        if (d != day) {
+            day = d;
+            dayText = dateText(d, BenchDateFormat).toLatin1();
+            weekday = weekdayAbbreviation(d).left(3).toLatin1();
+        }
+        const qint64 start = 8 * 3600 + (i % 3) * 4 * 3600;
+        const qint64 duration = 60 + (i * 7919) % 10800;
+        const QString comment = i % 4 == 0 ? QStringLiteral("manuell") : QStringLiteral("DFÜ: Provider");
+        out += weekday + ';' + dayText + ';' + durationTextSeconds(start).toLatin1() + ';' +
+               durationTextSeconds(start + duration).toLatin1() + ';' +
+               durationTextSeconds(duration).toLatin1() + ';' + encodeLine(comment) + "\r\n";
+    }
+    return out;
+}

@@ -1,0 +1,179 @@
+// The Statistik window on a log of 100,000 lines: opening it (the first reading of the log, or
+// on the cache the main window's clocks already filled) and each of its refreshes, drawing and
+// painting included.
+
+#include "BenchLog.h"
+#include "core/Clock.h"
+#include "core/LogTotals.h"
+#include "ui/uStatistik.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using Clocked = std::chrono::steady_clock;
+constexpr qint64 Lines = 100'000;
+constexpr int Runs = 21;
+
+class CountingMessages : public MessageDisplay
+{
+public:
+    void message(const QString&) override { ++count; }
+    void error(const QString&) override { ++count; }
+    int count = 0;
+};
+
+// The wall clock, and a monotonic one the benchmark moves on to pass the minute.
+class SteppedClock : public Clock
+{
+public:
+    QDateTime now() const override { return QDateTime::currentDateTime(); }
+    qint64 monotonicMs() const override { return m_ms; }
+    void advanceMinute() { m_ms += 60'000; }
+
+private:
+    qint64 m_ms = 0;
+};
+
+double timedMs(const std::function<void()>& run)
+{
+    const auto t0 = Clocked::now();
+    run();
+    return std::chrono::duration<double, std::milli>(Clocked::now() - t0).count();
+}
+
+struct Figures
+{
+    double median = 0;
+    double worst = 0;
+};
+
+Figures figuresOf(std::vector<double> ms)
+{
+    std::sort(ms.begin(), ms.end());
+    return {ms[ms.size() / 2], ms.back()};
+}
+
+// Until what the window drew is on the screen.
+void paint(TStatistik& window)
+{
+    window.repaint();
+    QApplication::processEvents();
+}
+
+void letStampAge(const QString& path)
+{
+    const qint64 waitMs = 2100 - QFileInfo(path).metadataChangeTime().msecsTo(QDateTime::currentDateTime());
+    if (waitMs > 0) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(waitMs));
+    }
+}
+
+void append(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::Append) || f.write(bytes) != bytes.size()) {
+        qFatal("cannot append");
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+#ifndef NDEBUG
+    std::printf("warning: not an optimised build; the figures are not representative\n");
+#endif
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+    QApplication app(argc, argv);
+    QTemporaryDir dir;
+    const QString log = dir.filePath(QStringLiteral("zvl.log"));
+    const QString ini = dir.filePath(QStringLiteral("zvl.ini"));
+    const QDate today = QDate::currentDate();
+    {
+        QFile f(log);
+        const QByteArray bytes = logLines(Lines, today);
+        if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size()) {
+            qFatal("cannot write the log");
+        }
+    }
+    QFile settings(ini);
+    settings.open(QIODevice::WriteOnly);
+    settings.write("[statistik]\nstat_allowance=60:00\nstat_price_cent=1.9\n");
+    settings.close();
+    letStampAge(log);
+
+    SteppedClock clock;
+    CountingMessages messages;
+    const TStatistik::Running running = [&] { return RunningPeriod{today, 1234}; };
+    std::vector<double> cold, warm;
+    for (int i = 0; i < Runs; ++i) {
+        LogTotals totals(log, clock, messages, BenchDateFormat);
+        TStatistik window(totals, clock, messages, ini, running, BenchDateFormat);
+        window.FormCreate();
+        cold.push_back(timedMs([&] {
+            window.show();
+            paint(window);
+        }));
+        window.hide();
+        warm.push_back(timedMs([&] {
+            window.show();
+            paint(window);
+        }));
+    }
+
+    LogTotals totals(log, clock, messages, BenchDateFormat);
+    TStatistik window(totals, clock, messages, ini, running, BenchDateFormat);
+    window.FormCreate();
+    window.show();
+    paint(window);
+    std::vector<double> unchanged, appended, minute;
+    const QByteArray oneLine = logLines(1, today);
+    for (int i = 0; i < Runs; ++i) {
+        unchanged.push_back(timedMs([&] {
+            window.Timer1Timer();
+            paint(window);
+        }));
+        append(log, oneLine);
+        appended.push_back(timedMs([&] {
+            window.Timer1Timer();
+            paint(window);
+        }));
+        clock.advanceMinute();
+        minute.push_back(timedMs([&] {
+            window.Timer1Timer();
+            paint(window);
+        }));
+    }
+
+    const auto row = [](const char* what, const std::vector<double>& ms) {
+        const Figures f = figuresOf(ms);
+        std::printf("  %-52s %8.2f ms %8.2f ms   %s\n", what, f.median, f.worst,
+                    f.worst < 100 ? "ok" : "OVER");
+    };
+    std::printf("\nStatistik window on a log of %lld lines (%.1f MB), offscreen; %d runs each\n", Lines,
+                QFileInfo(log).size() / 1e6, Runs);
+    std::printf("  %-52s %11s %11s   target: under 100 ms\n", "", "median", "worst");
+    row("opening, first reading of the log", cold);
+    row("opening, log already read for the clocks", warm);
+    row("refresh, log unchanged (the look each second)", unchanged);
+    row("refresh, one line appended (redrawn)", appended);
+    row("refresh, a minute on (running period redrawn)", minute);
+    if (messages.count != 0) {
+        std::printf("unexpected: %d messages\n", messages.count);
+        return 1;
+    }
+    return 0;
+}
