@@ -1,13 +1,21 @@
 #pragma once
 
 #include "core/LogLine.h"
+#include "core/MessageDisplay.h"
 #include "core/TextCodec.h"
 #include "core/TextConversions.h"
 
 #include <QByteArray>
 #include <QDate>
+#include <QDateTime>
+#include <QFileInfo>
+
+#include <chrono>
+#include <thread>
 
 inline const QString BenchDateFormat = QStringLiteral("dd.MM.yyyy");
+
+// Logs and what a benchmark needs around them.
 
 // Three periods a day, the last ones today, in the log's own format.
 inline QByteArray logLines(qint64 lines, const QDate& today)
@@ -31,4 +39,22 @@ inline QByteArray logLines(qint64 lines, const QDate& today)
                durationTextSeconds(duration).toLatin1() + ';' + encodeLine(comment) + "\r\n";
     }
     return out;
+}
+
+class CountingMessages : public MessageDisplay
+{
+public:
+    void message(const QString&) override { ++count; }
+    void error(const QString&) override { ++count; }
+    int count = 0;
+};
+
+// Waits until the file's stamp is old enough for the cache to trust a read of it.
+inline void letStampAge(const QString& path)
+{
+    const QDateTime changed = QFileInfo(path).metadataChangeTime();
+    const qint64 waitMs = 2100 - changed.msecsTo(QDateTime::currentDateTime());
+    if (waitMs > 0) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(waitMs));
+    }
 }

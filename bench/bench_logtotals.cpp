@@ -30,14 +30,6 @@ using Clocked = std::chrono::steady_clock;
 
 const QString& Format = BenchDateFormat;
 
-class CountingMessages : public MessageDisplay
-{
-public:
-    void message(const QString&) override { ++count; }
-    void error(const QString&) override { ++count; }
-    int count = 0;
-};
-
 double msSince(Clocked::time_point t0)
 {
     return std::chrono::duration<double, std::milli>(Clocked::now() - t0).count();
@@ -121,16 +113,6 @@ struct Row
     double wcMs = 0, fullMs = 0, naiveMs = 0, refreshUs = 0, appendUs = 0;
     bool agree = false;
 };
-
-// Waits until the file's stamp is old enough for the cache to trust a read of it.
-void letStampAge(const QString& path)
-{
-    const QDateTime changed = QFileInfo(path).metadataChangeTime();
-    const qint64 waitMs = 2100 - changed.msecsTo(QDateTime::currentDateTime());
-    if (waitMs > 0) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(waitMs));
-    }
-}
 
 Row measure(const QString& path, qint64 lines, const QDate& today)
 {

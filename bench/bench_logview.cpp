@@ -1,4 +1,5 @@
 // Times the log viewer on a decade of log: 100,000 lines, offscreen. Prints, never asserts.
+#include "BenchLog.h"
 #include "core/Clock.h"
 #include "core/LogFiles.h"
 #include "core/LogLine.h"
@@ -26,14 +27,6 @@ namespace {
 constexpr int Lines = 100'000;
 constexpr int Runs = 5;
 constexpr double TargetMs = 300.0;
-
-class CountingMessages : public MessageDisplay
-{
-public:
-    void message(const QString&) override { ++count; }
-    void error(const QString&) override { ++count; }
-    int count = 0;
-};
 
 // About 27 periods a day for ten years up to today, so "akt. Monat" finds a month's worth.
 QByteArray generateLog(const QDate& today)

@@ -25,14 +25,6 @@ using Clocked = std::chrono::steady_clock;
 constexpr qint64 Lines = 100'000;
 constexpr int Runs = 21;
 
-class CountingMessages : public MessageDisplay
-{
-public:
-    void message(const QString&) override { ++count; }
-    void error(const QString&) override { ++count; }
-    int count = 0;
-};
-
 // The wall clock, and a monotonic one the benchmark moves on to pass the minute.
 class SteppedClock : public Clock
 {
@@ -69,14 +61,6 @@ void paint(TStatistik& window)
 {
     window.repaint();
     QApplication::processEvents();
-}
-
-void letStampAge(const QString& path)
-{
-    const qint64 waitMs = 2100 - QFileInfo(path).metadataChangeTime().msecsTo(QDateTime::currentDateTime());
-    if (waitMs > 0) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(waitMs));
-    }
 }
 
 void append(const QString& path, const QByteArray& bytes)
