@@ -21,6 +21,24 @@ double hours(qint64 seconds)
     return double(seconds) / 3600;
 }
 
+// Whole hours from 0 to a little above `highest`, in steps of 1, 2 or 5 times a power of ten,
+// at most eight of them, so that no label repeats.
+void setWholeHours(QValueAxis* axis, double highest)
+{
+    const double top = std::max(1.0, std::ceil(highest * 1.05));
+    double step = 1;
+    for (double scale = 1;; scale *= 10) {
+        const auto fits = [&](double s) { return top / s <= 8; };
+        if (fits(scale) || fits(2 * scale) || fits(5 * scale)) {
+            step = fits(scale) ? scale : fits(2 * scale) ? 2 * scale : 5 * scale;
+            break;
+        }
+    }
+    const int steps = int(std::ceil(top / step));
+    axis->setRange(0, steps * step);
+    axis->setTickCount(steps + 1);
+}
+
 } // namespace
 
 HistoryChart::HistoryChart(const QString& title, QWidget* parent)
@@ -44,7 +62,6 @@ HistoryChart::HistoryChart(const QString& title, QWidget* parent)
     m_categories->setLabelsAngle(-90);
     m_hours->setTitleText(QStringLiteral("Stunden"));
     m_hours->setLabelFormat(QStringLiteral("%.0f"));
-    m_hours->setMin(0);
     chart->addAxis(m_categories, Qt::AlignBottom);
     chart->addAxis(m_hours, Qt::AlignLeft);
     for (QAbstractSeries* s : chart->series()) {
@@ -80,9 +97,7 @@ void HistoryChart::showBars(const std::vector<HistoryBar>& bars, const QStringLi
     if (m_categories->categories() != labels) {
         m_categories->setCategories(labels);
     }
-    // Whole hours on the axis, a little room above the highest bar.
-    m_hours->setRange(0, std::max(1.0, std::ceil(hours(highest) * 1.05)));
-    m_hours->applyNiceNumbers();
+    setWholeHours(m_hours, hours(highest));
     m_limit->clear();
     if (limitSeconds) {
         // Across the whole chart: from the left edge of the first bar to the right of the last.

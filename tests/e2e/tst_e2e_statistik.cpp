@@ -8,6 +8,8 @@
 
 #include <QtTest>
 
+#include <functional>
+
 using namespace ProgramWindows;
 
 namespace {
@@ -15,12 +17,30 @@ namespace {
 constexpr int TickMs = 990;
 const QString StatistikTitle = QStringLiteral("Statistik");
 
-// The program's other windows titled like its balloon: the icon itself and its message boxes.
+// Qt's balloon at an XEmbed icon is a window of the tooltip type; a message box would be a dialog.
 QList<WindowId> balloonsOf(const Desktop& desktop, qint64 pid)
 {
-    QList<WindowId> windows = desktop.shownWindowsTitled(pid, BoxTitle);
-    windows.removeAll(desktop.trayIconOf(pid));
-    return windows;
+    QList<WindowId> balloons;
+    for (const WindowId window : desktop.shownWindowsOf(pid)) {
+        const CommandResult type = runCommand(
+            QStringLiteral("xprop"),
+            {QStringLiteral("-id"), QString::number(window), QStringLiteral("_NET_WM_WINDOW_TYPE")}, 10000,
+            desktop.environment());
+        if (type.ok() && type.out.contains("_NET_WM_WINDOW_TYPE_TOOLTIP")) {
+            balloons << window;
+        }
+    }
+    return balloons;
+}
+
+// Shown windows of the program that are neither its balloon nor one of `known`: a box, say.
+QList<WindowId> otherWindowsOf(const Desktop& desktop, qint64 pid, const QList<WindowId>& known)
+{
+    QList<WindowId> others = desktop.shownWindowsOf(pid);
+    for (const WindowId window : balloonsOf(desktop, pid) + known) {
+        others.removeAll(window);
+    }
+    return others;
 }
 
 // A balloon is drawn in the tooltip colours; a message box would be a window-grey dialog.
@@ -33,16 +53,17 @@ bool looksLikeABalloon(const QImage& image)
     return middle.blue() < middle.red() - 15 && middle.lightness() > 180;
 }
 
-// Distinct colours in a picture: a chart has bars, grid and labels, an empty window next to none.
-int colourCount(const QImage& image)
+// Whether some pixel of the picture is of the kind `matches` wants.
+bool hasPixel(const QImage& image, const std::function<bool(const QColor&)>& matches)
 {
-    QSet<QRgb> colours;
-    for (int y = 0; y < image.height(); y += 3) {
-        for (int x = 0; x < image.width(); x += 3) {
-            colours.insert(image.pixel(x, y));
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if (matches(image.pixelColor(x, y))) {
+                return true;
+            }
         }
     }
-    return colours.size();
+    return false;
 }
 
 } // namespace
@@ -82,10 +103,16 @@ void tst_e2e_statistik::allowanceWarnsAtTheIconAndStatistikOpensFromTheMenu()
     running.start();
 
     QList<WindowId> balloons;
-    QVERIFY2(waitUntil([&] { return !(balloons = balloonsOf(desktop, zvl->pid())).isEmpty(); }, 120000),
-             "no message at the icon after a minute's period");
+    if (!waitUntil([&] { return !(balloons = balloonsOf(desktop, zvl->pid())).isEmpty(); }, 120000)) {
+        const QString shot = scenario.keepScreenshot(QStringLiteral("14-no-balloon"));
+        QFAIL(qPrintable(
+            QStringLiteral("no message at the icon after a minute's period; %1 windows shown; see %2")
+                .arg(desktop.shownWindowsOf(zvl->pid()).size())
+                .arg(shot)));
+    }
     const qint64 warnedAfterMs = running.elapsed();
     const QString shot = scenario.keepScreenshot(QStringLiteral("14-allowance-balloon"));
+    QVERIFY2(otherWindowsOf(desktop, zvl->pid(), {mainWindow}).isEmpty(), "a box came with the message");
     const QImage balloon = desktop.grab(balloons.first());
     qInfo("the balloon came %lld ms into the period; screenshot %s", warnedAfterMs, qPrintable(shot));
     QVERIFY2(warnedAfterMs >= 58 * 1000, "the message came before 48 minutes were reached");
@@ -123,9 +150,14 @@ void tst_e2e_statistik::allowanceWarnsAtTheIconAndStatistikOpensFromTheMenu()
     QVERIFY(!window.isNull());
     QVERIFY2(window.width() >= 600 && window.height() >= 500,
              "the Statistik window is too small for its charts");
-    QVERIFY2(colourCount(window) > 20, "the Statistik window shows nothing");
-    // The running total reached the share once; no second message came, and no box.
+    QVERIFY2(hasPixel(window, [](const QColor& c) { return c.blue() > 180 && c.red() < 90; }),
+             "the Statistik window draws no bars");
+    QVERIFY2(
+        hasPixel(window, [](const QColor& c) { return c.red() > 150 && c.green() < 80 && c.blue() < 80; }),
+        "the Statistik window draws no allowance line");
+    // No second message came, and no box.
     QVERIFY(balloonsOf(desktop, zvl->pid()).size() <= 1);
+    QVERIFY(otherWindowsOf(desktop, zvl->pid(), {mainWindow, statistik}).isEmpty());
 
     QVERIFY(zvl->terminate());
     QVERIFY(zvl->exitedCleanly());

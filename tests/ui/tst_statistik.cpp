@@ -18,6 +18,7 @@
 #include <QSpinBox>
 #include <QTest>
 #include <QToolTip>
+#include <QValueAxis>
 
 #include <sys/stat.h>
 
@@ -82,6 +83,8 @@ class TestStatistik : public QObject
 private slots:
     void chartsAndSummaryShowTheLog();
     void barTellsItsTimeInFullHoursOnHover();
+    void hourAxisCountsInWholeHours_data();
+    void hourAxisCountsInWholeHours();
     void followsAChangedLogAtOnceAndTheRunningPeriodOnceAMinute();
     void settingsAreSavedInTheirOwnSectionAndReadBack();
     void valueThatIsNoValueIsReportedOnceAndNotSet();
@@ -151,6 +154,30 @@ void TestStatistik::barTellsItsTimeInFullHoursOnHover()
     QVERIFY(!r.find<HistoryChart>("chartMonate")->limitLine()->isVisible());
     QVERIFY(r.shown("pAktOnline") && r.shown("pAktMinuten"));
     QVERIFY(!r.shown("pAktKontingent") && !r.shown("pAktRest") && !r.shown("pAktKosten"));
+}
+
+void TestStatistik::hourAxisCountsInWholeHours_data()
+{
+    QTest::addColumn<qint64>("highest");
+    QTest::addColumn<double>("top");
+    QTest::addColumn<int>("ticks");
+    QTest::newRow("nothing") << 0LL << 1.0 << 2;
+    QTest::newRow("48 minutes") << 48 * 60LL << 1.0 << 2;
+    QTest::newRow("eight hours") << 8 * 3600LL << 10.0 << 6;
+    QTest::newRow("41 hours") << 41 * 3600LL << 50.0 << 6;
+    QTest::newRow("a full month") << 744 * 3600LL << 800.0 << 9;
+}
+
+void TestStatistik::hourAxisCountsInWholeHours()
+{
+    QFETCH(qint64, highest);
+    HistoryChart chart(QStringLiteral("t"));
+    chart.showBars({{Today, Today, {highest, 0}}, {Today, Today, {highest / 2, 0}}}, {"a", "b"});
+    const auto* axis = qobject_cast<QValueAxis*>(chart.chart()->axes(Qt::Vertical).first());
+    QCOMPARE(axis->min(), 0.0);
+    QTEST(axis->max(), "top");
+    QTEST(axis->tickCount(), "ticks");
+    QCOMPARE(axis->labelFormat(), QStringLiteral("%.0f"));
 }
 
 void TestStatistik::followsAChangedLogAtOnceAndTheRunningPeriodOnceAMinute()
