@@ -1,6 +1,6 @@
-#include "AllowanceMonitor.h"
+#include "core/AllowanceMonitor.h"
 
-#include "LogTotals.h"
+#include "core/LogTotals.h"
 
 #include <QTimer>
 

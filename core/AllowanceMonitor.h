@@ -1,9 +1,9 @@
 #pragma once
 
-#include "AllowanceWatch.h"
-#include "Clock.h"
-#include "OnlineHistory.h"
-#include "StatisticsSettings.h"
+#include "core/AllowanceWatch.h"
+#include "core/Clock.h"
+#include "core/OnlineHistory.h"
+#include "core/StatisticsSettings.h"
 
 #include <QObject>
 

@@ -1,6 +1,6 @@
-#include "AllowanceWatch.h"
+#include "core/AllowanceWatch.h"
 
-#include "TextConversions.h"
+#include "core/TextConversions.h"
 
 QString AllowanceWatch::check(const QDate& today, qint64 usedSeconds, qint64 allowanceSeconds,
                               int warnPercent)

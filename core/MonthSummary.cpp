@@ -1,6 +1,6 @@
-#include "MonthSummary.h"
+#include "core/MonthSummary.h"
 
-#include "TextConversions.h"
+#include "core/TextConversions.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "OnlineHistory.h"
-#include "StatisticsSettings.h"
+#include "core/OnlineHistory.h"
+#include "core/StatisticsSettings.h"
 
 #include <QString>
 

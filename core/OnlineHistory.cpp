@@ -1,7 +1,7 @@
-#include "OnlineHistory.h"
+#include "core/OnlineHistory.h"
 
-#include "LogTotals.h"
-#include "Stopwatch.h"
+#include "core/LogTotals.h"
+#include "core/Stopwatch.h"
 
 namespace {
 

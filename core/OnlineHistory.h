@@ -1,6 +1,6 @@
 #pragma once
 
-#include "LogTally.h"
+#include "core/LogTally.h"
 
 #include <QDate>
 

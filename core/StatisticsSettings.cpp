@@ -1,4 +1,4 @@
-#include "StatisticsSettings.h"
+#include "core/StatisticsSettings.h"
 
 #include <QLocale>
 #include <QRegularExpression>

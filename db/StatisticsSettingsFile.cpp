@@ -1,4 +1,4 @@
-#include "StatisticsSettingsFile.h"
+#include "db/StatisticsSettingsFile.h"
 
 #include "core/Errors.h"
 #include "core/PosixFile.h"

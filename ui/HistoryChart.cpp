@@ -1,4 +1,4 @@
-#include "HistoryChart.h"
+#include "ui/HistoryChart.h"
 
 #include "core/TextConversions.h"
 

@@ -1,7 +1,7 @@
 #include "uStatistik.h"
 
-#include "HistoryChart.h"
-#include "NoTaskbarEntry.h"
+#include "ui/HistoryChart.h"
+#include "ui/NoTaskbarEntry.h"
 
 #include "core/ErrorReport.h"
 #include "db/StatisticsSettingsFile.h"

@@ -14,7 +14,6 @@ using namespace ProgramWindows;
 
 namespace {
 
-constexpr int TickMs = 990;
 const QString StatistikTitle = QStringLiteral("Statistik");
 
 // Qt's balloon at an XEmbed icon is a window of the tooltip type; a message box would be a dialog.
