@@ -6,6 +6,7 @@
 #include "core/LogFiles.h"
 #include "core/LogTotals.h"
 #include "db/DatabaseLogger.h"
+#include "db/StatisticsConfig.h"
 #include "platform/CombinedLinks.h"
 #include "platform/NotificationIcon.h"
 #include "platform/PppInterfaces.h"
@@ -63,9 +64,10 @@ int main(int argc, char** argv)
     TAboutBox AboutBox;
     TMySQLProperties MySQLProperties(database, messages);
     const auto running = [&MainForm] { return runningPeriodOf(MainForm.state()); };
-    TStatistik Statistik(totals, clock, messages, files.ini_file(), running);
+    StatisticsConfig statistics(files.ini_file(), messages);
+    TStatistik Statistik(totals, clock, messages, statistics, running);
     AllowanceMonitor allowance(
-        totals, clock, [&Statistik] { return Statistik.settings(); }, running,
+        totals, clock, [&statistics] { return statistics.settings(); }, running,
         [&icon](const QString& text) { icon.showMessage(text); });
 
     // Wired before the settings load and connect.

@@ -4,7 +4,7 @@
 #include "ui/NoTaskbarEntry.h"
 
 #include "core/ErrorReport.h"
-#include "db/StatisticsSettingsFile.h"
+#include "db/StatisticsConfig.h"
 
 #include <QCheckBox>
 #include <QDoubleSpinBox>
@@ -39,10 +39,10 @@ QPushButton* button(const char* name, const QString& text)
 
 } // namespace
 
-TStatistik::TStatistik(LogTotals& totals, const Clock& clock, MessageDisplay& messages, QString iniPath,
-                       Running running, QString dateFormat, QWidget* parent)
-    : QWidget(parent, Qt::Window), m_totals(totals), m_clock(clock), m_messages(messages),
-      m_iniPath(std::move(iniPath)), m_running(std::move(running)), m_dateFormat(std::move(dateFormat))
+TStatistik::TStatistik(LogTotals& totals, const Clock& clock, MessageDisplay& messages,
+                       StatisticsConfig& config, Running running, QString dateFormat, QWidget* parent)
+    : QWidget(parent, Qt::Window), m_totals(totals), m_clock(clock), m_messages(messages), m_config(config),
+      m_running(std::move(running)), m_dateFormat(std::move(dateFormat))
 {
     setObjectName(QStringLiteral("Statistik"));
     setWindowTitle(QStringLiteral("Statistik"));
@@ -151,19 +151,13 @@ QGroupBox* TStatistik::createSettings()
 
 void TStatistik::FormCreate()
 {
-    runReported(m_messages, [this] {
-        const StatisticsSettingsFile::Loaded loaded = StatisticsSettingsFile::load(m_iniPath);
-        m_settings = loaded.settings;
-        showSettings();
-        for (const QString& problem : loaded.problems) {
-            m_messages.message(problem);
-        }
-    });
+    runReported(m_messages, [this] { m_config.load(); });
+    showSettings();
 }
 
 void TStatistik::showSettings()
 {
-    const StatisticsSettings& s = m_settings;
+    const StatisticsSettings& s = m_config.settings();
     checkKontingent->setChecked(s.allowanceMinutes.has_value());
     editStunden->setValue(int(s.allowanceMinutes.value_or(0) / 60));
     editMinuten->setValue(int(s.allowanceMinutes.value_or(0) % 60));
@@ -202,9 +196,7 @@ void TStatistik::checkPreisClick()
 void TStatistik::btnSaveClick()
 {
     runReported(m_messages, [this] {
-        const StatisticsSettings entered = enteredSettings();
-        StatisticsSettingsFile::save(m_iniPath, entered);
-        m_settings = entered;
+        m_config.save(enteredSettings());
         showSettings();
         m_logged.reset();
         follow();
@@ -273,12 +265,13 @@ void TStatistik::draw(const OnlineHistory& history)
     }
     chartTage->showBars(history.days, days);
     std::optional<qint64> limit;
-    if (m_settings.allowanceMinutes) {
-        limit = *m_settings.allowanceMinutes * 60;
+    const StatisticsSettings& settings = m_config.settings();
+    if (settings.allowanceMinutes) {
+        limit = *settings.allowanceMinutes * 60;
     }
     chartMonate->showBars(history.months, months, limit);
-    showSummary(m_current, summarize(QStringLiteral("akt. Monat"), history.thisMonth(), m_settings));
-    showSummary(m_previous, summarize(QStringLiteral("Vormonat"), history.previousMonth(), m_settings));
+    showSummary(m_current, summarize(QStringLiteral("akt. Monat"), history.thisMonth(), settings));
+    showSummary(m_previous, summarize(QStringLiteral("Vormonat"), history.previousMonth(), settings));
 }
 
 void TStatistik::showSummary(Summary& s, const MonthSummary& figures)

@@ -13,6 +13,7 @@
 
 class HistoryChart;
 class LogTotals;
+class StatisticsConfig;
 class QCheckBox;
 class QDoubleSpinBox;
 class QFormLayout;
@@ -32,12 +33,11 @@ class TStatistik : public QWidget
 public:
     using Running = std::function<std::optional<RunningPeriod>()>;
 
-    TStatistik(LogTotals& totals, const Clock& clock, MessageDisplay& messages, QString iniPath,
+    TStatistik(LogTotals& totals, const Clock& clock, MessageDisplay& messages, StatisticsConfig& config,
                Running running, QString dateFormat = systemDateFormat(), QWidget* parent = nullptr);
 
-    // Loads the settings; a value that is not one is reported here, once.
+    // Start-up: the settings from the file into force and into the controls.
     void FormCreate();
-    const StatisticsSettings& settings() const { return m_settings; }
     // The look each second while shown: the log at once, the running period once a minute.
     void Timer1Timer();
 
@@ -76,10 +76,9 @@ private:
     LogTotals& m_totals;
     const Clock& m_clock;
     MessageDisplay& m_messages;
-    const QString m_iniPath;
+    StatisticsConfig& m_config;
     Running m_running;
     const QString m_dateFormat;
-    StatisticsSettings m_settings;
     std::optional<OnlineHistory> m_logged; // as the log alone had it at the last look
     QDate m_drawnDay;
     qint64 m_drawnMs = 0;

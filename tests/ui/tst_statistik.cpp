@@ -1,4 +1,5 @@
 #include "core/LogTotals.h"
+#include "db/StatisticsConfig.h"
 #include "tests/support/RecordingMessages.h"
 #include "tests/support/TestClock.h"
 #include "tests/support/TestFiles.h"
@@ -46,7 +47,7 @@ struct Rig
             writeFile(dir.iniPath(), ini);
         }
         window = std::make_unique<TStatistik>(
-            totals, clock, messages, dir.iniPath(), [this] { return running; }, Format);
+            totals, clock, messages, config, [this] { return running; }, Format);
         window->FormCreate();
     }
     template <typename T> T* find(const char* name) const
@@ -65,6 +66,7 @@ struct Rig
     TestClock clock{QDateTime(Today, QTime(20, 0))};
     RecordingMessages messages;
     LogTotals totals{dir.logPath(), clock, messages, Format};
+    StatisticsConfig config{dir.iniPath(), messages};
     std::optional<RunningPeriod> running;
     std::unique_ptr<TStatistik> window;
 };
@@ -232,10 +234,11 @@ void TestStatistik::settingsAreSavedInTheirOwnSectionAndReadBack()
     expected.allowanceMinutes = 30 * 60 + 5;
     expected.warnPercent = 90;
     expected.priceMilliCent = 1900;
-    QCOMPARE(r.window->settings(), expected);
-    TStatistik again(r.totals, r.clock, r.messages, r.dir.iniPath(), {}, Format);
+    QCOMPARE(r.config.settings(), expected);
+    StatisticsConfig reread(r.dir.iniPath(), r.messages);
+    TStatistik again(r.totals, r.clock, r.messages, reread, {}, Format);
     again.FormCreate();
-    QCOMPARE(again.settings(), expected);
+    QCOMPARE(reread.settings(), expected);
     QCOMPARE(again.findChild<QSpinBox*>(QStringLiteral("editMinuten"))->value(), 5);
     QVERIFY(again.findChild<QDoubleSpinBox*>(QStringLiteral("editPreis"))->isEnabled());
 
@@ -243,24 +246,24 @@ void TestStatistik::settingsAreSavedInTheirOwnSectionAndReadBack()
     r.find<QCheckBox>("checkKontingent")->setChecked(false);
     r.find<QCheckBox>("checkPreis")->setChecked(false);
     QTest::mouseClick(r.find<QPushButton>("btnSave"), Qt::LeftButton);
-    QCOMPARE(r.window->settings(), (StatisticsSettings{std::nullopt, 90, std::nullopt}));
-    TStatistik cleared(r.totals, r.clock, r.messages, r.dir.iniPath(), {}, Format);
-    cleared.FormCreate();
-    QCOMPARE(cleared.settings(), r.window->settings());
+    QCOMPARE(r.config.settings(), (StatisticsSettings{std::nullopt, 90, std::nullopt}));
+    StatisticsConfig cleared(r.dir.iniPath(), r.messages);
+    cleared.load();
+    QCOMPARE(cleared.settings(), r.config.settings());
     QVERIFY(r.messages.messages.isEmpty() && r.messages.errors.isEmpty());
 }
 
+// The window reports a value that is none at start-up, not again while it follows the log.
 void TestStatistik::valueThatIsNoValueIsReportedOnceAndNotSet()
 {
-    Rig r("[statistik]\nstat_allowance=30 Stunden\nstat_warn_percent=0\nstat_price_cent=\n");
-    QCOMPARE(r.messages.messages,
-             (QStringList{QStringLiteral("'30 Stunden' ist kein gültiger Wert für stat_allowance"),
-                          QStringLiteral("'0' ist kein gültiger Wert für stat_warn_percent")}));
-    QCOMPARE(r.window->settings(), StatisticsSettings{});
+    Rig r("[statistik]\nstat_allowance=30 Stunden\n");
+    QCOMPARE(r.messages.messages.size(), 1);
+    QVERIFY(!r.find<QCheckBox>("checkKontingent")->isChecked());
     r.window->show();
     r.clock.advanceMs(61'000);
     QTest::qWait(1200);
-    QCOMPARE(r.messages.messages.size(), 2);
+    QCOMPARE(r.messages.messages.size(), 1);
+    QVERIFY(!r.find<HistoryChart>("chartMonate")->limitLine()->isVisible());
 }
 
 QTEST_MAIN(TestStatistik)

@@ -1,0 +1,127 @@
+#include "core/Errors.h"
+#include "db/StatisticsConfig.h"
+#include "tests/support/RecordingMessages.h"
+#include "tests/support/TestFiles.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTest>
+
+#include <sys/stat.h>
+
+namespace {
+
+mode_t modeOf(const QString& path)
+{
+    struct stat st;
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_mode & 0777 : 0;
+}
+
+// The file's lines without the blank ones the writer puts between sections.
+QByteArrayList linesOf(const QByteArray& file)
+{
+    QByteArrayList lines = file.split('\n');
+    lines.removeAll(QByteArray());
+    return lines;
+}
+
+StatisticsSettings allSet()
+{
+    return {30 * 60, 90, 1900};
+}
+
+} // namespace
+
+class TestStatisticsConfig : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void withoutAFileNothingIsSet();
+    void valuesThatAreNoneAreReportedAndNotSet();
+    void savingKeepsEverythingElseOfTheFileAndIsOwnerOnly();
+    void aFileThatCannotBeWrittenKeepsTheSettingsInForce();
+    void aFileThatCannotBeReadKeepsTheSettingsInForce();
+};
+
+void TestStatisticsConfig::withoutAFileNothingIsSet()
+{
+    ProgramDir dir;
+    RecordingMessages messages;
+    StatisticsConfig config(dir.iniPath(), messages);
+    config.load();
+    QCOMPARE(config.settings(), StatisticsSettings{});
+    QCOMPARE(config.settings().warnPercent, 80);
+    QVERIFY(messages.messages.isEmpty() && messages.errors.isEmpty());
+    QVERIFY(!QFile::exists(dir.iniPath()));
+}
+
+void TestStatisticsConfig::valuesThatAreNoneAreReportedAndNotSet()
+{
+    ProgramDir dir;
+    writeFile(dir.iniPath(), "[zvl]\nstat_allowance=10:00\n[statistik]\nstat_allowance=30 Stunden\n"
+                             "stat_warn_percent=0\nstat_price_cent=\n");
+    RecordingMessages messages;
+    StatisticsConfig config(dir.iniPath(), messages);
+    config.load();
+    QCOMPARE(messages.messages,
+             (QStringList{QStringLiteral("'30 Stunden' ist kein gültiger Wert für stat_allowance"),
+                          QStringLiteral("'0' ist kein gültiger Wert für stat_warn_percent")}));
+    // A key of that name in the database section is not ours.
+    QCOMPARE(config.settings(), StatisticsSettings{});
+}
+
+void TestStatisticsConfig::savingKeepsEverythingElseOfTheFileAndIsOwnerOnly()
+{
+    ProgramDir dir;
+    const QByteArray database = "[zvl]\nmysql_server=db.example\nmysql_password=geheim\nmysql_use=1\n";
+    writeFile(dir.iniPath(), database + "\n[eigenes]\nschluessel=wert\n");
+    QVERIFY(QFile::setPermissions(dir.iniPath(), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup |
+                                                     QFile::ReadOther));
+    RecordingMessages messages;
+    StatisticsConfig config(dir.iniPath(), messages);
+    config.load();
+
+    config.save(allSet());
+    QCOMPARE(config.settings(), allSet());
+    QCOMPARE(linesOf(readFile(dir.iniPath())),
+             linesOf(database + "[eigenes]\nschluessel=wert\n[statistik]\nstat_allowance=30:00\n"
+                                "stat_warn_percent=90\nstat_price_cent=1.9\n"));
+    QCOMPARE(modeOf(dir.iniPath()), mode_t(0600));
+
+    StatisticsConfig reread(dir.iniPath(), messages);
+    reread.load();
+    QCOMPARE(reread.settings(), allSet());
+    QVERIFY(messages.messages.isEmpty());
+}
+
+void TestStatisticsConfig::aFileThatCannotBeWrittenKeepsTheSettingsInForce()
+{
+    ProgramDir dir;
+    writeFile(dir.file(QStringLiteral("keine-mappe")), "");
+    const QString path = dir.file(QStringLiteral("keine-mappe/zvl.ini"));
+    RecordingMessages messages;
+    StatisticsConfig config(path, messages);
+    try {
+        config.save(allSet());
+        QFAIL("saved into a folder that is a file");
+    } catch (const ZvlError& e) {
+        QCOMPARE(e.text(), QStringLiteral("In %1 kann nicht geschrieben werden").arg(path));
+    }
+    QCOMPARE(config.settings(), StatisticsSettings{});
+}
+
+void TestStatisticsConfig::aFileThatCannotBeReadKeepsTheSettingsInForce()
+{
+    ProgramDir dir;
+    RecordingMessages messages;
+    StatisticsConfig config(dir.iniPath(), messages);
+    config.save(allSet());
+    QVERIFY(QFile::remove(dir.iniPath()));
+    QVERIFY(QDir().mkdir(dir.iniPath()));
+    QVERIFY_THROWS_EXCEPTION(IoError, config.load());
+    QCOMPARE(config.settings(), allSet());
+}
+
+QTEST_GUILESS_MAIN(TestStatisticsConfig)
+#include "tst_statisticsconfig.moc"
