@@ -5,6 +5,7 @@
 #include "BenchLog.h"
 #include "core/Clock.h"
 #include "core/LogTotals.h"
+#include "db/StatisticsConfig.h"
 #include "ui/uStatistik.h"
 
 #include <QApplication>
@@ -101,11 +102,12 @@ int main(int argc, char** argv)
 
     SteppedClock clock;
     CountingMessages messages;
+    StatisticsConfig config(ini, messages);
     const TStatistik::Running running = [&] { return RunningPeriod{today, 1234}; };
     std::vector<double> cold, warm;
     for (int i = 0; i < Runs; ++i) {
         LogTotals totals(log, clock, messages, BenchDateFormat);
-        TStatistik window(totals, clock, messages, ini, running, BenchDateFormat);
+        TStatistik window(totals, clock, messages, config, running, BenchDateFormat);
         window.FormCreate();
         cold.push_back(timedMs([&] {
             window.show();
@@ -119,7 +121,7 @@ int main(int argc, char** argv)
     }
 
     LogTotals totals(log, clock, messages, BenchDateFormat);
-    TStatistik window(totals, clock, messages, ini, running, BenchDateFormat);
+    TStatistik window(totals, clock, messages, config, running, BenchDateFormat);
     window.FormCreate();
     window.show();
     paint(window);
