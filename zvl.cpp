@@ -67,7 +67,7 @@ int main(int argc, char** argv)
     StatisticsConfig statistics(files.ini_file(), messages);
     TStatistik Statistik(totals, clock, messages, statistics, running);
     AllowanceMonitor allowance(
-        totals, clock, [&statistics] { return statistics.settings(); }, running,
+        totals, clock, messages, [&statistics] { return statistics.settings(); }, running,
         [&icon](const QString& text) { icon.showMessage(text); });
 
     // Wired before the settings load and connect.

@@ -4,10 +4,10 @@
 
 #include <QTimer>
 
-AllowanceMonitor::AllowanceMonitor(LogTotals& totals, const Clock& clock, Settings settings, Running running,
-                                   Show show, QObject* parent)
+AllowanceMonitor::AllowanceMonitor(LogTotals& totals, const Clock& clock, MessageDisplay& messages,
+                                   Settings settings, Running running, Show show, QObject* parent)
     : QObject(parent), m_totals(totals), m_clock(clock), m_settings(std::move(settings)),
-      m_running(std::move(running)), m_show(std::move(show)), m_timer(new QTimer(this))
+      m_running(std::move(running)), m_show(std::move(show)), m_failure(messages), m_timer(new QTimer(this))
 {
     m_timer->setInterval(1000);
     connect(m_timer, &QTimer::timeout, this, &AllowanceMonitor::check);
@@ -19,6 +19,11 @@ void AllowanceMonitor::start()
 }
 
 void AllowanceMonitor::check()
+{
+    m_failure.run([this] { look(); });
+}
+
+void AllowanceMonitor::look()
 {
     const StatisticsSettings settings = m_settings();
     const QDate today = m_clock.now().date();

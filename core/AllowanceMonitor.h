@@ -2,7 +2,9 @@
 
 #include "core/AllowanceWatch.h"
 #include "core/Clock.h"
+#include "core/MessageDisplay.h"
 #include "core/OnlineHistory.h"
+#include "core/ReportedOnce.h"
 #include "core/StatisticsSettings.h"
 
 #include <QObject>
@@ -23,18 +25,21 @@ public:
     using Running = std::function<std::optional<RunningPeriod>()>;
     using Show = std::function<void(const QString&)>;
 
-    AllowanceMonitor(LogTotals& totals, const Clock& clock, Settings settings, Running running, Show show,
-                     QObject* parent = nullptr);
+    AllowanceMonitor(LogTotals& totals, const Clock& clock, MessageDisplay& messages, Settings settings,
+                     Running running, Show show, QObject* parent = nullptr);
 
     void start();
     void check();
 
 private:
+    void look();
+
     LogTotals& m_totals;
     const Clock& m_clock;
     Settings m_settings;
     Running m_running;
     Show m_show;
     AllowanceWatch m_watch;
+    ReportedOnce m_failure;
     QTimer* m_timer;
 };

@@ -42,7 +42,7 @@ QPushButton* button(const char* name, const QString& text)
 TStatistik::TStatistik(LogTotals& totals, const Clock& clock, MessageDisplay& messages,
                        StatisticsConfig& config, Running running, QString dateFormat, QWidget* parent)
     : QWidget(parent, Qt::Window), m_totals(totals), m_clock(clock), m_messages(messages), m_config(config),
-      m_running(std::move(running)), m_dateFormat(std::move(dateFormat))
+      m_running(std::move(running)), m_dateFormat(std::move(dateFormat)), m_lookFailure(messages)
 {
     setObjectName(QStringLiteral("Statistik"));
     setWindowTitle(QStringLiteral("Statistik"));
@@ -234,7 +234,7 @@ void TStatistik::FormShow()
 
 void TStatistik::Timer1Timer()
 {
-    runReported(m_messages, [this] { follow(); });
+    m_lookFailure.run([this] { follow(); });
 }
 
 // A look at the log costs one stat while it is unchanged; the running period adds up a second

@@ -4,6 +4,7 @@
 #include "core/MessageDisplay.h"
 #include "core/MonthSummary.h"
 #include "core/OnlineHistory.h"
+#include "core/ReportedOnce.h"
 #include "core/StatisticsSettings.h"
 #include "core/TextConversions.h"
 
@@ -79,6 +80,7 @@ private:
     StatisticsConfig& m_config;
     Running m_running;
     const QString m_dateFormat;
+    ReportedOnce m_lookFailure;
     std::optional<OnlineHistory> m_logged; // as the log alone had it at the last look
     QDate m_drawnDay;
     qint64 m_drawnMs = 0;

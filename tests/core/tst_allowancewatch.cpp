@@ -5,6 +5,7 @@
 #include "tests/support/TestClock.h"
 #include "tests/support/TestFiles.h"
 
+#include <QDir>
 #include <QTest>
 
 namespace {
@@ -37,6 +38,7 @@ private slots:
     void issueExamples();
     void noAllowanceNoMessage();
     void monitorCountsTheLogAndTheRunningPeriodOfThisMonth();
+    void monitorReportsAnUnreadableLogOnceUntilItReadsAgain();
 };
 
 // An allowance of one hour, warning at 80 %; each look in turn, as one run sees them.
@@ -114,7 +116,7 @@ void TestAllowanceWatch::monitorCountsTheLogAndTheRunningPeriodOfThisMonth()
     std::optional<RunningPeriod> running;
     QStringList shown;
     AllowanceMonitor monitor(
-        totals, clock, [&] { return settings; }, [&] { return running; },
+        totals, clock, boxes, [&] { return settings; }, [&] { return running; },
         [&](const QString& t) { shown << t; });
 
     monitor.check();
@@ -133,6 +135,34 @@ void TestAllowanceWatch::monitorCountsTheLogAndTheRunningPeriodOfThisMonth()
     monitor.check();
     QVERIFY(shown.isEmpty());
     QVERIFY(boxes.errors.isEmpty());
+}
+
+void TestAllowanceWatch::monitorReportsAnUnreadableLogOnceUntilItReadsAgain()
+{
+    ProgramDir dir;
+    QVERIFY(QDir().mkdir(dir.logPath())); // opens, but every read fails
+    TestClock clock(QDateTime(December, QTime(20, 0)));
+    RecordingMessages boxes;
+    LogTotals totals(dir.logPath(), clock, boxes, QStringLiteral("dd.MM.yyyy"));
+    StatisticsSettings settings;
+    settings.allowanceMinutes = 60;
+    QStringList shown;
+    AllowanceMonitor monitor(
+        totals, clock, boxes, [&] { return settings; }, [] { return std::nullopt; },
+        [&](const QString& t) { shown << t; });
+
+    for (int i = 0; i < 3; ++i) {
+        monitor.check();
+    }
+    QCOMPARE(boxes.errors.size(), 1);
+    QVERIFY(QDir().rmdir(dir.logPath()));
+    writeFile(dir.logPath(), "Mi.;30.12.2026;10:00:00;11:00:00;01:00:00;manuell\r\n");
+    monitor.check();
+    QCOMPARE(shown, QStringList{Full + "01:00:00 von 01:00:00"});
+    QVERIFY(QFile::remove(dir.logPath()));
+    QVERIFY(QDir().mkdir(dir.logPath()));
+    monitor.check();
+    QCOMPARE(boxes.errors.size(), 2);
 }
 
 QTEST_GUILESS_MAIN(TestAllowanceWatch)
