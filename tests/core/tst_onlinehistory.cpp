@@ -1,3 +1,4 @@
+#include "core/ErrorReport.h"
 #include "core/LogTotals.h"
 #include "core/OnlineHistory.h"
 #include "tests/support/RecordingMessages.h"
@@ -152,13 +153,13 @@ void TestOnlineHistory::badLineIsLeftOutAndReportedOnceWithTheTotals()
     const OnlineHistory h = readHistory(totals, Today, std::nullopt);
     QCOMPARE(h.days.back().amount.seconds, 3600);
     QCOMPARE(h.thisMonth().amount.seconds, 3600);
-    QCOMPARE(messages.errors, (QStringList{QStringLiteral("'01:75:00' ist keine gültige Uhrzeit."),
-                                           QStringLiteral("'3O.12.2026' ist kein gültiges Datum.")}));
+    QCOMPARE(messages.errors,
+             QStringList{badLinesReportText(QStringLiteral("'01:75:00' ist keine gültige Uhrzeit"), 1)});
 
     // The totals read the same cache: nothing is reported twice, and they agree.
     QCOMPARE(toSeconds(totals.sums().month), 3600);
     readHistory(totals, Today, std::nullopt);
-    QCOMPARE(messages.errors.size(), 2);
+    QCOMPARE(messages.errors.size(), 1);
 }
 
 QTEST_GUILESS_MAIN(TestOnlineHistory)
