@@ -57,7 +57,7 @@ int main(int argc, char** argv)
             return PppPeerName::entryName(ifname, QStringLiteral("/run"), QStringLiteral("/proc"));
         });
     LogTotals totals(files.log_file(), clock, messages);
-    NotificationIcon icon;
+    NotificationIcon icon(QDBusConnection::sessionBus());
     DatabaseLogger database(files.ini_file(), messages);
     TMainForm MainForm(clock, files, links, totals, messages, icon);
     TLogView LogView(files, clock, messages);
@@ -68,7 +68,7 @@ int main(int argc, char** argv)
     TStatistik Statistik(totals, clock, messages, statistics, running);
     AllowanceMonitor allowance(
         totals, clock, messages, [&statistics] { return statistics.settings(); }, running,
-        [&icon](const QString& text) { icon.showMessage(text); });
+        [&icon](const QString& text) { icon.showMessage(QStringLiteral("Zorvel"), text); });
 
     // Wired before the settings load and connect.
     MainForm.setWindows(&AboutBox, &LogView, &MySQLProperties);
@@ -88,7 +88,7 @@ int main(int argc, char** argv)
     });
 
     // Without a notification area the icon could never be clicked.
-    if (!NotificationIcon::isAvailable()) {
+    if (icon.area() == NotificationIcon::Area::None) {
         MainForm.bringToFront();
     }
     return app.exec();

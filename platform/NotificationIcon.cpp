@@ -1,60 +1,222 @@
 #include "platform/NotificationIcon.h"
 
+#include "StatusNotifierItem.h"
+
 #include <QCursor>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDBusServiceWatcher>
+#include <QGuiApplication>
+#include <QMenu>
 #include <QSystemTrayIcon>
+#include <QTimer>
 
-NotificationIcon::NotificationIcon(QObject* parent) : QObject(parent), m_tray(new QSystemTrayIcon(this))
+namespace {
+
+const QString Watcher = QStringLiteral("org.kde.StatusNotifierWatcher");
+const QString WatcherPath = QStringLiteral("/StatusNotifierWatcher");
+const QString Notifications = QStringLiteral("org.freedesktop.Notifications");
+// A panel that does not answer within this is as good as none.
+constexpr int BusTimeoutMs = 3000;
+// How long a message stays up.
+constexpr int MessageMs = 15000;
+// How often the X11 tray is looked for while the icon is not in one; the check asks nothing of
+// the X server, Qt keeps the tray's window up to date.
+constexpr int TrayPollMs = 2000;
+
+// The application id Qt and the desktop entry use.
+const QString ItemId = QStringLiteral("zvl");
+
+} // namespace
+
+NotificationIcon::NotificationIcon(const QDBusConnection& bus, QObject* parent) : QObject(parent), m_bus(bus)
 {
-    connect(m_tray, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
-        if (reason == QSystemTrayIcon::Trigger) {
-            emit leftClicked(QCursor::pos());
-        } else if (reason == QSystemTrayIcon::Context) {
-            emit rightClicked(QCursor::pos());
+    if (m_bus.isConnected()) {
+        m_watcher = new QDBusServiceWatcher(Watcher, m_bus, QDBusServiceWatcher::WatchForOwnerChange, this);
+        connect(m_watcher, &QDBusServiceWatcher::serviceOwnerChanged, this, &NotificationIcon::follow);
+        for (const char* signal : {"StatusNotifierHostRegistered", "StatusNotifierHostUnregistered"}) {
+            m_bus.connect(Watcher, WatcherPath, Watcher, QLatin1String(signal), this, SLOT(follow()));
         }
-    });
+    }
+    // Only X11 has a tray that can come and go under the program's feet.
+    if (QGuiApplication::platformName() == QLatin1String("xcb")) {
+        m_trayPoll = new QTimer(this);
+        m_trayPoll->setInterval(TrayPollMs);
+        connect(m_trayPoll, &QTimer::timeout, this, &NotificationIcon::followTray);
+    }
 }
 
-bool NotificationIcon::isAvailable()
+NotificationIcon::~NotificationIcon()
 {
-    return QSystemTrayIcon::isSystemTrayAvailable();
+    remove();
 }
 
-void NotificationIcon::add(const QIcon& icon, const QString& toolTip)
+void NotificationIcon::setContextMenu(QMenu* menu)
 {
-    m_tray->setIcon(icon);
-    m_tray->setToolTip(toolTip);
-    m_tray->show();
+    m_menu = menu;
+    if (m_item != nullptr) {
+        m_item->setMenu(menu);
+    }
+}
+
+void NotificationIcon::add(const QIcon& icon, const QString& toolTip, const QString& title)
+{
+    m_icon = icon;
+    m_toolTip = toolTip;
+    m_shown = true;
+    if (m_bus.isConnected()) {
+        m_item = new StatusNotifierItem(m_bus, ItemId, this);
+        m_item->setTitle(title);
+        m_item->setIcon(icon);
+        m_item->setToolTip(toolTip);
+        m_item->setMenu(m_menu);
+        connect(m_item, &StatusNotifierItem::activated, this, &NotificationIcon::leftClicked);
+        connect(m_item, &StatusNotifierItem::contextMenuRequested, this, &NotificationIcon::rightClicked);
+    }
+    if (m_trayPoll != nullptr) {
+        m_trayPoll->start();
+    }
+    follow();
 }
 
 void NotificationIcon::setIcon(const QIcon& icon)
 {
-    m_tray->setIcon(icon);
+    m_icon = icon;
+    if (m_item != nullptr) {
+        m_item->setIcon(icon);
+    }
+    if (m_tray != nullptr) {
+        m_tray->setIcon(icon);
+    }
 }
 
 void NotificationIcon::remove()
 {
-    m_tray->hide();
+    m_shown = false;
+    if (m_trayPoll != nullptr) {
+        m_trayPoll->stop();
+    }
+    if (m_item != nullptr) {
+        m_item->withdraw();
+    }
+    if (m_tray != nullptr) {
+        m_tray->hide();
+    }
+    m_area = Area::None;
 }
 
-void NotificationIcon::showMessage(const QString& text)
+bool NotificationIcon::statusNotifierHostPresent() const
 {
-    if (!isAvailable() || !m_tray->isVisible()) {
+    if (!m_bus.isConnected() || !m_bus.interface()->isServiceRegistered(Watcher)) {
+        return false;
+    }
+    QDBusMessage get = QDBusMessage::createMethodCall(
+        Watcher, WatcherPath, QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
+    get << Watcher << QStringLiteral("IsStatusNotifierHostRegistered");
+    const QDBusMessage reply = m_bus.call(get, QDBus::Block, BusTimeoutMs);
+    // A watcher without a panel shows nothing.
+    return reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty() &&
+           reply.arguments().first().value<QDBusVariant>().variant().toBool();
+}
+
+bool NotificationIcon::registerWithWatcher()
+{
+    if (m_item == nullptr || !m_item->publish()) {
+        return false;
+    }
+    QDBusMessage call = QDBusMessage::createMethodCall(Watcher, WatcherPath, Watcher,
+                                                       QStringLiteral("RegisterStatusNotifierItem"));
+    call << m_item->serviceName();
+    return m_bus.call(call, QDBus::Block, BusTimeoutMs).type() == QDBusMessage::ReplyMessage;
+}
+
+// Where the icon belongs now. Asking Qt whether there is a tray must wait until no panel is on
+// the bus: Qt decides once per process, at that first question, whether its icons go over the
+// bus, and then they would never reach an X11 tray.
+void NotificationIcon::follow()
+{
+    if (!m_shown) {
         return;
     }
-    m_tray->showMessage(QStringLiteral("Zorvel"), text, QSystemTrayIcon::Information, 15000);
+    if (statusNotifierHostPresent()) {
+        // Registered afresh also when the watcher was replaced: a new one knows no items.
+        if (registerWithWatcher()) {
+            moveTo(Area::StatusNotifier);
+            return;
+        }
+    }
+    if (m_item != nullptr) {
+        m_item->withdraw();
+    }
+    if (m_trayPoll != nullptr && QSystemTrayIcon::isSystemTrayAvailable()) {
+        moveTo(Area::XEmbed);
+        return;
+    }
+    moveTo(Area::None);
 }
 
-bool NotificationIcon::isShown() const
+// The panel on the bus announces itself; the X11 tray is looked for.
+void NotificationIcon::followTray()
 {
-    return m_tray->isVisible();
+    if (m_shown && m_area != Area::StatusNotifier &&
+        QSystemTrayIcon::isSystemTrayAvailable() != (m_area == Area::XEmbed)) {
+        follow();
+    }
 }
 
-QIcon NotificationIcon::icon() const
+void NotificationIcon::moveTo(Area area)
 {
-    return m_tray->icon();
+    if (area == Area::XEmbed) {
+        QSystemTrayIcon* icon = tray();
+        icon->setIcon(m_icon);
+        icon->setToolTip(m_toolTip);
+        icon->show();
+    } else if (m_tray != nullptr) {
+        m_tray->hide();
+    }
+    if (area == m_area) {
+        return;
+    }
+    m_area = area;
+    emit areaChanged(area);
 }
 
-QString NotificationIcon::toolTip() const
+QSystemTrayIcon* NotificationIcon::tray()
 {
-    return m_tray->toolTip();
+    if (m_tray == nullptr) {
+        m_tray = new QSystemTrayIcon(this);
+        connect(m_tray, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
+            if (reason == QSystemTrayIcon::Trigger) {
+                emit leftClicked(QCursor::pos());
+            } else if (reason == QSystemTrayIcon::Context) {
+                emit rightClicked(QCursor::pos());
+            }
+        });
+    }
+    return m_tray;
+}
+
+bool NotificationIcon::showMessage(const QString& title, const QString& text)
+{
+    if (m_area == Area::XEmbed && m_tray != nullptr) {
+        m_tray->showMessage(title, text, QSystemTrayIcon::Information, MessageMs);
+        return true;
+    }
+    if (m_area != Area::StatusNotifier || !notificationServiceThere()) {
+        return false;
+    }
+    QDBusMessage notify =
+        QDBusMessage::createMethodCall(Notifications, QStringLiteral("/org/freedesktop/Notifications"),
+                                       Notifications, QStringLiteral("Notify"));
+    notify << QStringLiteral("Zorvel") << uint(0) << QString() << title << text << QStringList()
+           << QVariantMap() << MessageMs;
+    // Sent without waiting: the panel's desktop shows it, or has no notification service at all.
+    return m_bus.send(notify);
+}
+
+bool NotificationIcon::notificationServiceThere() const
+{
+    QDBusConnectionInterface* bus = m_bus.interface();
+    return bus->isServiceRegistered(Notifications) ||
+           bus->activatableServiceNames().value().contains(Notifications);
 }

@@ -1,37 +1,77 @@
 #pragma once
 
+#include <QDBusConnection>
 #include <QIcon>
 #include <QObject>
 #include <QPoint>
+#include <QPointer>
 
+class QDBusServiceWatcher;
+class QMenu;
 class QSystemTrayIcon;
+class QTimer;
+class StatusNotifierItem;
 
 // The program's icon in the desktop's notification area: added once, its image switched in place,
 // removed at exit. Clicks arrive as signals with the cursor position.
+//
+// It goes wherever the desktop has a notification area, and follows it when that changes: a
+// StatusNotifierItem panel on the session bus (preferred: it is what current desktops and every
+// Wayland session offer), else the X11 system tray.
 class NotificationIcon : public QObject
 {
     Q_OBJECT
 
 public:
-    explicit NotificationIcon(QObject* parent = nullptr);
+    enum class Area { None, StatusNotifier, XEmbed };
+    Q_ENUM(Area)
 
-    // Whether the desktop offers a notification area at all.
-    static bool isAvailable();
+    // `bus` is the session bus the desktop's panel listens on (a disconnected one: X11 tray only).
+    explicit NotificationIcon(const QDBusConnection& bus, QObject* parent = nullptr);
+    ~NotificationIcon() override;
 
-    void add(const QIcon& icon, const QString& toolTip);
+    // Offered to StatusNotifierItem panels, which draw it themselves. The X11 tray gets no menu:
+    // its right click arrives as rightClicked, and the program opens the menu itself.
+    void setContextMenu(QMenu* menu);
+    void add(const QIcon& icon, const QString& toolTip, const QString& title);
     void setIcon(const QIcon& icon);
     void remove();
-    // A passing message at the icon, never a box; nothing without a notification area.
-    void showMessage(const QString& text);
+    // A passing message at the icon, never a box: the X11 tray's balloon, or beside a panel the
+    // desktop's notification service. False, and nothing shown, where neither is there.
+    bool showMessage(const QString& title, const QString& text);
 
-    bool isShown() const;
-    QIcon icon() const;
-    QString toolTip() const;
+    // Added and not removed, whether or not an area shows it.
+    bool isShown() const { return m_shown; }
+    // Where the icon is now.
+    Area area() const { return m_area; }
+    QIcon icon() const { return m_icon; }
+    QString toolTip() const { return m_toolTip; }
 
 signals:
     void leftClicked(const QPoint& cursorPos);
     void rightClicked(const QPoint& cursorPos);
+    // The icon moved to another area, or lost the last one (Area::None).
+    void areaChanged(NotificationIcon::Area area);
+
+private slots:
+    void follow();
 
 private:
-    QSystemTrayIcon* m_tray;
+    void followTray();
+    bool statusNotifierHostPresent() const;
+    bool registerWithWatcher();
+    bool notificationServiceThere() const;
+    void moveTo(Area area);
+    QSystemTrayIcon* tray();
+
+    QDBusConnection m_bus;
+    StatusNotifierItem* m_item = nullptr;
+    QSystemTrayIcon* m_tray = nullptr;
+    QDBusServiceWatcher* m_watcher = nullptr;
+    QTimer* m_trayPoll = nullptr;
+    QPointer<QMenu> m_menu;
+    QIcon m_icon;
+    QString m_toolTip;
+    bool m_shown = false;
+    Area m_area = Area::None;
 };

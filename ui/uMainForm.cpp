@@ -63,6 +63,7 @@ TMainForm::TMainForm(const Clock& clock, LogFiles& files, LinkSource& links, Log
     connect(Timer1, &QTimer::timeout, this, &TMainForm::Timer1Timer);
     connect(&m_icon, &NotificationIcon::leftClicked, this, &TMainForm::trayLeftClick);
     connect(&m_icon, &NotificationIcon::rightClicked, this, &TMainForm::trayRightClick);
+    connect(&m_icon, &NotificationIcon::areaChanged, this, &TMainForm::trayAreaChanged);
 
     FormCreate();
     Timer1->start();
@@ -161,7 +162,8 @@ void TMainForm::FormCreate()
 {
     IconActive = QIcon(QStringLiteral(":/icons/Z_AKTIV"));
     IconInactive = QIcon(QStringLiteral(":/icons/Z_NICHT_AKTIV"));
-    m_icon.add(IconInactive, QStringLiteral(" Zorvel "));
+    m_icon.setContextMenu(PopupMenu1);
+    m_icon.add(IconInactive, QStringLiteral(" Zorvel "), QStringLiteral("Zorvel"));
     runReported(m_messages, [this] {
         if (m_files.hasCheckpoint()) {
             m_files.recover_checkpoint();
@@ -281,6 +283,14 @@ void TMainForm::trayLeftClick()
 void TMainForm::trayRightClick(const QPoint& cursorPos)
 {
     PopupMenu1->popup(cursorPos);
+}
+
+// With the last notification area gone, the window is the only way left to the program.
+void TMainForm::trayAreaChanged()
+{
+    if (m_icon.area() == NotificationIcon::Area::None) {
+        bringToFront();
+    }
 }
 
 void TMainForm::Beenden1Click()

@@ -70,6 +70,7 @@ private:
     void FormDestroy();
     void trayLeftClick();
     void trayRightClick(const QPoint& cursorPos);
+    void trayAreaChanged();
     void Beenden1Click();
     void Info1Click();
     void LogdateiBetrachter1Click();

@@ -73,7 +73,8 @@ struct Fixture
     LogFiles files{dir.programPath, messages};
     FakeLinks links;
     LogTotals totals{files.log_file(), clock, messages};
-    NotificationIcon icon;
+    // No bus: nothing here may reach the machine's session bus.
+    NotificationIcon icon{QDBusConnection(QStringLiteral("none"))};
     std::unique_ptr<TMainForm> form;
 };
 

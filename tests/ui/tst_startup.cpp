@@ -27,6 +27,9 @@ std::unique_ptr<QProcess> startProgram(const ProgramDir& dir)
     auto process = std::make_unique<QProcess>();
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    // A bus that is not there: the program must not reach the machine's session bus.
+    env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"),
+               QStringLiteral("unix:path=") + dir.path() + QStringLiteral("/no-bus"));
     process->setProcessEnvironment(env);
     process->setWorkingDirectory(dir.path());
     process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
