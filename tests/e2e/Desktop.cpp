@@ -2,8 +2,10 @@
 
 #include "tests/e2e/Command.h"
 
+#include <QDir>
 #include <QFile>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 
 namespace {
 
@@ -38,6 +40,30 @@ QList<WindowId> windowsBelowPanel(const QString& tree)
     return found;
 }
 
+// "View 0 (role xdg_toplevel, PID 123, surface ID 13, top-level window 'Title' of app, 0x...):"
+// followed by "position: (x, y) -> (x2, y2)".
+QList<WaylandWindow> toplevelsInSceneGraph(const QString& graph)
+{
+    static const QRegularExpression view(
+        QStringLiteral("role xdg_toplevel, PID (\\d+), .*top-level window '(.*)'(?: of [^,]*)?, 0x"));
+    static const QRegularExpression position(
+        QStringLiteral("position: \\((-?\\d+), (-?\\d+)\\) -> \\((-?\\d+), (-?\\d+)\\)"));
+    QList<WaylandWindow> windows;
+    for (const QString& line : graph.split(QLatin1Char('\n'))) {
+        const QRegularExpressionMatch v = view.match(line);
+        if (v.hasMatch()) {
+            windows.append({v.captured(2), v.captured(1).toLongLong(), {}});
+            continue;
+        }
+        const QRegularExpressionMatch p = position.match(line);
+        if (p.hasMatch() && !windows.isEmpty() && windows.last().place.isNull()) {
+            windows.last().place = QRect(QPoint(p.captured(1).toInt(), p.captured(2).toInt()),
+                                         QPoint(p.captured(3).toInt() - 1, p.captured(4).toInt() - 1));
+        }
+    }
+    return windows;
+}
+
 } // namespace
 
 Desktop Desktop::fromEnvironment()
@@ -53,13 +79,18 @@ Desktop Desktop::fromEnvironment()
     for (const QByteArray& line : file.readAll().split('\n')) {
         if (line.startsWith("E2E_DISPLAY=")) {
             desktop.m_display = QString::fromLocal8Bit(line.mid(12));
+        } else if (line.startsWith("E2E_WAYLAND_DISPLAY=")) {
+            desktop.m_waylandDisplay = QString::fromLocal8Bit(line.mid(20));
+        } else if (line.startsWith("E2E_WAYLAND_RUNTIME=")) {
+            desktop.m_waylandRuntime = QString::fromLocal8Bit(line.mid(20));
         } else if (line.startsWith("E2E_UNAVAILABLE=")) {
             desktop.m_unavailable = QString::fromLocal8Bit(line.mid(16));
         } else if (line.startsWith("E2E_BROKEN=")) {
             desktop.m_broken = QString::fromLocal8Bit(line.mid(11));
         }
     }
-    if (desktop.m_display.isEmpty() && desktop.m_unavailable.isEmpty() && desktop.m_broken.isEmpty()) {
+    if (desktop.m_display.isEmpty() && desktop.m_waylandDisplay.isEmpty() &&
+        desktop.m_unavailable.isEmpty() && desktop.m_broken.isEmpty()) {
         desktop.m_unavailable = QStringLiteral("%1 names no display").arg(envFile);
     }
     return desktop;
@@ -69,8 +100,50 @@ QProcessEnvironment Desktop::environment() const
 {
     QProcessEnvironment env;
     env.insert(QStringLiteral("PATH"), QStringLiteral("/usr/local/bin:/usr/bin:/bin:/usr/sbin:/sbin"));
-    env.insert(QStringLiteral("DISPLAY"), m_display);
+    if (isWayland()) {
+        // A full path: the program keeps a runtime folder of its own.
+        env.insert(QStringLiteral("WAYLAND_DISPLAY"), m_waylandDisplay);
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_waylandRuntime);
+    } else {
+        env.insert(QStringLiteral("DISPLAY"), m_display);
+    }
     return env;
+}
+
+QList<WaylandWindow> Desktop::waylandWindows() const
+{
+    // The scene graph is written once, then the stream stays open: the timeout ends it.
+    const CommandResult r =
+        runCommand(QStringLiteral("timeout"),
+                   {QStringLiteral("2"), QStringLiteral("weston-debug"), QStringLiteral("scene-graph")},
+                   CommandTimeoutMs, environment());
+    return toplevelsInSceneGraph(QString::fromLocal8Bit(r.out));
+}
+
+int Desktop::countShownTitled(qint64 pid, const QString& title) const
+{
+    if (!isWayland()) {
+        return int(shownWindowsTitled(pid, title).size());
+    }
+    int count = 0;
+    for (const WaylandWindow& window : waylandWindows()) {
+        count += window.pid == pid && window.title == title ? 1 : 0;
+    }
+    return count;
+}
+
+bool Desktop::waylandScreenshot(const QString& path) const
+{
+    // weston-screenshooter writes into its working folder under a name of its own.
+    QTemporaryDir folder;
+    const CommandResult r =
+        runCommand(QStringLiteral("sh"),
+                   {QStringLiteral("-c"), QStringLiteral("cd \"$1\" && weston-screenshooter"),
+                    QStringLiteral("sh"), folder.path()},
+                   CommandTimeoutMs, environment());
+    const QStringList shots = QDir(folder.path()).entryList({QStringLiteral("*.png")});
+    QFile::remove(path);
+    return r.ok() && shots.size() == 1 && QFile::copy(folder.filePath(shots.first()), path);
 }
 
 QString Desktop::xdotool(const QStringList& args, bool* ok) const
@@ -219,6 +292,9 @@ QImage Desktop::grab(WindowId window) const
 
 bool Desktop::screenshot(const QString& path) const
 {
+    if (isWayland()) {
+        return waylandScreenshot(path);
+    }
     return runCommand(QStringLiteral("import"), {QStringLiteral("-window"), QStringLiteral("root"), path},
                       CommandTimeoutMs, environment())
         .ok();

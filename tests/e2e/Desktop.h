@@ -9,8 +9,17 @@
 
 using WindowId = quint64;
 
-// One private X display with a notification area (from the desktop fixture), and what a user
-// does on it: look at windows and icons, click, type.
+// A Wayland compositor's top-level window, as its scene graph lists it.
+struct WaylandWindow
+{
+    QString title;
+    qint64 pid = 0;
+    QRect place;
+};
+
+// One private desktop from the desktop fixture, and what a user does on it: an X display (with or
+// without an X11 notification area) where windows and icons are looked at, clicked and typed to,
+// or a headless Wayland compositor whose windows are listed and photographed.
 class Desktop
 {
 public:
@@ -22,8 +31,16 @@ public:
     // Empty unless the desktop was started but is unfit for a scenario (a fault of the harness).
     QString brokenReason() const { return m_broken; }
     QString display() const { return m_display; }
-    // An environment for X clients on this display.
+    bool isWayland() const { return !m_waylandDisplay.isEmpty(); }
+    // The Qt platform a program on this desktop gets.
+    QString platform() const { return isWayland() ? QStringLiteral("wayland") : QStringLiteral("xcb"); }
+    // An environment for clients of this desktop (X or Wayland).
     QProcessEnvironment environment() const;
+
+    // Wayland: the top-level windows the compositor shows.
+    QList<WaylandWindow> waylandWindows() const;
+    // Shown windows of process `pid` whose whole title is `title`, on either kind of desktop.
+    int countShownTitled(qint64 pid, const QString& title) const;
 
     // The icon windows embedded in the notification area, of any program.
     QList<WindowId> trayIconWindows() const;
@@ -53,8 +70,11 @@ private:
     QList<WindowId> windowsInTray() const;
     qint64 pidOf(WindowId window) const;
     QString xdotool(const QStringList& args, bool* ok = nullptr) const;
+    bool waylandScreenshot(const QString& path) const;
 
     QString m_display;
+    QString m_waylandDisplay;
+    QString m_waylandRuntime;
     QString m_unavailable;
     QString m_broken;
 };

@@ -75,16 +75,20 @@ QProcessEnvironment Program::environment() const
     };
     QProcessEnvironment env = m_desktop.environment();
     env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), m_desktop.platform());
     env.insert(QStringLiteral("HOME"), home);
+    // Its own also on Wayland: the compositor's socket is named by its full path.
     env.insert(QStringLiteral("XDG_RUNTIME_DIR"), ownFolder(home + QStringLiteral("/xdg-runtime")));
     // The single-instance lock and socket live there: scenarios side by side stay apart, and
     // nothing is left in the system's /tmp.
     env.insert(QStringLiteral("TMPDIR"), ownFolder(home + QStringLiteral("/tmp")));
-    // Never the machine's own system bus.
+    // Never the machine's own buses, nor one started for the display.
     env.insert(QStringLiteral("DBUS_SYSTEM_BUS_ADDRESS"),
                m_systemBus.isEmpty() ? QStringLiteral("unix:path=") + m_workDir + QStringLiteral("/no-system-bus")
                                      : m_systemBus);
+    env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"),
+               m_sessionBus.isEmpty() ? QStringLiteral("unix:path=") + m_workDir + QStringLiteral("/no-session-bus")
+                                      : m_sessionBus);
     return env;
 }
 

@@ -61,6 +61,9 @@ public:
     void runAs(uint uid, uint gid, const QString& home);
     // The D-Bus address the program takes for the system bus; by default one where none is.
     void setSystemBus(const QString& address) { m_systemBus = address; }
+    // The session bus the program is given (DBUS_SESSION_BUS_ADDRESS); without one, a bus
+    // that is not there, so that it never reaches the machine's or starts one of its own.
+    void setSessionBus(const QString& address) { m_sessionBus = address; }
 
 private:
     bool launch(const QString& program, const QStringList& args);
@@ -76,6 +79,7 @@ private:
     uint m_uid = 0;
     uint m_gid = 0;
     QString m_systemBus;
+    QString m_sessionBus;
     std::unique_ptr<QProcess> m_process;
     qint64 m_pid = 0;
     QByteArray m_output;

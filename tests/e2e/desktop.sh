@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
-# Private desktops for the end-to-end tests: one X server (Xvfb) with a notification area (trayer)
-# per scenario, so that the pointer and the keyboard of one scenario never meet another's windows.
+# Private desktops for the end-to-end tests, one per scenario, so that the pointer and the keyboard
+# of one scenario never meet another's windows. A name may end in the desktop it wants:
+#   <name>          an X server (Xvfb) with an X11 notification area (trayer)
+#   <name>@x11      an X server without one (a StatusNotifierItem panel, if any, is the test's)
+#   <name>@weston   a headless Wayland compositor (weston), with screenshots and its scene graph
 #
-#   desktop.sh start <dir> <probe> <name>...   writes <dir>/<name>.env for each name
+#   desktop.sh start <dir> <probe> <name>[@kind]...   writes <dir>/<name>.env for each name
 #   desktop.sh stop <dir>
 #
 # <probe> is a program that exits 0 once the display offers a notification area; a scenario must
@@ -24,7 +27,7 @@ unavailable_all() {
     local reason=$1
     shift
     for name in "$@"; do
-        echo "E2E_UNAVAILABLE=$reason" >"$dir/$name.env"
+        echo "E2E_UNAVAILABLE=$reason" >"$dir/${name%@*}.env"
     done
     echo "desktop: $reason"
     exit 0
@@ -54,6 +57,7 @@ stop_all() {
     done
     wait
     rm -f "$dir"/*.env
+    rm -rf "$dir"/*.xdg
 }
 
 # Starts Xvfb on a free display; prints its number. Numbers from 200 up leave the low ones to
@@ -86,8 +90,47 @@ start_xvfb() {
     return 1
 }
 
+# A headless weston with a runtime folder of its own; the socket's full path goes to the scenario.
+# --debug lets the tests take screenshots and read the scene graph.
+start_weston() {
+    local name=$1
+    local runtime="$dir/$name.xdg"
+    if ! command -v weston >/dev/null; then
+        echo "E2E_UNAVAILABLE=weston is not installed (Debian package weston)" >"$dir/$name.env"
+        return
+    fi
+    rm -rf "$runtime"
+    mkdir -m 700 -p "$runtime"
+    local socket="wayland-$name"
+    XDG_RUNTIME_DIR="$runtime" setsid weston --backend=headless-backend.so --socket="$socket" \
+        --use-pixman --width=1024 --height=768 --idle-time=0 --debug \
+        </dev/null >"$dir/$name.weston.log" 2>&1 &
+    local pid=$!
+    echo "$pid" >>"$dir/$name.pids"
+    for _ in $(seq 1 100); do
+        kill -0 "$pid" 2>/dev/null || break
+        # The shell client draws the desktop last; until then screenshots show nothing.
+        if [[ -S "$runtime/$socket" ]] && grep -q "weston-desktop-shell" "$dir/$name.weston.log" &&
+            XDG_RUNTIME_DIR="$runtime" WAYLAND_DISPLAY="$socket" timeout 5 weston-info >/dev/null 2>&1; then
+            {
+                echo "E2E_WAYLAND_DISPLAY=$runtime/$socket"
+                echo "E2E_WAYLAND_RUNTIME=$runtime"
+            } >"$dir/$name.env"
+            return
+        fi
+        sleep 0.1
+    done
+    echo "E2E_UNAVAILABLE=weston did not start its headless backend, see $dir/$name.weston.log" >"$dir/$name.env"
+}
+
 start_one() {
-    local name=$1 probe=$2
+    local name=${1%@*} probe=$2
+    local kind=tray
+    [[ "$1" == *@* ]] && kind=${1#*@}
+    if [[ "$kind" == weston ]]; then
+        start_weston "$name"
+        return
+    fi
     local number status
     number=$(start_xvfb "$name")
     status=$?
@@ -97,6 +140,10 @@ start_one() {
         return
     elif [[ $status -ne 0 ]]; then
         echo "E2E_UNAVAILABLE=Xvfb did not start, see $dir/$name.xvfb.log" >"$dir/$name.env"
+        return
+    fi
+    if [[ "$kind" == x11 ]]; then
+        echo "E2E_DISPLAY=:$number" >"$dir/$name.env"
         return
     fi
     DISPLAY=":$number" setsid trayer --edge top --align right --widthtype request --height 24 \
@@ -129,7 +176,7 @@ start_all() {
     done
     wait
     for name in "$@"; do
-        echo "desktop $name: $(cat "$dir/$name.env")"
+        echo "desktop $name: $(cat "$dir/${name%@*}.env")"
     done
 }
 
