@@ -63,6 +63,7 @@ private slots:
     void noNotificationAreaShowsTheMainWindow_data();
     void noNotificationAreaShowsTheMainWindow();
     void panelStartingAfterTheProgramGetsTheItem();
+    void trayStartingAfterTheProgramGetsTheIcon();
 };
 
 void tst_e2e_desktops::statusNotifierItemOnX11()
@@ -250,6 +251,37 @@ void tst_e2e_desktops::panelStartingAfterTheProgramGetsTheItem()
     // The panel goes, and nothing else shows the icon: the window comes back.
     panel.reset();
     QVERIFY2(waitForShown(desktop, *zvl, MainTitle, 1), "the main window is not shown when the panel goes");
+    QVERIFY(zvl->terminate());
+    QVERIFY2(zvl->exitedCleanly(), zvl->output().constData());
+}
+
+void tst_e2e_desktops::trayStartingAfterTheProgramGetsTheIcon()
+{
+    Scenario scenario;
+    E2E_REQUIRE(scenario);
+    const Desktop& desktop = scenario.desktop();
+    auto zvl = scenario.program(scenario.programFolder());
+    QVERIFY2(zvl->start(), zvl->output().constData());
+    QVERIFY2(waitForShown(desktop, *zvl, MainTitle, 1), "the main window is not shown at start");
+
+    // An X11 panel with a tray comes up late, and later goes again.
+    QTest::qWait(2000);
+    QProcess tray;
+    tray.setProcessEnvironment(desktop.environment());
+    dieWithTest(tray);
+    tray.start(QStringLiteral("trayer"),
+               {QStringLiteral("--edge"), QStringLiteral("top"), QStringLiteral("--align"),
+                QStringLiteral("right"), QStringLiteral("--widthtype"), QStringLiteral("request"),
+                QStringLiteral("--height"), QStringLiteral("24")});
+    QVERIFY2(tray.waitForStarted(), "trayer does not start");
+    QVERIFY2(zvl->waitForIcon(), "the icon does not go into a tray that comes later");
+    QVERIFY(clickIcon(desktop, zvl->pid(), 1));
+    QVERIFY2(waitForShown(desktop, *zvl, MainTitle, 0),
+             "a left click on the icon does not hide the main window");
+
+    tray.terminate();
+    QVERIFY(tray.waitForFinished());
+    QVERIFY2(waitForShown(desktop, *zvl, MainTitle, 1), "the main window is not shown when the tray goes");
     QVERIFY(zvl->terminate());
     QVERIFY2(zvl->exitedCleanly(), zvl->output().constData());
 }

@@ -114,6 +114,8 @@ void tst_e2e_logview::viewerSumsABigLogWhileTheClockKeepsCounting()
     work.start();
     QVERIFY(clickIcon(desktop, zvl->pid(), 3));
     QTest::qWait(500);
+    // The main window and one menu: the X11 tray opens none of its own.
+    QCOMPARE(desktop.shownWindowsOf(zvl->pid()).size(), 2);
     QVERIFY(desktop.key(QStringLiteral("l")));
     WindowId viewer = 0;
     QVERIFY2(waitUntil([&] { return (viewer = shownWindow(desktop, zvl->pid(), LogViewTitle)) != 0; }, 30000),

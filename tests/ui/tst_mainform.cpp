@@ -6,7 +6,9 @@
 #include "tests/support/FakeDatabase.h"
 #include "tests/support/LayoutCheck.h"
 #include "tests/support/NamedChild.h"
+#include "tests/support/PrivateBus.h"
 #include "tests/support/RecordingMessages.h"
+#include "tests/support/StatusNotifierHost.h"
 #include "tests/support/TestClock.h"
 #include "tests/support/TestFiles.h"
 #include "ui/uInfoForm.h"
@@ -53,7 +55,8 @@ QByteArray logLine(const QDate& date, qint64 seconds)
 // A program folder, the main window on it, and what it was given.
 struct Fixture
 {
-    Fixture() = default;
+    // Without a bus nothing here may reach the machine's session bus.
+    explicit Fixture(const QDBusConnection& bus = QDBusConnection(QStringLiteral("none"))) : icon(bus) {}
     void create() { form = std::make_unique<TMainForm>(clock, files, links, totals, messages, icon); }
 
     template <typename T> T* find(const char* name) const { return namedChild<T>(*form, name); }
@@ -73,8 +76,7 @@ struct Fixture
     LogFiles files{dir.programPath, messages};
     FakeLinks links;
     LogTotals totals{files.log_file(), clock, messages};
-    // No bus: nothing here may reach the machine's session bus.
-    NotificationIcon icon{QDBusConnection(QStringLiteral("none"))};
+    NotificationIcon icon;
     std::unique_ptr<TMainForm> form;
 };
 
@@ -105,6 +107,7 @@ private slots:
     void menuEntriesBringUpTheirWindowsOnce();
     void menuEntryWithoutItsWindowDoesNothing();
     void destroyingTheWindowRemovesTheIcon();
+    void panelOffersTheMenuAndTheWindowComesUpWhenThePanelGoes();
 };
 
 void TestMainForm::iconsAreBuiltInAndTellIdleFromTiming_data()
@@ -414,6 +417,39 @@ void TestMainForm::destroyingTheWindowRemovesTheIcon()
     f.create();
     f.form.reset();
     QVERIFY(!f.icon.isShown());
+}
+
+void TestMainForm::panelOffersTheMenuAndTheWindowComesUpWhenThePanelGoes()
+{
+    PrivateBus bus;
+    if (!bus.unavailableReason().isEmpty()) {
+        QSKIP(qPrintable(bus.unavailableReason()));
+    }
+    auto panel = std::make_unique<StatusNotifierHost>(bus.address(), QStringLiteral("panel"));
+    QCOMPARE(panel->start(), QString());
+    {
+        Fixture f(bus.connect(QStringLiteral("program")));
+        QWidget logView;
+        f.create();
+        f.form->setWindows(nullptr, &logView, nullptr);
+        QCOMPARE(f.icon.area(), NotificationIcon::Area::StatusNotifier);
+        QTRY_COMPARE(panel->items().size(), 1);
+        const QString item = panel->items().first();
+
+        QString problem;
+        const PanelMenuEntry menu = panel->menu(item, &problem);
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
+        QCOMPARE(
+            panel->clickMenu(item, StatusNotifierHost::find(menu, QStringLiteral("_Logdatei-Betrachter")).id),
+            QString());
+        QTRY_VERIFY(logView.isVisible());
+        QVERIFY(!f.form->isVisible());
+
+        panel.reset();
+        QTRY_VERIFY(f.form->isVisible());
+        QCOMPARE(f.icon.area(), NotificationIcon::Area::None);
+    }
+    QDBusConnection::disconnectFromBus(QStringLiteral("program"));
 }
 
 QTEST_MAIN(TestMainForm)
