@@ -28,6 +28,23 @@ QString waitForItem(const StatusNotifierHost& panel, const Program& program)
     return panel.items().size() == 1 ? panel.items().first() : QString();
 }
 
+// The item the program registers, read as the panel reads it; a failure says why not.
+QString readItem(const StatusNotifierHost& panel, Program& program, PanelItem* item)
+{
+    const QString service = waitForItem(panel, program);
+    if (service.isEmpty()) {
+        return QStringLiteral("no item registered: ") + QString::fromLocal8Bit(program.output());
+    }
+    *item = panel.read(service);
+    if (!item->problem.isEmpty()) {
+        return item->problem;
+    }
+    if (item->toolTipTitle != QLatin1String(" Zorvel ") || item->title != QLatin1String("Zorvel")) {
+        return QStringLiteral("tip '%1', title '%2'").arg(item->toolTipTitle, item->title);
+    }
+    return {};
+}
+
 bool waitForShown(const Desktop& desktop, const Program& program, const QString& title, int count)
 {
     return waitUntil([&] { return desktop.countShownTitled(program.pid(), title) == count; }, WindowWaitMs,
@@ -84,12 +101,10 @@ void tst_e2e_desktops::statusNotifierItemOnX11()
     zvl->setSessionBus(bus.address());
     QVERIFY2(zvl->start(), zvl->output().constData());
 
-    const QString item = waitForItem(panel, *zvl);
-    QVERIFY2(!item.isEmpty(), zvl->output().constData());
-    const PanelItem idle = panel.read(item);
-    QVERIFY2(idle.problem.isEmpty(), qPrintable(idle.problem));
-    QCOMPARE(idle.toolTipTitle, QStringLiteral(" Zorvel "));
-    QCOMPARE(idle.title, QStringLiteral("Zorvel"));
+    PanelItem idle;
+    const QString problem = readItem(panel, *zvl, &idle);
+    QVERIFY2(problem.isEmpty(), qPrintable(problem));
+    const QString item = panel.items().first();
     QCOMPARE(idle.category, QStringLiteral("ApplicationStatus"));
     QVERIFY(!idle.iconPixmaps.isEmpty());
     QVERIFY2(desktop.shownWindowsOf(zvl->pid()).isEmpty(), "a window is shown at start-up");
@@ -107,9 +122,9 @@ void tst_e2e_desktops::statusNotifierItemOnX11()
     QCOMPARE(panel.call(item, QStringLiteral("Activate"), 600, 10), QString());
     QVERIFY2(waitForShown(desktop, *zvl, MainTitle, 0), "a second Activate does not hide the main window");
 
-    QString problem;
-    const PanelMenuEntry menu = panel.menu(item, &problem);
-    QVERIFY2(problem.isEmpty(), qPrintable(problem));
+    QString menuProblem;
+    const PanelMenuEntry menu = panel.menu(item, &menuProblem);
+    QVERIFY2(menuProblem.isEmpty(), qPrintable(menuProblem));
     for (const char* entry : {"_Info...", "_Logdatei-Betrachter", "_MySQL-Eigenschaften", "_Beenden"}) {
         QVERIFY2(labels(menu).contains(QLatin1String(entry)),
                  qPrintable(labels(menu).join(QLatin1Char('|'))));
@@ -147,11 +162,10 @@ void tst_e2e_desktops::waylandItemWindowAndPeriod()
     zvl->setSessionBus(bus.address());
     QVERIFY2(zvl->start(), zvl->output().constData());
 
-    const QString item = waitForItem(panel, *zvl);
-    QVERIFY2(!item.isEmpty(), zvl->output().constData());
-    const PanelItem idle = panel.read(item);
-    QVERIFY2(idle.problem.isEmpty(), qPrintable(idle.problem));
-    QCOMPARE(idle.toolTipTitle, QStringLiteral(" Zorvel "));
+    PanelItem idle;
+    const QString problem = readItem(panel, *zvl, &idle);
+    QVERIFY2(problem.isEmpty(), qPrintable(problem));
+    const QString item = panel.items().first();
     QCOMPARE(desktop.countShownTitled(zvl->pid(), MainTitle), 0);
 
     QCOMPARE(panel.call(item, QStringLiteral("Activate"), 600, 10), QString());
@@ -175,9 +189,9 @@ void tst_e2e_desktops::waylandItemWindowAndPeriod()
 
     QCOMPARE(panel.call(item, QStringLiteral("Activate"), 600, 10), QString());
     QVERIFY2(waitForShown(desktop, *zvl, MainTitle, 0), "a second Activate does not hide the main window");
-    QString problem;
-    const PanelMenuEntry menu = panel.menu(item, &problem);
-    QVERIFY2(problem.isEmpty(), qPrintable(problem));
+    QString menuProblem;
+    const PanelMenuEntry menu = panel.menu(item, &menuProblem);
+    QVERIFY2(menuProblem.isEmpty(), qPrintable(menuProblem));
     QCOMPARE(panel.clickMenu(item, StatusNotifierHost::find(menu, QStringLiteral("_Logdatei-Betrachter")).id),
              QString());
     QVERIFY2(waitForShown(desktop, *zvl, LogViewTitle, 1), "the menu does not open the log viewer");
@@ -242,9 +256,10 @@ void tst_e2e_desktops::panelStartingAfterTheProgramGetsTheItem()
     QTest::qWait(2000);
     auto panel = std::make_unique<StatusNotifierHost>(bus.address(), QStringLiteral("panel"));
     QCOMPARE(panel->start(), QString());
-    const QString item = waitForItem(*panel, *zvl);
-    QVERIFY2(!item.isEmpty(), "the item does not register with a panel that comes later");
-    QCOMPARE(panel->read(item).toolTipTitle, QStringLiteral(" Zorvel "));
+    PanelItem read;
+    const QString problem = readItem(*panel, *zvl, &read);
+    QVERIFY2(problem.isEmpty(), qPrintable(problem));
+    const QString item = panel->items().first();
     QCOMPARE(panel->call(item, QStringLiteral("Activate"), 600, 10), QString());
     QVERIFY2(waitForShown(desktop, *zvl, MainTitle, 0), "Activate does not hide the main window");
 
