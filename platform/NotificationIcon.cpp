@@ -2,6 +2,8 @@
 
 #include "StatusNotifierItem.h"
 
+#include "core/BuildInfo.h"
+
 #include <QCursor>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
@@ -23,9 +25,6 @@ constexpr int MessageMs = 15000;
 // How often the X11 tray is looked for while the icon is not in one; the check asks nothing of
 // the X server, Qt keeps the tray's window up to date.
 constexpr int TrayPollMs = 2000;
-
-// The application id Qt and the desktop entry use.
-const QString ItemId = QStringLiteral("zvl");
 
 } // namespace
 
@@ -65,7 +64,7 @@ void NotificationIcon::add(const QIcon& icon, const QString& toolTip, const QStr
     m_toolTip = toolTip;
     m_shown = true;
     if (m_bus.isConnected()) {
-        m_item = new StatusNotifierItem(m_bus, ItemId, this);
+        m_item = new StatusNotifierItem(m_bus, QString::fromLatin1(BuildInfo::AppId), this);
         m_item->setTitle(title);
         m_item->setIcon(icon);
         m_item->setToolTip(toolTip);

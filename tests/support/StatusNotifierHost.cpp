@@ -324,6 +324,7 @@ PanelItem StatusNotifierHost::read(const QString& item) const
         }
         return value;
     };
+    found.id = expect(QStringLiteral("Id"), "s").toString();
     found.title = expect(QStringLiteral("Title"), "s").toString();
     found.status = expect(QStringLiteral("Status"), "s").toString();
     found.category = expect(QStringLiteral("Category"), "s").toString();

@@ -30,6 +30,7 @@ struct PanelMenuEntry
 // What an item says about itself, read as a panel reads it.
 struct PanelItem
 {
+    QString id;
     QString title;
     QString status;
     QString category;

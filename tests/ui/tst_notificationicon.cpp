@@ -1,3 +1,4 @@
+#include "core/BuildInfo.h"
 #include "platform/DBusMenuExporter.h"
 #include "platform/NotificationIcon.h"
 #include "tests/support/PrivateBus.h"
@@ -127,6 +128,8 @@ void TestNotificationIcon::itemRegistersWithTitleTipCategoryAndImage()
     QCOMPARE(item.toolTipTitle, QStringLiteral(" Zorvel "));
     QCOMPARE(item.status, QStringLiteral("Active"));
     QCOMPARE(item.category, QStringLiteral("ApplicationStatus"));
+    // The desktop entry's name: panels match the item to the program's entry by it.
+    QCOMPARE(item.id, QString::fromLatin1(BuildInfo::AppId));
     const QImage image = smallest(item);
     QVERIFY(!image.isNull());
     QCOMPARE(image.pixel(0, 0), Corner);
