@@ -1,12 +1,11 @@
 // The program on the desktops users have: a StatusNotifierItem panel on X11 and on Wayland, no
 // notification area at all, and a panel that comes after the program. The panel is the test's
 // own, on a private session bus.
-#include "Command.h"
-#include "DialUpLink.h"
-#include "LogCheck.h"
-#include "ProgramWindows.h"
-#include "Scenario.h"
-
+#include "tests/e2e/Command.h"
+#include "tests/e2e/DialUpLink.h"
+#include "tests/e2e/LogCheck.h"
+#include "tests/e2e/ProgramWindows.h"
+#include "tests/e2e/Scenario.h"
 #include "tests/support/PrivateBus.h"
 #include "tests/support/StatusNotifierHost.h"
 
@@ -16,7 +15,6 @@ using namespace ProgramWindows;
 
 namespace {
 
-constexpr int TickMs = 990;
 constexpr int DesktopSlackMs = 1000;
 constexpr int ItemWaitMs = 20000;
 constexpr int WindowWaitMs = 10000;
