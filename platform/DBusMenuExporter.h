@@ -1,6 +1,6 @@
 #pragma once
 
-#include "DBusTypes.h"
+#include "platform/DBusTypes.h"
 
 #include <QDBusContext>
 #include <QDBusVariant>

@@ -1,4 +1,4 @@
-#include "DBusTypes.h"
+#include "platform/DBusTypes.h"
 
 #include <QDBusMetaType>
 #include <QIcon>

@@ -1,6 +1,6 @@
 #include "platform/NotificationIcon.h"
 
-#include "StatusNotifierItem.h"
+#include "platform/StatusNotifierItem.h"
 
 #include "core/BuildInfo.h"
 
@@ -22,8 +22,8 @@ const QString Notifications = QStringLiteral("org.freedesktop.Notifications");
 constexpr int BusTimeoutMs = 3000;
 // How long a message stays up.
 constexpr int MessageMs = 15000;
-// How often the X11 tray is looked for while the icon is not in one; the check asks nothing of
-// the X server, Qt keeps the tray's window up to date.
+// How often the X11 tray is looked for while the icon is not in one: one small X request at most,
+// Qt keeps a tray it knows up to date by itself.
 constexpr int TrayPollMs = 2000;
 
 } // namespace

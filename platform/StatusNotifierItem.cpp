@@ -1,6 +1,6 @@
-#include "StatusNotifierItem.h"
+#include "platform/StatusNotifierItem.h"
 
-#include "DBusMenuExporter.h"
+#include "platform/DBusMenuExporter.h"
 
 #include <QCoreApplication>
 #include <QDBusConnectionInterface>

@@ -1,4 +1,4 @@
-#include "StatusNotifierHost.h"
+#include "tests/support/StatusNotifierHost.h"
 
 #include <QCoreApplication>
 #include <QDBusArgument>
