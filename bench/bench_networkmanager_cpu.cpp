@@ -31,7 +31,8 @@ double cpuSeconds(qint64 pid)
     const QByteArray line = stat.readAll();
     // The fields after the command name, which may hold blanks: state is field 3, utime 14.
     const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
-    return double(fields.value(11).toLongLong() + fields.value(12).toLongLong()) / double(sysconf(_SC_CLK_TCK));
+    return double(fields.value(11).toLongLong() + fields.value(12).toLongLong()) /
+           double(sysconf(_SC_CLK_TCK));
 }
 
 struct Measured
@@ -82,21 +83,23 @@ int main(int argc, char** argv)
     const int seconds = argc > 1 ? std::max(1, atoi(argv[1])) : 60;
     PrivateBus bus;
     NetworkManagerMock nm(bus.address());
-    if (!bus.isRunning() || !nm.start()) {
-        std::fprintf(stderr, "no bus or mock: %s%s\n", qPrintable(bus.errorText()), qPrintable(nm.errorText()));
+    if (!bus.unavailableReason().isEmpty() || !nm.start()) {
+        std::fprintf(stderr, "no bus or mock: %s%s\n", qPrintable(bus.unavailableReason()),
+                     qPrintable(nm.errorText()));
         return 1;
     }
-    const QString modem = nm.addDevice(QStringLiteral("modem0"), QStringLiteral("cdc-wdm0"), QStringLiteral("wwan0"));
-    const QString active =
-        nm.activate(nm.addConnection(QStringLiteral("Telekom LTE"), QStringLiteral("gsm"),
-                                     QUuid::createUuid().toString(QUuid::WithoutBraces)),
-                    {modem});
+    const QString modem =
+        nm.addDevice(QStringLiteral("modem0"), QStringLiteral("cdc-wdm0"), QStringLiteral("wwan0"));
+    const QString active = nm.activate(nm.addConnection(QStringLiteral("Telekom LTE"), QStringLiteral("gsm"),
+                                                        QUuid::createUuid().toString(QUuid::WithoutBraces)),
+                                       {modem});
     const Measured timing = measure(bus.address(), seconds, [&] { nm.deactivate(active, modem); });
-    std::printf("timing through NetworkManager: %.3f %% of one core over %d s; logged: %s\n", timing.core * 100,
-                seconds, timing.log.constData());
+    std::printf("timing through NetworkManager: %.3f %% of one core over %d s; logged: %s\n",
+                timing.core * 100, seconds, timing.log.constData());
 
     nm.stop();
     const Measured idle = measure(bus.address(), seconds, [] {});
-    std::printf("idle, no NetworkManager on the bus: %.3f %% of one core over %d s\n", idle.core * 100, seconds);
+    std::printf("idle, no NetworkManager on the bus: %.3f %% of one core over %d s\n", idle.core * 100,
+                seconds);
     return timing.core < 0 || idle.core < 0 ? 1 : 0;
 }

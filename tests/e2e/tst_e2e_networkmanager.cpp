@@ -36,7 +36,7 @@ void tst_e2e_networkmanager::gsmConnectionUpAndDownLogsItsName()
     E2E_REQUIRE(scenario);
     const Desktop& desktop = scenario.desktop();
     PrivateBus bus;
-    QVERIFY2(bus.isRunning(), qPrintable(bus.errorText()));
+    QVERIFY2(bus.unavailableReason().isEmpty(), qPrintable(bus.unavailableReason()));
     NetworkManagerMock nm(bus.address());
     QVERIFY2(nm.start(), qPrintable(nm.errorText()));
 

@@ -107,35 +107,6 @@ bool serviceRegistered(const QDBusConnection& bus)
 
 Q_DECLARE_METATYPE(MockMethod)
 
-PrivateBus::PrivateBus()
-{
-    if (!m_dir.isValid()) {
-        m_error = u"no temporary folder"_s;
-        return;
-    }
-    m_daemon.setProgram(u"dbus-daemon"_s);
-    m_daemon.setArguments({u"--session"_s, u"--nofork"_s, u"--print-address"_s,
-                           u"--address=unix:path="_s + m_dir.filePath(u"bus"_s)});
-    dieWithTest(m_daemon);
-    m_daemon.start();
-    if (!m_daemon.waitForStarted(WaitMs) || !m_daemon.waitForReadyRead(WaitMs)) {
-        m_error = u"dbus-daemon: "_s + m_daemon.errorString() +
-                  QString::fromLocal8Bit(m_daemon.readAllStandardError());
-        return;
-    }
-    m_address = QString::fromLocal8Bit(m_daemon.readLine()).trimmed();
-}
-
-PrivateBus::~PrivateBus()
-{
-    endProcess(m_daemon);
-}
-
-QDBusConnection PrivateBus::connect(const QString& name) const
-{
-    return QDBusConnection::connectToBus(m_address, name);
-}
-
 NetworkManagerMock::NetworkManagerMock(QString busAddress)
     : m_address(std::move(busAddress)),
       m_bus(QDBusConnection::connectToBus(m_address, u"nm-mock-driver-"_s + QUuid::createUuid().toString()))

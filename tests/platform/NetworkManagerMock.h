@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tests/support/PrivateBus.h"
+
 #include <QDBusConnection>
 #include <QProcess>
 #include <QStringList>
@@ -7,29 +9,6 @@
 #include <QVariantMap>
 
 #include <memory>
-
-// A D-Bus daemon of the test's own on a socket in a temporary folder, given to the code under test
-// as its system bus: the machine's buses are never touched.
-class PrivateBus
-{
-public:
-    PrivateBus();
-    ~PrivateBus();
-    PrivateBus(const PrivateBus&) = delete;
-    PrivateBus& operator=(const PrivateBus&) = delete;
-
-    bool isRunning() const { return !m_address.isEmpty(); }
-    QString errorText() const { return m_error; }
-    QString address() const { return m_address; }
-    // A connection of its own, registered under `name`, to the bus.
-    QDBusConnection connect(const QString& name) const;
-
-private:
-    QTemporaryDir m_dir;
-    QProcess m_daemon;
-    QString m_address;
-    QString m_error;
-};
 
 // python3-dbusmock's NetworkManager template on a bus, driven as NetworkManager would change.
 // Calls that fail make the test fail through QTest's message handler (qWarning is fatal there).

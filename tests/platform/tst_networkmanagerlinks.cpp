@@ -217,7 +217,7 @@ private:
 void TestNetworkManagerLinks::initTestCase()
 {
     m_bus = std::make_unique<PrivateBus>();
-    QVERIFY2(m_bus->isRunning(), qPrintable(m_bus->errorText()));
+    QVERIFY2(m_bus->unavailableReason().isEmpty(), qPrintable(m_bus->unavailableReason()));
     if (::unshare(CLONE_NEWNET) != 0) {
         m_namespaceError =
             u"no private network namespace (unshare: %1)"_s.arg(QString::fromLocal8Bit(std::strerror(errno)));
