@@ -1,15 +1,7 @@
 #include "db/DatabaseSettings.h"
 
-#include "core/Errors.h"
-#include "core/PosixFile.h"
 #include "core/TextCodec.h"
-
-// Debian's header ships without ConvertUTF.h; the file is handled as bytes anyway.
-#define SI_NO_CONVERSION
-#include <SimpleIni.h>
-
-#include <cerrno>
-#include <string>
+#include "db/SettingsFile.h"
 
 namespace {
 
@@ -32,8 +24,7 @@ constexpr const char* TextLogKey = "mysql_textlog";
 
 void configure(CSimpleIniA& ini)
 {
-    ini.SetUnicode(true);
-    ini.SetSpaces(false);
+    SettingsFile::configure(ini);
     // A value in double quotes is read without them, spaces at its ends kept.
     ini.SetQuotes(true);
 }
@@ -49,18 +40,6 @@ QByteArray quotedWhereNeeded(const QString& value)
     return spaced || inQuotes ? '"' + bytes + '"' : bytes;
 }
 
-void loadInto(CSimpleIniA& ini, const QString& path)
-{
-    if (!PosixFile::exists(path)) {
-        return;
-    }
-    const QByteArray bytes = PosixFile::readAll(path);
-    // Without conversion the parser can only run out of memory.
-    if (ini.LoadData(bytes.constData(), static_cast<size_t>(bytes.size())) < 0) {
-        throw IoError::fromErrno(ENOMEM);
-    }
-}
-
 bool readBool(const CSimpleIniA& ini, const char* key, bool fallback)
 {
     return ini.GetLongValue(Section, key, fallback ? 1 : 0) != 0;
@@ -72,7 +51,7 @@ DatabaseSettings DatabaseSettings::load(const QString& path)
 {
     CSimpleIniA ini;
     configure(ini);
-    loadInto(ini, path);
+    SettingsFile::loadInto(ini, path);
     DatabaseSettings settings;
     for (const TextKey& t : TextKeys) {
         const char* value = ini.GetValue(Section, t.key, "");
@@ -85,22 +64,13 @@ DatabaseSettings DatabaseSettings::load(const QString& path)
 
 void DatabaseSettings::save(const QString& path, const DatabaseSettings& settings)
 {
-    const ZvlError cannotWrite(QStringLiteral("In %1 kann nicht geschrieben werden").arg(path));
     CSimpleIniA ini;
     configure(ini);
-    std::string out;
-    try {
-        loadInto(ini, path);
-        for (const TextKey& t : TextKeys) {
-            ini.SetValue(Section, t.key, quotedWhereNeeded(settings.*t.field).constData());
-        }
-        ini.SetValue(Section, UseKey, settings.use ? "1" : "0");
-        ini.SetValue(Section, TextLogKey, settings.textLog ? "1" : "0");
-        if (ini.Save(out) < 0) {
-            throw cannotWrite;
-        }
-        PosixFile::replace(path, QByteArray::fromStdString(out), PosixFile::Access::OwnerOnly);
-    } catch (const IoError&) {
-        throw cannotWrite;
+    SettingsFile::loadForWriting(ini, path);
+    for (const TextKey& t : TextKeys) {
+        ini.SetValue(Section, t.key, quotedWhereNeeded(settings.*t.field).constData());
     }
+    ini.SetValue(Section, UseKey, settings.use ? "1" : "0");
+    ini.SetValue(Section, TextLogKey, settings.textLog ? "1" : "0");
+    SettingsFile::write(ini, path);
 }

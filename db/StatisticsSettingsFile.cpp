@@ -1,15 +1,7 @@
 #include "db/StatisticsSettingsFile.h"
 
-#include "core/Errors.h"
-#include "core/PosixFile.h"
 #include "core/TextCodec.h"
-
-// Debian's header ships without ConvertUTF.h; the file is handled as bytes anyway.
-#define SI_NO_CONVERSION
-#include <SimpleIni.h>
-
-#include <cerrno>
-#include <string>
+#include "db/SettingsFile.h"
 
 namespace {
 
@@ -17,20 +9,6 @@ constexpr const char* Section = "statistik";
 constexpr const char* AllowanceKey = "stat_allowance";
 constexpr const char* WarnPercentKey = "stat_warn_percent";
 constexpr const char* PriceKey = "stat_price_cent";
-
-void loadInto(CSimpleIniA& ini, const QString& path)
-{
-    ini.SetUnicode(true);
-    ini.SetSpaces(false);
-    if (!PosixFile::exists(path)) {
-        return;
-    }
-    const QByteArray bytes = PosixFile::readAll(path);
-    // Without conversion the parser can only run out of memory.
-    if (ini.LoadData(bytes.constData(), static_cast<size_t>(bytes.size())) < 0) {
-        throw IoError::fromErrno(ENOMEM);
-    }
-}
 
 // An absent or empty value is simply not set; anything else must read as a value.
 template <typename T, typename Read>
@@ -52,7 +30,8 @@ std::optional<T> readValue(const CSimpleIniA& ini, const char* key, Read&& read,
 StatisticsSettingsFile::Loaded StatisticsSettingsFile::load(const QString& path)
 {
     CSimpleIniA ini;
-    loadInto(ini, path);
+    SettingsFile::configure(ini);
+    SettingsFile::loadInto(ini, path);
     Loaded loaded;
     StatisticsSettings& s = loaded.settings;
     s.allowanceMinutes = readValue<qint64>(ini, AllowanceKey, allowanceFromText, loaded.problems);
@@ -64,22 +43,14 @@ StatisticsSettingsFile::Loaded StatisticsSettingsFile::load(const QString& path)
 
 void StatisticsSettingsFile::save(const QString& path, const StatisticsSettings& settings)
 {
-    const ZvlError cannotWrite(QStringLiteral("In %1 kann nicht geschrieben werden").arg(path));
     CSimpleIniA ini;
-    std::string out;
-    try {
-        loadInto(ini, path);
-        const auto set = [&ini](const char* key, const QString& value) {
-            ini.SetValue(Section, key, value.toUtf8().constData());
-        };
-        set(AllowanceKey, settings.allowanceMinutes ? allowanceText(*settings.allowanceMinutes) : QString());
-        set(WarnPercentKey, QString::number(settings.warnPercent));
-        set(PriceKey, settings.priceMilliCent ? priceText(*settings.priceMilliCent) : QString());
-        if (ini.Save(out) < 0) {
-            throw cannotWrite;
-        }
-        PosixFile::replace(path, QByteArray::fromStdString(out), PosixFile::Access::OwnerOnly);
-    } catch (const IoError&) {
-        throw cannotWrite;
-    }
+    SettingsFile::configure(ini);
+    SettingsFile::loadForWriting(ini, path);
+    const auto set = [&ini](const char* key, const QString& value) {
+        ini.SetValue(Section, key, value.toUtf8().constData());
+    };
+    set(AllowanceKey, settings.allowanceMinutes ? allowanceText(*settings.allowanceMinutes) : QString());
+    set(WarnPercentKey, QString::number(settings.warnPercent));
+    set(PriceKey, settings.priceMilliCent ? priceText(*settings.priceMilliCent) : QString());
+    SettingsFile::write(ini, path);
 }

@@ -1,4 +1,5 @@
 #include "core/Errors.h"
+#include "db/DatabaseSettings.h"
 #include "db/StatisticsConfig.h"
 #include "tests/support/RecordingMessages.h"
 #include "tests/support/TestFiles.h"
@@ -40,6 +41,7 @@ private slots:
     void withoutAFileNothingIsSet();
     void valuesThatAreNoneAreReportedAndNotSet();
     void savingKeepsEverythingElseOfTheFileAndIsOwnerOnly();
+    void databaseSettingsComeBackAsTheyWereSaved();
     void aFileThatCannotBeWrittenKeepsTheSettingsInForce();
     void aFileThatCannotBeReadKeepsTheSettingsInForce();
 };
@@ -93,6 +95,31 @@ void TestStatisticsConfig::savingKeepsEverythingElseOfTheFileAndIsOwnerOnly()
     reread.load();
     QCOMPARE(reread.settings(), allSet());
     QVERIFY(messages.messages.isEmpty());
+}
+
+// Both write the same file: a save of the one must not change what the other reads back.
+void TestStatisticsConfig::databaseSettingsComeBackAsTheyWereSaved()
+{
+    ProgramDir dir;
+    DatabaseSettings database;
+    database.server = QStringLiteral("db.example");
+    database.password = QStringLiteral(" geheim \"x\" ");
+    database.login = QStringLiteral("\"zitiert\"");
+    database.use = true;
+    DatabaseSettings::save(dir.iniPath(), database);
+    RecordingMessages messages;
+    StatisticsConfig config(dir.iniPath(), messages);
+    config.save(allSet());
+    config.save(allSet());
+
+    const DatabaseSettings read = DatabaseSettings::load(dir.iniPath());
+    QCOMPARE(read.password, database.password);
+    QCOMPARE(read.login, database.login);
+    QCOMPARE(read.server, database.server);
+    QVERIFY(read.use);
+    DatabaseSettings::save(dir.iniPath(), read);
+    config.load();
+    QCOMPARE(config.settings(), allSet());
 }
 
 void TestStatisticsConfig::aFileThatCannotBeWrittenKeepsTheSettingsInForce()
