@@ -3,6 +3,7 @@
 #include "core/ErrorReport.h"
 #include "core/Errors.h"
 #include "core/LogTally.h"
+#include "core/UniqueFd.h"
 
 #include <QFile>
 #include <QSet>
@@ -60,18 +61,6 @@ qint64 preadSome(int fd, char* into, qint64 count, qint64 at)
         }
     }
 }
-
-class Fd
-{
-public:
-    explicit Fd(int fd) : m_fd(fd) {}
-    ~Fd() { ::close(m_fd); }
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-
-private:
-    int m_fd;
-};
 
 } // namespace
 
@@ -272,7 +261,7 @@ void LogTotals::refresh(const QDateTime& now)
         c.forget();
         return;
     }
-    Fd file(fd);
+    const UniqueFd file(fd);
     try {
         if (::fstat(fd, &st) != 0) {
             throw IoError::fromErrno(errno, path);

@@ -1,6 +1,7 @@
 #include "core/PosixFile.h"
 
 #include "core/Errors.h"
+#include "core/UniqueFd.h"
 
 #include <QFile>
 
@@ -8,7 +9,6 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <utility>
 
 namespace {
 
@@ -23,34 +23,6 @@ QString folderOf(const QString& path)
     return slash < 0 ? QStringLiteral(".") : slash == 0 ? QStringLiteral("/") : path.left(slash);
 }
 
-// Closes on every path; reports the first failure.
-class Fd
-{
-public:
-    explicit Fd(int fd) : m_fd(fd) {}
-    ~Fd()
-    {
-        if (m_fd >= 0) {
-            ::close(m_fd);
-        }
-    }
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    int get() const { return m_fd; }
-    int release() { return std::exchange(m_fd, -1); }
-    void close(const QString& path)
-    {
-        const int fd = m_fd;
-        m_fd = -1;
-        if (::close(fd) != 0) {
-            throw IoError::fromErrno(errno, path);
-        }
-    }
-
-private:
-    int m_fd;
-};
-
 // Only ever a regular file: opening never waits for a FIFO's other end, and a device such as
 // /dev/zero is never read without end. O_NONBLOCK means nothing to a regular file.
 int openRegular(const QString& path, int flags, mode_t mode = 0)
@@ -60,7 +32,7 @@ int openRegular(const QString& path, int flags, mode_t mode = 0)
         // A FIFO without a reader (ENXIO) or a folder (EISDIR) is no file to write to.
         throw errno == ENXIO || errno == EISDIR ? IoError::notRegular(path) : IoError::fromErrno(errno, path);
     }
-    Fd file(fd);
+    UniqueFd file(fd);
     struct stat st;
     if (::fstat(fd, &st) != 0) {
         throw IoError::fromErrno(errno, path);
@@ -118,10 +90,9 @@ bool endsInLineEnd(int fd, off_t size, const QString& path)
 // cannot be flushed (some file systems refuse) leaves nothing better to do.
 void flushFolder(const QString& path)
 {
-    const int fd = ::open(native(folderOf(path)).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
+    const UniqueFd folder(::open(native(folderOf(path)).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (folder.isOpen()) {
+        ::fsync(folder.get());
     }
 }
 
@@ -137,7 +108,7 @@ bool exists(const QString& path)
 
 void append(const QString& path, const QByteArray& bytes)
 {
-    Fd fd(openRegular(path, O_RDWR | O_APPEND | O_CREAT, 0666));
+    UniqueFd fd(openRegular(path, O_RDWR | O_APPEND | O_CREAT, 0666));
     struct stat st;
     if (::fstat(fd.get(), &st) != 0) {
         throw IoError::fromErrno(errno, path);
@@ -159,7 +130,7 @@ void replace(const QString& path, const QByteArray& bytes, Access access)
     const bool ownerOnly = access == Access::OwnerOnly;
     const QString temp = path + QStringLiteral(".new");
     try {
-        Fd fd(openRegular(temp, O_WRONLY | O_CREAT | O_TRUNC, ownerOnly ? 0600 : 0666));
+        UniqueFd fd(openRegular(temp, O_WRONLY | O_CREAT | O_TRUNC, ownerOnly ? 0600 : 0666));
         // A left-over temporary file keeps its old mode through O_CREAT; a secret must not.
         if (ownerOnly && ::fchmod(fd.get(), 0600) != 0) {
             throw IoError::fromErrno(errno, path);
@@ -186,7 +157,7 @@ QByteArray readAll(const QString& path)
 
 void readInto(const QString& path, QByteArray& data)
 {
-    Fd fd(openRegular(path, O_RDONLY));
+    UniqueFd fd(openRegular(path, O_RDONLY));
     char buffer[65536];
     for (;;) {
         const ssize_t n = ::read(fd.get(), buffer, sizeof buffer);

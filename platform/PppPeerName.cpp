@@ -1,6 +1,7 @@
 #include "platform/PppPeerName.h"
 
 #include "core/TextCodec.h"
+#include "core/UniqueFd.h"
 
 #include <QDir>
 #include <QFile>
@@ -28,7 +29,9 @@ constexpr int LinkPidFilesCap = 64;
 // blocking: a FIFO or device planted under a pid file name must not stall the poll.
 std::optional<QByteArray> readCapped(const QString& path, qsizetype cap)
 {
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    const UniqueFd file(
+        ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+    const int fd = file.get();
     if (fd < 0) {
         return std::nullopt;
     }
@@ -36,7 +39,6 @@ std::optional<QByteArray> readCapped(const QString& path, qsizetype cap)
     {
     };
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
         return std::nullopt;
     }
     QByteArray bytes(cap + 1, Qt::Uninitialized);
@@ -47,7 +49,6 @@ std::optional<QByteArray> readCapped(const QString& path, qsizetype cap)
             continue;
         }
         if (n < 0) {
-            ::close(fd);
             return std::nullopt;
         }
         if (n == 0) {
@@ -55,7 +56,6 @@ std::optional<QByteArray> readCapped(const QString& path, qsizetype cap)
         }
         used += n;
     }
-    ::close(fd);
     bytes.truncate(used);
     return bytes;
 }

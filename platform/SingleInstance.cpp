@@ -24,10 +24,9 @@ SingleInstance::SingleInstance(const QString& logPath, QObject* parent)
 
 SingleInstance::~SingleInstance()
 {
-    if (m_lockFd >= 0) {
+    if (m_lock.isOpen()) {
         // Removed while still locked: a later start then locks a new file, never this one.
         ::unlink(m_lockPath.constData());
-        ::close(m_lockFd);
     }
 }
 
@@ -55,12 +54,12 @@ bool SingleInstance::claim()
 bool SingleInstance::takeLock()
 {
     for (int attempt = 0; attempt < 3; ++attempt) {
-        const int fd = ::open(m_lockPath.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        UniqueFd file(::open(m_lockPath.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600));
+        const int fd = file.get();
         if (fd < 0) {
             return true; // without a lock file we cannot tell: running twice beats not running at all
         }
         if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-            ::close(fd);
             return false;
         }
         // Locked a file that an ending program had just removed? Then take the one now in its place.
@@ -68,10 +67,9 @@ bool SingleInstance::takeLock()
         struct stat current = {};
         if (::fstat(fd, &held) == 0 && ::stat(m_lockPath.constData(), &current) == 0 &&
             held.st_dev == current.st_dev && held.st_ino == current.st_ino) {
-            m_lockFd = fd;
+            m_lock = std::move(file);
             return true;
         }
-        ::close(fd);
     }
     return true;
 }

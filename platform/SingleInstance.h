@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/UniqueFd.h"
+
 #include <QObject>
 #include <QString>
 
@@ -32,6 +34,6 @@ private:
 
     QString m_name;
     QByteArray m_lockPath;
-    int m_lockFd = -1;
+    UniqueFd m_lock;
     QLocalServer* m_server = nullptr;
 };
