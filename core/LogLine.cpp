@@ -26,17 +26,6 @@ QString TLogEintrag::toLine() const
     return Tag + sep + Datum + sep + Startzeit + sep + Stoppzeit + sep + Dauer + sep + Kommentar;
 }
 
-QStringView takeField(QStringView& rest)
-{
-    const qsizetype at = rest.indexOf(QLatin1Char(';'));
-    if (at < 0) {
-        return {};
-    }
-    const QStringView field = rest.left(at);
-    rest = rest.mid(at + 1);
-    return field;
-}
-
 TLogEintrag TLogEintrag::fromLine(QStringView line)
 {
     TLogEintrag e;

@@ -53,18 +53,6 @@ QString decodeLog(QByteArrayView bytes)
     return text;
 }
 
-// The German text the throwing conversions give for the row's first field that does not convert.
-QString conversionErrorText(const LogRow& row, const QString& dateFormat)
-{
-    try {
-        parseDate(row.fields[1], dateFormat);
-        parseSeconds(row.fields[4]);
-    } catch (const ConvertError& e) {
-        return e.text();
-    }
-    return {};
-}
-
 // A decade of log has a few thousand distinct dates among a hundred thousand lines.
 class DateCache
 {
@@ -228,7 +216,7 @@ std::optional<QString> LogTable::firstConversionError() const
     if (!first) {
         return std::nullopt;
     }
-    return conversionErrorText(*first, m_dateFormat);
+    return conversionErrorText(first->fields[1], first->fields[4], m_dateFormat);
 }
 
 qsizetype LogTable::unconvertedCount() const

@@ -5,8 +5,6 @@
 #include "core/TextCodec.h"
 #include "core/TextConversions.h"
 
-#include <QtEndian>
-
 #include <algorithm>
 #include <bit>
 #include <cstring>
@@ -50,7 +48,8 @@ Marks marksOf(const char* block)
     return marks;
 }
 
-// The reading rule: the n-th field exists only when the n-th ';' does.
+// The reading rule from the separators a block's marks found: the n-th field exists only when
+// the n-th ';' does. The fast path of takeField(), held against it by tst_logtotals.
 Fields fieldsOf(const char* const (&cut)[5], int found)
 {
     Fields fields;
@@ -63,16 +62,16 @@ Fields fieldsOf(const char* const (&cut)[5], int found)
     return fields;
 }
 
+// Lines without a block of their own.
 Fields fieldsOf(std::string_view line)
 {
-    const char* cut[5];
-    int found = 0;
-    for (const char& c : line) {
-        if (c == ';' && found < 5) {
-            cut[found++] = &c;
-        }
-    }
-    return fieldsOf(cut, found);
+    Fields fields;
+    takeField(line);
+    fields.datum = takeField(line);
+    takeField(line);
+    takeField(line);
+    fields.dauer = takeField(line);
+    return fields;
 }
 
 std::string_view withoutCr(const char* p, const char* end)
@@ -120,51 +119,16 @@ bool isAscii(std::string_view text)
     return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
 }
 
-// "HH:MM:SS" as one word: each digit and colon checked and taken at once.
-qint64 quickEightSeconds(std::string_view t)
-{
-    quint64 word;
-    std::memcpy(&word, t.data(), 8);
-    const quint64 x = qFromLittleEndian(word) ^ 0x3030'3a30'303a'3030ULL; // "00:00:00" gives 0
-    const bool digitsAndColons = (((x + 0x7676'7676'7676'7676ULL) | x) & 0x8080'8080'8080'8080ULL) == 0 &&
-                                 (x & 0x0000'ff00'00ff'0000ULL) == 0;
-    const auto at = [x](int i) { return qint64((x >> (8 * i)) & 0xff); };
-    if (!digitsAndColons || at(3) > 5 || at(6) > 5) {
-        return -1;
-    }
-    return (at(0) * 10 + at(1)) * 3600 + (at(3) * 10 + at(4)) * 60 + at(6) * 10 + at(7);
-}
-
-// The time conversion for plain ASCII "H:MM:SS"; -1 sends the field to the full conversion.
+// The duration of plain ASCII bytes; -1 sends the field to the conversion of the decoded text.
 qint64 quickSeconds(std::string_view t)
 {
-    if (t.size() == 8) { // what the program writes, nearly always
-        return quickEightSeconds(t);
-    }
     while (!t.empty() && isAsciiSpace(t.front())) {
         t.remove_prefix(1);
     }
     while (!t.empty() && isAsciiSpace(t.back())) {
         t.remove_suffix(1);
     }
-    const size_t colon = t.find(':');
-    if (colon < 1 || colon > 9 || t.size() != colon + 6 || t[colon + 3] != ':') {
-        return -1;
-    }
-    qint64 hours = 0;
-    for (size_t i = 0; i < colon; ++i) {
-        const unsigned d = static_cast<unsigned char>(t[i]) - '0';
-        if (d > 9) {
-            return -1;
-        }
-        hours = hours * 10 + d;
-    }
-    const unsigned m1 = t[colon + 1] - '0', m2 = t[colon + 2] - '0';
-    const unsigned s1 = t[colon + 4] - '0', s2 = t[colon + 5] - '0';
-    if (m1 > 5 || m2 > 9 || s1 > 5 || s2 > 9) {
-        return -1;
-    }
-    return hours * 3600 + (m1 * 10 + m2) * 60 + s1 * 10 + s2;
+    return ClockText::seconds(t.data(), qsizetype(t.size()));
 }
 
 qint64 begunMinutes(qint64 seconds)
@@ -402,14 +366,8 @@ LogTally::Amount LogTally::between(const QDate& first, const QDate& last) const
     return amount;
 }
 
-QString LogTally::conversionErrorText(std::string_view line) const
+QString LogTally::badLineText(std::string_view line) const
 {
     const TLogEintrag entry = decodeEntry(line);
-    try {
-        parseDate(entry.Datum, m_dateFormat);
-        parseSeconds(entry.Dauer);
-    } catch (const ConvertError& error) {
-        return error.text();
-    }
-    return {};
+    return conversionErrorText(entry.Datum, entry.Dauer, m_dateFormat);
 }

@@ -56,7 +56,7 @@ public:
     // The bad lines met since the last call, in the order met.
     std::vector<QByteArray> takeBadLines() { return std::exchange(m_bad, {}); }
     // The conversion error of a bad line, as the standard error report shows it before its stop.
-    QString conversionErrorText(std::string_view line) const;
+    QString badLineText(std::string_view line) const;
 
 private:
     static constexpr qint64 NoDay = std::numeric_limits<qint64>::min();

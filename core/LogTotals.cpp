@@ -287,7 +287,7 @@ void LogTotals::report()
             continue;
         }
         c.reported.insert(line);
-        const QString text = c.tally.conversionErrorText(std::string_view(line.constData(), line.size()));
+        const QString text = c.tally.badLineText(std::string_view(line.constData(), line.size()));
         if (text.isEmpty()) {
             continue;
         }

@@ -14,11 +14,6 @@ QString relaxed(QString format)
     return format;
 }
 
-int digit(QChar c)
-{
-    return (c >= QLatin1Char('0') && c <= QLatin1Char('9')) ? c.unicode() - '0' : -1;
-}
-
 } // namespace
 
 QString dateFormatFor(const QLocale& locale)
@@ -93,29 +88,14 @@ std::optional<QDate> tryParseDate(QStringView text, const QString& format)
     return date;
 }
 
-// H:MM:SS with any number of hour digits (at least one) and minutes and seconds below 60.
 std::optional<qint64> tryParseSeconds(QStringView text)
 {
     text = text.trimmed();
-    const qsizetype firstColon = text.indexOf(QLatin1Char(':'));
-    if (firstColon < 1 || firstColon > 9 || text.size() != firstColon + 6 ||
-        text[firstColon + 3] != QLatin1Char(':')) {
+    const qint64 seconds = ClockText::seconds(text.data(), text.size());
+    if (seconds < 0) {
         return std::nullopt;
     }
-    qint64 hours = 0;
-    for (qsizetype i = 0; i < firstColon; ++i) {
-        const int d = digit(text[i]);
-        if (d < 0) {
-            return std::nullopt;
-        }
-        hours = hours * 10 + d;
-    }
-    const int m1 = digit(text[firstColon + 1]), m2 = digit(text[firstColon + 2]);
-    const int s1 = digit(text[firstColon + 4]), s2 = digit(text[firstColon + 5]);
-    if (m1 < 0 || m2 < 0 || s1 < 0 || s2 < 0 || m1 > 5 || s1 > 5) {
-        return std::nullopt;
-    }
-    return hours * 3600 + (m1 * 10 + m2) * 60 + s1 * 10 + s2;
+    return seconds;
 }
 
 QDate parseDate(QStringView text, const QString& format)
@@ -132,6 +112,17 @@ qint64 parseSeconds(QStringView text)
         return *seconds;
     }
     throw ConvertError(QStringLiteral("'%1' ist keine gültige Uhrzeit").arg(text));
+}
+
+QString conversionErrorText(QStringView datum, QStringView dauer, const QString& format)
+{
+    try {
+        parseDate(datum, format);
+        parseSeconds(dauer);
+    } catch (const ConvertError& e) {
+        return e.text();
+    }
+    return {};
 }
 
 DateTime parseTime(QStringView text)

@@ -11,6 +11,42 @@
 // The date form the program writes under German regional settings and the C locale.
 inline const QString WrittenDateFormat = QStringLiteral("dd.MM.yyyy");
 
+namespace ClockText {
+
+// 0 to 9 for a digit, 10 for ':', more for anything else.
+inline unsigned digitOf(char c)
+{
+    return unsigned(static_cast<unsigned char>(c)) - '0';
+}
+inline unsigned digitOf(QChar c)
+{
+    return unsigned(c.unicode()) - '0';
+}
+inline constexpr unsigned Colon = ':' - '0';
+
+// "H:MM:SS" with one to nine hour digits and minutes and seconds below 60, with nothing around
+// it: the one reading of a duration, for text and for the log's bytes alike. -1 when it is none.
+template <typename Char> qint64 seconds(const Char* text, qsizetype size)
+{
+    qint64 hours = 0;
+    qsizetype colon = 0;
+    for (; colon < size && colon < 10 && digitOf(text[colon]) <= 9; ++colon) {
+        hours = hours * 10 + digitOf(text[colon]);
+    }
+    if (colon < 1 || colon > 9 || size != colon + 6 || digitOf(text[colon]) != Colon ||
+        digitOf(text[colon + 3]) != Colon) {
+        return -1;
+    }
+    const unsigned m1 = digitOf(text[colon + 1]), m2 = digitOf(text[colon + 2]);
+    const unsigned s1 = digitOf(text[colon + 4]), s2 = digitOf(text[colon + 5]);
+    if (m1 > 5 || m2 > 9 || s1 > 5 || s2 > 9) {
+        return -1;
+    }
+    return hours * 3600 + (m1 * 10 + m2) * 60 + s1 * 10 + s2;
+}
+
+} // namespace ClockText
+
 // The regional short date format with a four-digit year; German dd.MM.yyyy under the C locale.
 QString dateFormatFor(const QLocale& locale);
 // The user's format, taken once from the system locale.
@@ -32,3 +68,7 @@ std::optional<qint64> tryParseSeconds(QStringView text);
 QDate parseDate(QStringView text, const QString& format = systemDateFormat());
 DateTime parseTime(QStringView text);
 qint64 parseSeconds(QStringView text);
+
+// The error a log line's `Datum` and `Dauer` raise, the date first, as the standard error report
+// shows it before its full stop; empty when both convert.
+QString conversionErrorText(QStringView datum, QStringView dauer, const QString& format = systemDateFormat());

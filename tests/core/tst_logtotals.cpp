@@ -1,5 +1,7 @@
 #include "core/Errors.h"
+#include "core/LogLine.h"
 #include "core/LogTotals.h"
+#include "core/TextCodec.h"
 #include "tests/support/RecordingMessages.h"
 #include "tests/support/TestClock.h"
 #include "tests/support/TestFiles.h"
@@ -94,6 +96,8 @@ private slots:
     void dateTurningOverIsHonouredWithoutAFileChange_data();
     void dateTurningOverIsHonouredWithoutAFileChange();
     void cachedTotalsEqualAFreshReadAfterEveryChange();
+    void fastByteReadingAgreesWithThePlainReader_data();
+    void fastByteReadingAgreesWithThePlainReader();
 };
 
 // Today is 05.03.2026 in the table.
@@ -440,6 +444,76 @@ void TestLogTotals::cachedTotalsEqualAFreshReadAfterEveryChange()
         QVERIFY2(got == expected,
                  qPrintable(QStringLiteral("after \"%1\": %2, a fresh read %3")
                                 .arg(QLatin1String(name), describe(got), describe(expected))));
+    }
+}
+
+// The totals read the log's bytes on a fast path of their own (64-byte blocks, ASCII durations);
+// every text here must come out as the plain reader takes it: TLogEintrag::fromLine on the
+// decoded line, then the two conversions.
+void TestLogTotals::fastByteReadingAgreesWithThePlainReader_data()
+{
+    QTest::addColumn<QByteArray>("line");
+    const auto row = [](const char* name, const QByteArray& line) { QTest::newRow(name) << line; };
+    const auto withDauer = [](const QByteArray& dauer) {
+        return "Do.;05.03.2026;10:00:00;11:00:00;" + dauer + ";x";
+    };
+    const auto withDatum = [](const QByteArray& datum) {
+        return "Do.;" + datum + ";10:00:00;11:00:00;01:00:00;x";
+    };
+
+    row("as written", withDauer("01:00:00"));
+    row("one hour digit", withDauer("1:00:00"));
+    row("many hour digits", withDauer("123:04:05"));
+    row("nine hour digits", withDauer("999999999:59:59"));
+    row("ten hour digits", withDauer("1000000000:00:00"));
+    row("blanks around", withDauer(" 01:00:00 "));
+    row("tab and CR around", withDauer("\t00:00:01\r"));
+    row("no-break space after (UTF-8)", withDauer("01:00:00\xc2\xa0"));
+    row("no-break space after (Windows-1252)", withDauer("01:00:00\xa0"));
+    row("minutes out of range", withDauer("01:60:00"));
+    row("seconds out of range", withDauer("00:00:61"));
+    row("one-digit minutes", withDauer("1:2:03"));
+    row("no hours", withDauer(":00:00"));
+    row("letters", withDauer("ab:cd:ef"));
+    row("sign", withDauer("-01:00:00"));
+    row("full-width digits", withDauer("\xef\xbc\x91:00:00"));
+    row("empty Dauer", withDauer(""));
+    row("semicolons in the comment", withDauer("00:10:00") + ";a;b;c");
+    row("no comment, no fifth separator", "Do.;05.03.2026;10:00:00;11:00:00;01:00:00");
+    row("cut after Startzeit", "Do.;05.03.2026;10:00:00");
+    row("only separators", ";;;;;");
+    row("one-digit day and month", withDatum("5.3.2026"));
+    row("earlier this month", withDatum("01.03.2026"));
+    row("a year ago", withDatum("05.03.2025"));
+    row("blank after the date", withDatum("05.03.2026 "));
+    row("no-break space after the date (Windows-1252)", withDatum("05.03.2026\xa0"));
+    row("no date", withDatum("3/5/2026"));
+    row("umlaut in the comment (Windows-1252)", withDauer("00:00:07") + " DF\xdc");
+    row("longer than a block", withDauer("00:00:09") + QByteArray(100, 'k'));
+}
+
+void TestLogTotals::fastByteReadingAgreesWithThePlainReader()
+{
+    QFETCH(QByteArray, line);
+    const QDate today(2026, 3, 5);
+    const TLogEintrag plain = TLogEintrag::fromLine(decodeLine(line));
+    const auto seconds = tryParseSeconds(plain.Dauer);
+    const auto date = tryParseDate(plain.Datum, Format);
+    const qint64 counted = seconds.value_or(0);
+    const Seconds expected{
+        plain.Datum == dateText(today, Format) ? counted : 0,
+        date && date->year() == today.year() && date->month() == today.month() ? counted : 0, counted};
+
+    // In a block, on the short path at the end of a read, and as a last line without its line end.
+    const QByteArray padding = entry("01.01.2000", "00:00:00").repeated(3);
+    for (const QByteArray& log : {line + "\r\n" + padding, padding + line + "\r\n", padding + line}) {
+        ProgramDir dir;
+        writeFile(dir.logPath(), log);
+        TestClock clock(QDateTime(today, QTime(12, 0)));
+        RecordingMessages messages;
+        LogTotals totals(dir.logPath(), clock, messages, Format);
+        QCOMPARE(secondsOf(totals.sums()), expected);
+        QCOMPARE(messages.errors.isEmpty(), seconds.has_value() && date.has_value());
     }
 }
 
