@@ -6,7 +6,6 @@
 #include "platform/NetworkManagerLinks.h"
 #include "platform/PppInterfaces.h"
 #include "platform/PppPeerName.h"
-
 #include "tests/platform/NetworkManagerMock.h"
 #include "tests/platform/TunLink.h"
 #include "tests/support/StopwatchRig.h"
