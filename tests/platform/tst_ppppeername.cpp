@@ -48,6 +48,12 @@ private slots:
     void interfaceNameWithControlCharactersIsShownWithoutThem();
 };
 
+// Every reading of a pid file closes what it opened, on every way out.
+static qsizetype openDescriptors()
+{
+    return QDir(u"/proc/self/fd"_s).entryList(QDir::Files | QDir::System | QDir::NoDotAndDotDot).size();
+}
+
 static QByteArray args(std::initializer_list<const char*> list)
 {
     QByteArray bytes;
@@ -129,7 +135,9 @@ void TestPppPeerName::entryNameComesFromTheOwningPppd()
     if (processPid != 0) {
         f.process(processPid, cmdline);
     }
+    const qsizetype open = openDescriptors();
     QCOMPARE(f.entryName(), expected);
+    QCOMPARE(openDescriptors(), open);
 }
 
 void TestPppPeerName::pidFileThatIsNoRegularFileGivesTheInterfaceName_data()
@@ -147,12 +155,14 @@ void TestPppPeerName::pidFileThatIsNoRegularFileGivesTheInterfaceName()
     f.process(4242, args({"pppd", "call", "myisp"}));
 
     const QString path = f.runDir() + u'/' + pidFileName;
+    const qsizetype open = openDescriptors();
     QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
     QCOMPARE(f.entryName(), u"ppp0"_s);
 
     QVERIFY(QFile::remove(path));
     QVERIFY(QDir().mkdir(path));
     QCOMPARE(f.entryName(), u"ppp0"_s);
+    QCOMPARE(openDescriptors(), open);
 }
 
 void TestPppPeerName::interfaceNameWithControlCharactersIsShownWithoutThem()
