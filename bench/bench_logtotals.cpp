@@ -1,7 +1,7 @@
 // Log totals: a full read against `wc -l` on the same file, and a display refresh of an unchanged
 // log against reading the whole log three times, once per total.
 
-#include "BenchLog.h"
+#include "bench/BenchLog.h"
 #include "core/Clock.h"
 #include "core/LogLine.h"
 #include "core/LogTotals.h"

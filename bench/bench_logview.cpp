@@ -1,5 +1,5 @@
 // Times the log viewer on a decade of log: 100,000 lines, offscreen. Prints, never asserts.
-#include "BenchLog.h"
+#include "bench/BenchLog.h"
 #include "core/Clock.h"
 #include "core/LogFiles.h"
 #include "core/LogLine.h"

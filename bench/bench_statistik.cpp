@@ -2,7 +2,7 @@
 // on the cache the main window's clocks already filled) and each of its refreshes, drawing and
 // painting included.
 
-#include "BenchLog.h"
+#include "bench/BenchLog.h"
 #include "core/Clock.h"
 #include "core/LogTotals.h"
 #include "db/StatisticsConfig.h"

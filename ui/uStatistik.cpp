@@ -1,10 +1,9 @@
-#include "uStatistik.h"
-
-#include "ui/HistoryChart.h"
-#include "ui/NoTaskbarEntry.h"
+#include "ui/uStatistik.h"
 
 #include "core/ErrorReport.h"
 #include "db/StatisticsConfig.h"
+#include "ui/HistoryChart.h"
+#include "ui/NoTaskbarEntry.h"
 
 #include <QCheckBox>
 #include <QDoubleSpinBox>

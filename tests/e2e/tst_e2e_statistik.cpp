@@ -1,10 +1,10 @@
 // The monthly allowance: a log holding 47 minutes of this month, an allowance of one hour with the
 // warning at 80 %, and a manual period of a minute brings the balloon at the icon while the period
 // goes on; the Statistik window opens from the icon's menu and draws its charts.
-#include "Command.h"
-#include "LogCheck.h"
-#include "ProgramWindows.h"
-#include "Scenario.h"
+#include "tests/e2e/Command.h"
+#include "tests/e2e/LogCheck.h"
+#include "tests/e2e/ProgramWindows.h"
+#include "tests/e2e/Scenario.h"
 
 #include <QtTest>
 
