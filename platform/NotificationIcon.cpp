@@ -1,8 +1,7 @@
 #include "platform/NotificationIcon.h"
 
-#include "platform/StatusNotifierItem.h"
-
 #include "core/BuildInfo.h"
+#include "platform/StatusNotifierItem.h"
 
 #include <QCursor>
 #include <QDBusConnectionInterface>
