@@ -50,7 +50,7 @@ void makeFolder(const QString& path)
     };
     if (::stat(native.constData(), &st) == 0) {
         if (!S_ISDIR(st.st_mode)) {
-            throw IoError::fromErrno(ENOTDIR);
+            throw IoError::fromErrno(ENOTDIR, path);
         }
         return;
     }
@@ -59,7 +59,7 @@ void makeFolder(const QString& path)
         makeFolder(parent);
     }
     if (::mkdir(native.constData(), 0700) != 0 && errno != EEXIST) {
-        throw IoError::fromErrno(errno);
+        throw IoError::fromErrno(errno, path);
     }
 }
 

@@ -24,7 +24,7 @@ struct FileLocations
     static FileLocations forProgram(const QString& programPath, const QString& installedBinDir,
                                     const QProcessEnvironment& env);
 
-    // Makes the missing folders, each missing parent too, with mode 0700; IoError when one
-    // cannot be made.
+    // Makes the missing folders, each missing parent too, with mode 0700; IoError naming the
+    // folder that cannot be made.
     void createFolders() const;
 };

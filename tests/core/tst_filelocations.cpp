@@ -157,7 +157,8 @@ void TestFileLocations::folderThatCannotBeMadeGivesTheIoErrorText()
 {
     QTemporaryDir home;
     writeFile(home.filePath(QStringLiteral(".config")), "a file where a folder belongs");
-    QCOMPARE(folderError(home.path()), ioErrorText(ENOTDIR));
+    QCOMPARE(folderError(home.path()),
+             ioErrorText(ENOTDIR) + QLatin1Char('\n') + home.filePath(QStringLiteral(".config")));
 
     // Root may write any folder, so a read-only file system stands in for one it may not.
     QTemporaryDir readOnly;
@@ -171,7 +172,8 @@ void TestFileLocations::folderThatCannotBeMadeGivesTheIoErrorText()
     } else {
         QVERIFY(::chmod(QFile::encodeName(readOnly.path()).constData(), 0500) == 0);
     }
-    QCOMPARE(folderError(readOnly.path()), QStringLiteral("Dateizugriff verweigert"));
+    QCOMPARE(folderError(readOnly.path()),
+             QStringLiteral("Dateizugriff verweigert\n") + readOnly.path() + QStringLiteral("/.local"));
     if (::geteuid() == 0) {
         ::umount2(QFile::encodeName(readOnly.path()).constData(), MNT_DETACH);
     }
