@@ -89,7 +89,7 @@ int main(int argc, char** argv)
 
     // Without a notification area the icon could never be clicked.
     if (icon.area() == NotificationIcon::Area::None) {
-        MainForm.bringToFront();
+        MainForm.standInForIcon();
     }
     return app.exec();
 }

@@ -15,6 +15,8 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include <utility>
+
 namespace {
 
 const QString Zero = QStringLiteral("00:00:00");
@@ -220,6 +222,7 @@ void TMainForm::changeEvent(QEvent* event)
 
 void TMainForm::bringToFront()
 {
+    m_standingIn = false;
     // Clears a minimized state left from hiding, so the window comes back as it was.
     showNormal();
     raise();
@@ -285,11 +288,23 @@ void TMainForm::trayRightClick(const QPoint& cursorPos)
     PopupMenu1->popup(cursorPos);
 }
 
+void TMainForm::standInForIcon()
+{
+    // A window the user brought up stays theirs.
+    if (isVisible()) {
+        return;
+    }
+    bringToFront();
+    m_standingIn = true;
+}
+
 // With the last notification area gone, the window is the only way left to the program.
 void TMainForm::trayAreaChanged()
 {
     if (m_icon.area() == NotificationIcon::Area::None) {
-        bringToFront();
+        standInForIcon();
+    } else if (std::exchange(m_standingIn, false) && isVisible()) {
+        hide();
     }
 }
 

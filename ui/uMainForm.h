@@ -36,6 +36,9 @@ public:
     const StopwatchState& state() const { return m_stopwatch.state(); }
     // Shown, in front, with the focus.
     void bringToFront();
+    // Shown because no notification area is there; it goes back to the icon when one comes (at
+    // login the panel comes up after the autostarted program).
+    void standInForIcon();
     // The display is gone and the program ends at once: the shutdown of a close, without a window.
     void closeWithoutDisplay();
 
@@ -93,6 +96,7 @@ private:
     QWidget* MySQLProperties = nullptr;
     QWidget* Statistik = nullptr;
     bool m_displayGone = false;
+    bool m_standingIn = false;
 
     QWidget* Panel1 = nullptr;
     QLabel* pTag = nullptr;

@@ -257,7 +257,11 @@ void tst_e2e_desktops::panelStartingAfterTheProgramGetsTheItem()
     PanelItem read;
     const QString problem = readItem(*panel, *zvl, &read);
     QVERIFY2(problem.isEmpty(), qPrintable(problem));
+    // The window stood in for the icon and goes back to it.
+    QVERIFY2(waitForShown(desktop, *zvl, MainTitle, 0), "the main window stays when the panel comes");
     const QString item = panel->items().first();
+    QCOMPARE(panel->call(item, QStringLiteral("Activate"), 600, 10), QString());
+    QVERIFY2(waitForShown(desktop, *zvl, MainTitle, 1), "Activate does not show the main window");
     QCOMPARE(panel->call(item, QStringLiteral("Activate"), 600, 10), QString());
     QVERIFY2(waitForShown(desktop, *zvl, MainTitle, 0), "Activate does not hide the main window");
 
@@ -288,6 +292,12 @@ void tst_e2e_desktops::trayStartingAfterTheProgramGetsTheIcon()
                 QStringLiteral("--height"), QStringLiteral("24")});
     QVERIFY2(tray.waitForStarted(), "trayer does not start");
     QVERIFY2(zvl->waitForIcon(), "the icon does not go into a tray that comes later");
+    QVERIFY2(waitForShown(desktop, *zvl, MainTitle, 0), "the main window stays when the tray comes");
+    QVERIFY(clickIcon(desktop, zvl->pid(), 1));
+    QVERIFY2(waitForShown(desktop, *zvl, MainTitle, 1),
+             "a left click on the icon does not show the main window");
+    // Past the double-click time, so the second click is a click of its own.
+    QTest::qWait(1000);
     QVERIFY(clickIcon(desktop, zvl->pid(), 1));
     QVERIFY2(waitForShown(desktop, *zvl, MainTitle, 0),
              "a left click on the icon does not hide the main window");

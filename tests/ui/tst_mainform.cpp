@@ -107,7 +107,7 @@ private slots:
     void menuEntriesBringUpTheirWindowsOnce();
     void menuEntryWithoutItsWindowDoesNothing();
     void destroyingTheWindowRemovesTheIcon();
-    void panelOffersTheMenuAndTheWindowComesUpWhenThePanelGoes();
+    void panelOffersTheMenuAndTheWindowStandsInWhileNoPanelIsThere();
 };
 
 void TestMainForm::iconsAreBuiltInAndTellIdleFromTiming_data()
@@ -419,7 +419,7 @@ void TestMainForm::destroyingTheWindowRemovesTheIcon()
     QVERIFY(!f.icon.isShown());
 }
 
-void TestMainForm::panelOffersTheMenuAndTheWindowComesUpWhenThePanelGoes()
+void TestMainForm::panelOffersTheMenuAndTheWindowStandsInWhileNoPanelIsThere()
 {
     PrivateBus bus;
     if (!bus.unavailableReason().isEmpty()) {
@@ -448,6 +448,21 @@ void TestMainForm::panelOffersTheMenuAndTheWindowComesUpWhenThePanelGoes()
         panel.reset();
         QTRY_VERIFY(f.form->isVisible());
         QCOMPARE(f.icon.area(), NotificationIcon::Area::None);
+
+        // The window stood in for the icon: it goes back when a panel comes again.
+        panel = std::make_unique<StatusNotifierHost>(bus.address(), QStringLiteral("panel"));
+        QCOMPARE(panel->start(), QString());
+        QTRY_COMPARE(f.icon.area(), NotificationIcon::Area::StatusNotifier);
+        QVERIFY(!f.form->isVisible());
+
+        // One the user brought up stays up through the panel's going and coming.
+        f.form->bringToFront();
+        panel.reset();
+        QTRY_COMPARE(f.icon.area(), NotificationIcon::Area::None);
+        panel = std::make_unique<StatusNotifierHost>(bus.address(), QStringLiteral("panel"));
+        QCOMPARE(panel->start(), QString());
+        QTRY_COMPARE(f.icon.area(), NotificationIcon::Area::StatusNotifier);
+        QVERIFY(f.form->isVisible());
     }
     QDBusConnection::disconnectFromBus(QStringLiteral("program"));
 }
