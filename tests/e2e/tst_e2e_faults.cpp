@@ -120,7 +120,9 @@ void tst_e2e_faults::boxLeftOpenKeepsTheClockTheLinkWatchAndTheCheckpoints()
     const LoggedLine& line = log.lines.first();
     QCOMPARE(line.comment, QStringLiteral("DFÜ: offen"));
     QCOMPARE(shownWindow(desktop, zvl->pid(), BoxTitle), box);
-    QVERIFY(!QFile::exists(zvl->tmpPath()));
+    // The line is appended and flushed before the checkpoint goes, so it may still be there a moment.
+    QVERIFY2(waitUntil([&] { return !QFile::exists(zvl->tmpPath()); }, TickMs),
+             "the checkpoint stays after the period is logged");
 
     const qint64 durationErrorMs = line.durationSeconds * 1000 - link.upForMs();
     // The stop time has whole seconds: it lies in the second of the tick that saw the link go.
