@@ -1,5 +1,7 @@
 #include "tests/e2e/LogCheck.h"
 
+#include "tests/e2e/Command.h"
+
 #include <QFile>
 #include <QRegularExpression>
 
@@ -103,4 +105,27 @@ QByteArray logLine(const QDateTime& start, qint64 durationSeconds, const QString
             stop.toString(QStringLiteral("HH:mm:ss;")) + duration + QLatin1Char(';') + comment +
             QStringLiteral("\r\n"))
         .toUtf8();
+}
+
+LoggedLines linesAfter(const QString& path, const QByteArray& seed)
+{
+    const QByteArray bytes = readBytes(path);
+    if (!bytes.startsWith(seed)) {
+        LoggedLines changed;
+        changed.problem = QStringLiteral("the log no longer starts with what it held");
+        return changed;
+    }
+    return parseLog(bytes.mid(seed.size()));
+}
+
+LoggedLines waitForLinesAfter(const QString& path, const QByteArray& seed, int count, int timeoutMs)
+{
+    LoggedLines log;
+    waitUntil(
+        [&] {
+            log = linesAfter(path, seed);
+            return !log.ok() || log.lines.size() >= count;
+        },
+        timeoutMs);
+    return log;
 }

@@ -34,5 +34,10 @@ LoggedLines readLog(const QString& path);
 QByteArray readBytes(const QString& path);
 bool writeBytes(const QString& path, const QByteArray& bytes);
 
+// The lines the program added after `seed`, which need not be in the line format itself.
+LoggedLines linesAfter(const QString& path, const QByteArray& seed);
+// Waits until at least `count` lines follow `seed`, or a problem shows, or the time is up.
+LoggedLines waitForLinesAfter(const QString& path, const QByteArray& seed, int count, int timeoutMs);
+
 // A line in the program's format, for logs a scenario starts with.
 QByteArray logLine(const QDateTime& start, qint64 durationSeconds, const QString& comment);

@@ -18,30 +18,6 @@ namespace {
 
 constexpr int DesktopSlackMs = 1000;
 
-// The lines the program added after `seed`, which need not be in the line format itself.
-LoggedLines linesAfter(const QString& path, const QByteArray& seed)
-{
-    const QByteArray bytes = readBytes(path);
-    if (!bytes.startsWith(seed)) {
-        LoggedLines changed;
-        changed.problem = QStringLiteral("the log no longer starts with what it held");
-        return changed;
-    }
-    return parseLog(bytes.mid(seed.size()));
-}
-
-LoggedLines waitForLinesAfter(const QString& path, const QByteArray& seed, int count, int timeoutMs)
-{
-    LoggedLines log;
-    waitUntil(
-        [&] {
-            log = linesAfter(path, seed);
-            return !log.ok() || log.lines.size() >= count;
-        },
-        timeoutMs);
-    return log;
-}
-
 // The program started on the scenario's desktop and timing `link`, brought up as `peer`; null
 // with `problem` said when that fails.
 std::unique_ptr<Program> startTiming(const Scenario& scenario, DialUpLink& link, const QString& peer,
@@ -225,13 +201,7 @@ void tst_e2e_faults::twoLinksAtOnceAreOneOnlinePeriod()
 
     QVERIFY(second.down());
     const qint64 onlineMs = online.elapsed();
-    LoggedLines log;
-    waitUntil(
-        [&] {
-            log = readLog(zvl->logPath());
-            return !log.ok() || !log.lines.isEmpty();
-        },
-        2 * TickMs + DesktopSlackMs);
+    const LoggedLines log = waitForLinesAfter(zvl->logPath(), {}, 1, 2 * TickMs + DesktopSlackMs);
     QVERIFY2(log.ok(), qPrintable(log.problem));
     QCOMPARE(log.lines.size(), 1);
     QCOMPARE(log.lines[0].comment, QStringLiteral("DFÜ: erst"));

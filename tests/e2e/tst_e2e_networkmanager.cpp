@@ -61,13 +61,7 @@ void tst_e2e_networkmanager::gsmConnectionUpAndDownLogsItsName()
 
     nm.deactivate(active, modem);
     const qint64 upMs = up.elapsed();
-    LoggedLines log;
-    waitUntil(
-        [&] {
-            log = readLog(zvl->logPath());
-            return !log.ok() || !log.lines.isEmpty();
-        },
-        2 * TickMs + DesktopSlackMs);
+    const LoggedLines log = waitForLinesAfter(zvl->logPath(), {}, 1, 2 * TickMs + DesktopSlackMs);
     QVERIFY2(log.ok(), qPrintable(log.problem));
     QCOMPARE(log.lines.size(), 1);
     const LoggedLine& line = log.lines.first();
