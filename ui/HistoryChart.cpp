@@ -42,10 +42,11 @@ void setWholeHours(QValueAxis* axis, double highest)
 } // namespace
 
 HistoryChart::HistoryChart(const QString& title, QWidget* parent)
-    : QChartView(parent), m_set(new QBarSet(QStringLiteral("Online-Zeit"))),
+    // Given at construction: a chart set later would leave the view's own default chart behind.
+    : QChartView(new QChart, parent), m_set(new QBarSet(QStringLiteral("Online-Zeit"))),
       m_categories(new QBarCategoryAxis), m_hours(new QValueAxis), m_limit(new QLineSeries)
 {
-    auto* chart = new QChart;
+    QChart* chart = this->chart();
     chart->setTitle(title);
     chart->setAnimationOptions(QChart::NoAnimation);
     chart->legend()->setVisible(false);
@@ -68,7 +69,6 @@ HistoryChart::HistoryChart(const QString& title, QWidget* parent)
         s->attachAxis(m_categories);
         s->attachAxis(m_hours);
     }
-    setChart(chart);
     setRenderHint(QPainter::Antialiasing);
     // The tooltip comes when the pointer rests, as everywhere; the window need not be active.
     viewport()->setAttribute(Qt::WA_AlwaysShowToolTips);
