@@ -15,11 +15,11 @@
 #include "platform/TerminationSignals.h"
 #include "platform/UnexpectedExit.h"
 #include "ui/QtMessageDisplay.h"
+#include "ui/statistik/uStatistik.h"
 #include "ui/uInfoForm.h"
 #include "ui/uLogView.h"
 #include "ui/uMainForm.h"
 #include "ui/uMySQLProperties.h"
-#include "ui/uStatistik.h"
 
 #include <QApplication>
 #include <QFile>

@@ -6,7 +6,7 @@
 #include "core/Clock.h"
 #include "core/LogTotals.h"
 #include "db/StatisticsConfig.h"
-#include "ui/uStatistik.h"
+#include "ui/statistik/uStatistik.h"
 
 #include <QApplication>
 #include <QFile>

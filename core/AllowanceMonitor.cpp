@@ -29,7 +29,7 @@ void AllowanceMonitor::look()
     const QDate today = m_clock.now().date();
     const qint64 used = monthSeconds(m_totals, today, m_running());
     const QString text =
-        m_watch.check(today, used, settings.allowanceMinutes.value_or(0) * 60, settings.warnPercent);
+        m_thresholds.check(today, used, settings.allowanceMinutes.value_or(0) * 60, settings.warnPercent);
     if (!text.isEmpty()) {
         m_show(text);
     }

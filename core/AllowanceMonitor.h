@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/AllowanceWatch.h"
+#include "core/AllowanceThresholds.h"
 #include "core/Clock.h"
 #include "core/MessageDisplay.h"
 #include "core/OnlineHistory.h"
@@ -39,7 +39,7 @@ private:
     Settings m_settings;
     Running m_running;
     Show m_show;
-    AllowanceWatch m_watch;
+    AllowanceThresholds m_thresholds;
     ReportedOnce m_failure;
     QTimer* m_timer;
 };

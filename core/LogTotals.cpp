@@ -2,7 +2,7 @@
 
 #include "core/ErrorReport.h"
 #include "core/Errors.h"
-#include "core/LogTally.h"
+#include "core/TotalsByDate.h"
 #include "core/UniqueFd.h"
 
 #include <QFile>
@@ -66,11 +66,11 @@ qint64 preadSome(int fd, char* into, qint64 count, qint64 at)
 
 struct LogTotals::Cache
 {
-    explicit Cache(const QString& dateFormat) : tally(dateFormat) {}
+    explicit Cache(const QString& dateFormat) : byDate(dateFormat) {}
 
     void forget()
     {
-        tally.clear();
+        byDate.clear();
         stamp.reset();
         committedEnd = 0;
         head.clear();
@@ -82,15 +82,15 @@ struct LogTotals::Cache
     std::optional<qint64> stream(int fd, qint64 from, qint64 to, qint64 parseFrom, qint64 expectAt,
                                  const QByteArray& expect);
 
-    LogTally tally;
-    std::optional<Stamp> stamp; // of what the tally holds; none while there is no file
+    TotalsByDate byDate;
+    std::optional<Stamp> stamp; // of what the byDate holds; none while there is no file
     bool trusted = false;
     qint64 committedEnd = 0; // just after the last line end read
     QByteArray head;         // the first bytes read
     QByteArray tail;         // the last bytes read, ending at stamp->size
     bool dirty = true;
     QDate sumsDate;
-    LogTally::Seconds seconds;
+    TotalsByDate::Seconds seconds;
     QSet<QByteArray> reported;
 };
 
@@ -156,7 +156,7 @@ std::optional<qint64> LogTotals::Cache::stream(int fd, qint64 from, qint64 to, q
             }
             checked = true;
         }
-        const char* const counted = tally.addLines(buffer.data() + (pos - bufOff), buffer.data() + bufLen);
+        const char* const counted = byDate.addLines(buffer.data() + (pos - bufOff), buffer.data() + bufLen);
         pos = bufOff + (counted - buffer.data());
         const qint64 keep = std::min(pos, std::max(bufOff, bufEnd - WindowSize));
         std::memmove(buffer.data(), buffer.data() + (keep - bufOff), size_t(bufEnd - keep));
@@ -173,9 +173,9 @@ std::optional<qint64> LogTotals::Cache::stream(int fd, qint64 from, qint64 to, q
     }
     // The last line while it has no line end yet.
     if (end > pos) {
-        tally.setPending(rest);
+        byDate.setPending(rest);
     } else {
-        tally.clearPending();
+        byDate.clearPending();
     }
     committedEnd = pos;
     tail = QByteArray(buffer.data() + bufLen - std::min(bufLen, WindowSize),
@@ -211,7 +211,7 @@ LogTotals::Sums LogTotals::sums()
     refresh(now);
     Cache& c = *m_cache;
     if (c.dirty || now.date() != c.sumsDate) {
-        c.seconds = c.tally.sums(now.date());
+        c.seconds = c.byDate.sums(now.date());
         c.sumsDate = now.date();
         c.dirty = false;
     }
@@ -221,13 +221,13 @@ LogTotals::Sums LogTotals::sums()
     return result;
 }
 
-std::vector<LogTally::Amount> LogTotals::amounts(const std::vector<Span>& spans)
+std::vector<TotalsByDate::Amount> LogTotals::amounts(const std::vector<Span>& spans)
 {
     refresh(m_clock.now());
-    std::vector<LogTally::Amount> result;
+    std::vector<TotalsByDate::Amount> result;
     result.reserve(spans.size());
     for (const Span& span : spans) {
-        result.push_back(m_cache->tally.between(span.first, span.second));
+        result.push_back(m_cache->byDate.between(span.first, span.second));
     }
     report();
     return result;
@@ -282,12 +282,12 @@ void LogTotals::report()
     Cache& c = *m_cache;
     QString first;
     qsizetype more = 0;
-    for (const QByteArray& line : c.tally.takeBadLines()) {
+    for (const QByteArray& line : c.byDate.takeBadLines()) {
         if (c.reported.contains(line)) {
             continue;
         }
         c.reported.insert(line);
-        const QString text = c.tally.badLineText(std::string_view(line.constData(), line.size()));
+        const QString text = c.byDate.badLineText(std::string_view(line.constData(), line.size()));
         if (text.isEmpty()) {
             continue;
         }

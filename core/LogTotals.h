@@ -2,9 +2,9 @@
 
 #include "core/Clock.h"
 #include "core/DateTime.h"
-#include "core/LogTally.h"
 #include "core/MessageDisplay.h"
 #include "core/TextConversions.h"
+#include "core/TotalsByDate.h"
 
 #include <QString>
 
@@ -54,7 +54,7 @@ public:
     // What each span of days (first, last) holds, with one look at the file; a bad `Datum` keeps
     // its line out of every span.
     using Span = std::pair<QDate, QDate>;
-    std::vector<LogTally::Amount> amounts(const std::vector<Span>& spans);
+    std::vector<TotalsByDate::Amount> amounts(const std::vector<Span>& spans);
 
 private:
     struct Cache;

@@ -34,7 +34,7 @@ OnlineHistory readHistory(LogTotals& totals, const QDate& today, const std::opti
         const QDate first = thisMonth.addMonths(-i);
         spans.emplace_back(first, lastOfMonth(first));
     }
-    const std::vector<LogTally::Amount> amounts = totals.amounts(spans);
+    const std::vector<TotalsByDate::Amount> amounts = totals.amounts(spans);
     OnlineHistory history;
     for (size_t i = 0; i < spans.size(); ++i) {
         auto& bars = i < size_t(HistoryDays) ? history.days : history.months;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/LogTally.h"
+#include "core/TotalsByDate.h"
 
 #include <QDate>
 
@@ -26,7 +26,7 @@ struct HistoryBar
 {
     QDate first;
     QDate last;
-    LogTally::Amount amount;
+    TotalsByDate::Amount amount;
     bool operator==(const HistoryBar&) const = default;
 };
 

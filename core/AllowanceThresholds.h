@@ -6,7 +6,7 @@
 // When this month's online time first reaches the warning share of the monthly allowance, and
 // when it reaches the allowance: each at most once per month and run. A look that finds the month
 // past both (at start-up, say) gives only the later message.
-class AllowanceWatch
+class AllowanceThresholds
 {
 public:
     // The message to show now, or empty. Without an allowance nothing is due.

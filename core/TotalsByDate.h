@@ -23,7 +23,7 @@
 // as text, today's date text; the month when `Datum` converts to a date of today's year and
 // month; the total always. An empty or blank line is no entry. A line whose `Dauer` or `Datum` does not
 // convert is a bad line: it counts nowhere a failing field is needed, and is handed out by takeBadLines().
-class LogTally
+class TotalsByDate
 {
 public:
     struct Seconds
@@ -40,7 +40,8 @@ public:
         bool operator==(const Amount&) const = default;
     };
 
-    explicit LogTally(QString dateFormat) : m_dateFormat(std::move(dateFormat)), m_numeric(m_dateFormat) {}
+    explicit TotalsByDate(QString dateFormat) : m_dateFormat(std::move(dateFormat)), m_numeric(m_dateFormat)
+    {}
 
     void clear();
     // Counts the complete lines of [begin, end) (ending in LF or CR LF); returns where the first

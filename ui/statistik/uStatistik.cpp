@@ -1,9 +1,9 @@
-#include "ui/uStatistik.h"
+#include "ui/statistik/uStatistik.h"
 
 #include "core/ErrorReport.h"
 #include "db/StatisticsConfig.h"
-#include "ui/HistoryChart.h"
 #include "ui/NoTaskbarEntry.h"
+#include "ui/statistik/HistoryChart.h"
 
 #include <QCheckBox>
 #include <QDoubleSpinBox>

@@ -1,5 +1,5 @@
 #include "core/AllowanceMonitor.h"
-#include "core/AllowanceWatch.h"
+#include "core/AllowanceThresholds.h"
 #include "core/LogTotals.h"
 #include "tests/support/RecordingMessages.h"
 #include "tests/support/TestClock.h"
@@ -28,7 +28,7 @@ const QString Full = QStringLiteral("Online-Kontingent aufgebraucht: ");
 
 Q_DECLARE_METATYPE(QList<Look>)
 
-class TestAllowanceWatch : public QObject
+class TestAllowanceThresholds : public QObject
 {
     Q_OBJECT
 
@@ -42,7 +42,7 @@ private slots:
 };
 
 // An allowance of one hour, warning at 80 %; each look in turn, as one run sees them.
-void TestAllowanceWatch::eachThresholdWarnsOncePerMonth_data()
+void TestAllowanceThresholds::eachThresholdWarnsOncePerMonth_data()
 {
     QTest::addColumn<QList<Look>>("looks");
 
@@ -71,38 +71,38 @@ void TestAllowanceWatch::eachThresholdWarnsOncePerMonth_data()
                        {December, 49 * 60, {}}};
 }
 
-void TestAllowanceWatch::eachThresholdWarnsOncePerMonth()
+void TestAllowanceThresholds::eachThresholdWarnsOncePerMonth()
 {
     QFETCH(QList<Look>, looks);
-    AllowanceWatch watch;
+    AllowanceThresholds watch;
     for (const Look& look : looks) {
         QCOMPARE(watch.check(look.day, look.used, Hour, 80), look.expected);
     }
 }
 
-void TestAllowanceWatch::issueExamples()
+void TestAllowanceThresholds::issueExamples()
 {
-    AllowanceWatch watch;
+    AllowanceThresholds watch;
     QCOMPARE(watch.check(December, 24 * Hour, 30 * Hour, 80),
              QStringLiteral("Online-Kontingent zu 80 % verbraucht: 24:00:00 von 30:00:00"));
     QCOMPARE(watch.check(December, 30 * Hour, 30 * Hour, 80),
              QStringLiteral("Online-Kontingent aufgebraucht: 30:00:00 von 30:00:00"));
     // A share of 100 % is the allowance itself: one message.
-    AllowanceWatch whole;
+    AllowanceThresholds whole;
     QCOMPARE(whole.check(December, 30 * Hour - 1, 30 * Hour, 100), QString());
     QCOMPARE(whole.check(December, 30 * Hour, 30 * Hour, 100),
              QStringLiteral("Online-Kontingent aufgebraucht: 30:00:00 von 30:00:00"));
 }
 
-void TestAllowanceWatch::noAllowanceNoMessage()
+void TestAllowanceThresholds::noAllowanceNoMessage()
 {
-    AllowanceWatch watch;
+    AllowanceThresholds watch;
     QCOMPARE(watch.check(December, 100 * Hour, 0, 80), QString());
     // Set later in the month: the month already past it warns then.
     QCOMPARE(watch.check(December, 100 * Hour, Hour, 80), Full + "100:00:00 von 01:00:00");
 }
 
-void TestAllowanceWatch::monitorCountsTheLogAndTheRunningPeriodOfThisMonth()
+void TestAllowanceThresholds::monitorCountsTheLogAndTheRunningPeriodOfThisMonth()
 {
     ProgramDir dir;
     // 47 minutes this month; a month's turn earlier, 10 hours that are not this month's.
@@ -137,7 +137,7 @@ void TestAllowanceWatch::monitorCountsTheLogAndTheRunningPeriodOfThisMonth()
     QVERIFY(boxes.errors.isEmpty());
 }
 
-void TestAllowanceWatch::monitorReportsAnUnreadableLogOnceUntilItReadsAgain()
+void TestAllowanceThresholds::monitorReportsAnUnreadableLogOnceUntilItReadsAgain()
 {
     ProgramDir dir;
     QVERIFY(QDir().mkdir(dir.logPath())); // opens, but every read fails
@@ -165,5 +165,5 @@ void TestAllowanceWatch::monitorReportsAnUnreadableLogOnceUntilItReadsAgain()
     QCOMPARE(boxes.errors.size(), 2);
 }
 
-QTEST_GUILESS_MAIN(TestAllowanceWatch)
-#include "tst_allowancewatch.moc"
+QTEST_GUILESS_MAIN(TestAllowanceThresholds)
+#include "tst_allowancethresholds.moc"

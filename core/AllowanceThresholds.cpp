@@ -1,9 +1,9 @@
-#include "core/AllowanceWatch.h"
+#include "core/AllowanceThresholds.h"
 
 #include "core/TextConversions.h"
 
-QString AllowanceWatch::check(const QDate& today, qint64 usedSeconds, qint64 allowanceSeconds,
-                              int warnPercent)
+QString AllowanceThresholds::check(const QDate& today, qint64 usedSeconds, qint64 allowanceSeconds,
+                                   int warnPercent)
 {
     const int month = today.year() * 12 + today.month() - 1;
     if (month != m_month) {

@@ -3,8 +3,8 @@
 #include "tests/support/RecordingMessages.h"
 #include "tests/support/TestClock.h"
 #include "tests/support/TestFiles.h"
-#include "ui/HistoryChart.h"
-#include "ui/uStatistik.h"
+#include "ui/statistik/HistoryChart.h"
+#include "ui/statistik/uStatistik.h"
 
 #include <QBarCategoryAxis>
 #include <QBarSet>

@@ -1,4 +1,4 @@
-#include "ui/HistoryChart.h"
+#include "ui/statistik/HistoryChart.h"
 
 #include "core/TextConversions.h"
 

@@ -1,4 +1,4 @@
-#include "core/LogTally.h"
+#include "core/TotalsByDate.h"
 
 #include "core/Errors.h"
 #include "core/LogLine.h"
@@ -152,7 +152,7 @@ std::string datumKey(std::string_view line, std::string_view datum)
 
 } // namespace
 
-void LogTally::clear()
+void TotalsByDate::clear()
 {
     m_days.clear();
     m_lateDays.clear();
@@ -163,7 +163,8 @@ void LogTally::clear()
     m_bad.clear();
 }
 
-[[gnu::always_inline]] inline LogTally::Place LogTally::placeOf(std::string_view datum, std::string_view line)
+[[gnu::always_inline]] inline TotalsByDate::Place TotalsByDate::placeOf(std::string_view datum,
+                                                                        std::string_view line)
 {
     if (m_lastPlace && sameShortText(datum, m_lastDatum)) {
         return *m_lastPlace;
@@ -171,7 +172,7 @@ void LogTally::clear()
     return newPlaceOf(datum, line);
 }
 
-LogTally::Place LogTally::newPlaceOf(std::string_view datum, std::string_view line)
+TotalsByDate::Place TotalsByDate::newPlaceOf(std::string_view datum, std::string_view line)
 {
     if (!isAscii(datum)) {
         m_lastPlace.reset(); // its text depends on how the whole line decodes
@@ -185,8 +186,8 @@ LogTally::Place LogTally::newPlaceOf(std::string_view datum, std::string_view li
     return place;
 }
 
-[[gnu::always_inline]] inline LogTally::Line LogTally::evaluate(std::string_view line, std::string_view datum,
-                                                                std::string_view dauer)
+[[gnu::always_inline]] inline TotalsByDate::Line
+TotalsByDate::evaluate(std::string_view line, std::string_view datum, std::string_view dauer)
 {
     Line l{placeOf(datum, line), quickSeconds(dauer)};
     if (l.seconds < 0) {
@@ -198,7 +199,7 @@ LogTally::Place LogTally::newPlaceOf(std::string_view datum, std::string_view li
     return l;
 }
 
-[[gnu::always_inline]] inline void LogTally::add(const Line& l)
+[[gnu::always_inline]] inline void TotalsByDate::add(const Line& l)
 {
     if (l.seconds < 0) {
         return;
@@ -210,7 +211,7 @@ LogTally::Place LogTally::newPlaceOf(std::string_view datum, std::string_view li
 
 // Lines are shorter than 64 bytes nearly always: the marks of the 64 bytes from a line's start
 // hold its end and its separators, with no search per field.
-const char* LogTally::addLines(const char* p, const char* end)
+const char* TotalsByDate::addLines(const char* p, const char* end)
 {
     const char* cut[5];
     while (end - p >= 64) {
@@ -261,7 +262,7 @@ const char* LogTally::addLines(const char* p, const char* end)
     return p;
 }
 
-void LogTally::setPending(std::string_view line)
+void TotalsByDate::setPending(std::string_view line)
 {
     const Fields fields = fieldsOf(line);
     if (isBlank(line, fields)) {
@@ -271,7 +272,7 @@ void LogTally::setPending(std::string_view line)
     m_pending = evaluate(line, fields.datum, fields.dauer);
 }
 
-LogTally::Place LogTally::dayPlace(const NumericDateFormat::Reading& reading)
+TotalsByDate::Place TotalsByDate::dayPlace(const NumericDateFormat::Reading& reading)
 {
     const qint64 day = reading.julianDay;
     if (m_days.empty() || m_days.back().first < day) {
@@ -284,7 +285,7 @@ LogTally::Place LogTally::dayPlace(const NumericDateFormat::Reading& reading)
     return {&m_lateDays[day], day, nullptr};
 }
 
-const LogTally::Durations* LogTally::findDay(qint64 day) const
+const TotalsByDate::Durations* TotalsByDate::findDay(qint64 day) const
 {
     const auto it = std::lower_bound(m_days.begin(), m_days.end(), day,
                                      [](const auto& entry, qint64 d) { return entry.first < d; });
@@ -295,7 +296,8 @@ const LogTally::Durations* LogTally::findDay(qint64 day) const
     return late != m_lateDays.end() ? &late->second : nullptr;
 }
 
-LogTally::Place LogTally::textPlace(std::string key, const std::optional<NumericDateFormat::Reading>& reading)
+TotalsByDate::Place TotalsByDate::textPlace(std::string key,
+                                            const std::optional<NumericDateFormat::Reading>& reading)
 {
     auto it = m_texts.find(key);
     if (it == m_texts.end()) {
@@ -311,7 +313,7 @@ LogTally::Place LogTally::textPlace(std::string key, const std::optional<Numeric
     return {&it->second, NoDay, &it->first};
 }
 
-LogTally::Seconds LogTally::sums(const QDate& today) const
+TotalsByDate::Seconds TotalsByDate::sums(const QDate& today) const
 {
     const qint64 day = today.toJulianDay();
     const std::string text = encodeLine(dateText(today, m_dateFormat)).toStdString();
@@ -334,7 +336,7 @@ LogTally::Seconds LogTally::sums(const QDate& today) const
     return s;
 }
 
-LogTally::Amount LogTally::between(const QDate& first, const QDate& last) const
+TotalsByDate::Amount TotalsByDate::between(const QDate& first, const QDate& last) const
 {
     const qint64 from = first.toJulianDay(), to = last.toJulianDay();
     Amount amount;
@@ -366,7 +368,7 @@ LogTally::Amount LogTally::between(const QDate& first, const QDate& last) const
     return amount;
 }
 
-QString LogTally::badLineText(std::string_view line) const
+QString TotalsByDate::badLineText(std::string_view line) const
 {
     const TLogEintrag entry = decodeEntry(line);
     return conversionErrorText(entry.Datum, entry.Dauer, m_dateFormat);
