@@ -5,7 +5,7 @@
 #include "bench/BenchLog.h"
 #include "core/Clock.h"
 #include "core/LogTotals.h"
-#include "db/StatisticsConfig.h"
+#include "settings/LiveSettings.h"
 #include "ui/uStatistik.h"
 
 #include <QApplication>

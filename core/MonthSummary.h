@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/OnlineHistory.h"
-#include "core/StatisticsSettings.h"
+#include "core/StatistikSettings.h"
 
 #include <QString>
 

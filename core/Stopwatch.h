@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/Clock.h"
-#include "core/DatabaseLogging.h"
+#include "core/PeriodDatabase.h"
 #include "core/DateTime.h"
 #include "core/LinkSource.h"
 #include "core/LogFiles.h"

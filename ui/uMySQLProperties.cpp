@@ -1,7 +1,7 @@
 #include "ui/uMySQLProperties.h"
 
 #include "core/ErrorReport.h"
-#include "db/DatabaseLogger.h"
+#include "db/DatabaseConnection.h"
 #include "ui/WindowLook.h"
 
 #include <QCheckBox>

@@ -1,7 +1,7 @@
 #include "ui/uStatistik.h"
 
 #include "core/ErrorReport.h"
-#include "db/StatisticsConfig.h"
+#include "settings/LiveSettings.h"
 #include "ui/HistoryChart.h"
 #include "ui/NoTaskbarEntry.h"
 

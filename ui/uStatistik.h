@@ -5,7 +5,7 @@
 #include "core/MonthSummary.h"
 #include "core/OnlineHistory.h"
 #include "core/ReportedOnce.h"
-#include "core/StatisticsSettings.h"
+#include "core/StatistikSettings.h"
 #include "core/TextConversions.h"
 
 #include <QWidget>

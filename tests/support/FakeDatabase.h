@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/DatabaseLogging.h"
+#include "core/PeriodDatabase.h"
 
 #include <QStringList>
 

@@ -1,4 +1,4 @@
-#include "db/DatabaseSettings.h"
+#include "settings/DatabaseSection.h"
 #include "db/PeriodWriter.h"
 #include "tests/support/SettingsProgram.h"
 #include "tests/support/TestServer.h"

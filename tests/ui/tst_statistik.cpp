@@ -1,5 +1,5 @@
 #include "core/LogTotals.h"
-#include "db/StatisticsConfig.h"
+#include "settings/LiveSettings.h"
 #include "tests/support/RecordingMessages.h"
 #include "tests/support/TestClock.h"
 #include "tests/support/TestFiles.h"

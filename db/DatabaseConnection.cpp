@@ -1,4 +1,4 @@
-#include "db/DatabaseLogger.h"
+#include "db/DatabaseConnection.h"
 
 #include "core/ErrorReport.h"
 

@@ -1,7 +1,7 @@
-#include "db/StatisticsSettingsFile.h"
+#include "settings/StatistikSection.h"
 
 #include "core/TextCodec.h"
-#include "db/SettingsFile.h"
+#include "settings/SettingsFile.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "core/DatabaseLogging.h"
+#include "core/PeriodDatabase.h"
 #include "core/MessageDisplay.h"
-#include "db/DatabaseSettings.h"
+#include "settings/DatabaseSection.h"
 #include "db/PeriodWriter.h"
 
 #include <QObject>

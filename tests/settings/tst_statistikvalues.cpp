@@ -1,5 +1,5 @@
 #include "core/MonthSummary.h"
-#include "core/StatisticsSettings.h"
+#include "core/StatistikSettings.h"
 
 #include <QTest>
 
@@ -147,4 +147,4 @@ void TestStatisticsSettings::monthLabelsAreGerman()
 }
 
 QTEST_GUILESS_MAIN(TestStatisticsSettings)
-#include "tst_statisticssettings.moc"
+#include "tst_statistikvalues.moc"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/StatisticsSettings.h"
+#include "core/StatistikSettings.h"
 
 #include <QStringList>
 

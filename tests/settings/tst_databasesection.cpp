@@ -1,5 +1,5 @@
 #include "core/Errors.h"
-#include "db/DatabaseSettings.h"
+#include "settings/DatabaseSection.h"
 #include "tests/support/TestFiles.h"
 
 #include <QDir>
@@ -217,4 +217,4 @@ private slots:
 };
 
 QTEST_GUILESS_MAIN(TestDatabaseSettings)
-#include "tst_databasesettings.moc"
+#include "tst_databasesection.moc"

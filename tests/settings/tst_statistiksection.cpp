@@ -1,6 +1,6 @@
 #include "core/Errors.h"
-#include "db/DatabaseSettings.h"
-#include "db/StatisticsConfig.h"
+#include "settings/DatabaseSection.h"
+#include "settings/LiveSettings.h"
 #include "tests/support/RecordingMessages.h"
 #include "tests/support/TestFiles.h"
 
@@ -151,4 +151,4 @@ void TestStatisticsConfig::aFileThatCannotBeReadKeepsTheSettingsInForce()
 }
 
 QTEST_GUILESS_MAIN(TestStatisticsConfig)
-#include "tst_statisticsconfig.moc"
+#include "tst_statistiksection.moc"

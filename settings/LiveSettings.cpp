@@ -1,6 +1,6 @@
-#include "db/StatisticsConfig.h"
+#include "settings/LiveSettings.h"
 
-#include "db/StatisticsSettingsFile.h"
+#include "settings/StatistikSection.h"
 
 StatisticsConfig::StatisticsConfig(QString iniPath, MessageDisplay& messages)
     : m_iniPath(std::move(iniPath)), m_messages(messages)
