@@ -2,21 +2,21 @@
 
 #include "settings/StatistikSection.h"
 
-StatisticsConfig::StatisticsConfig(QString iniPath, MessageDisplay& messages)
+LiveSettings::LiveSettings(QString iniPath, MessageDisplay& messages)
     : m_iniPath(std::move(iniPath)), m_messages(messages)
 {}
 
-void StatisticsConfig::load()
+void LiveSettings::load()
 {
-    const StatisticsSettingsFile::Loaded loaded = StatisticsSettingsFile::load(m_iniPath);
+    const StatistikSection::Loaded loaded = StatistikSection::load(m_iniPath);
     m_settings = loaded.settings;
     for (const QString& problem : loaded.problems) {
         m_messages.message(problem);
     }
 }
 
-void StatisticsConfig::save(const StatisticsSettings& settings)
+void LiveSettings::save(const StatistikSettings& settings)
 {
-    StatisticsSettingsFile::save(m_iniPath, settings);
+    StatistikSection::save(m_iniPath, settings);
     m_settings = settings;
 }

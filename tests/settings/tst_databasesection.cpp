@@ -41,7 +41,7 @@ DatabaseSettings sample()
 
 } // namespace
 
-class TestDatabaseSettings : public QObject
+class TestDatabaseSection : public QObject
 {
     Q_OBJECT
 
@@ -216,5 +216,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestDatabaseSettings)
+QTEST_GUILESS_MAIN(TestDatabaseSection)
 #include "tst_databasesection.moc"

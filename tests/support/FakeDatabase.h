@@ -5,7 +5,7 @@
 #include <QStringList>
 
 // The database side of Stop, recording what it is handed, in order.
-class FakeDatabase : public DatabaseLogging
+class FakeDatabase : public PeriodDatabase
 {
 public:
     bool useDatabase() const override { return use; }

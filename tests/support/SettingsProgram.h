@@ -60,7 +60,7 @@ struct SettingsProgram
     LogFiles files;
     NullView view;
     Stopwatch stopwatch;
-    DatabaseLogger database;
+    DatabaseConnection database;
     TMySQLProperties window;
 };
 

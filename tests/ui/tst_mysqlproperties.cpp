@@ -189,7 +189,7 @@ private slots:
         ProgramDir elsewhere;
         RecordingMessages messages;
         const QString path = elsewhere.file(QStringLiteral("schreibgeschuetzt/zvl.ini"));
-        DatabaseLogger database(path, messages);
+        DatabaseConnection database(path, messages);
         TMySQLProperties window(database, messages);
         window.FormCreate();
         window.show();
