@@ -5,8 +5,8 @@
 #include "core/FileLocations.h"
 #include "core/LogFiles.h"
 #include "core/LogTotals.h"
-#include "db/DatabaseLogger.h"
-#include "db/StatisticsConfig.h"
+#include "db/DatabaseConnection.h"
+#include "settings/LiveSettings.h"
 #include "platform/CombinedLinks.h"
 #include "platform/NotificationIcon.h"
 #include "platform/PppInterfaces.h"
@@ -58,13 +58,13 @@ int main(int argc, char** argv)
         });
     LogTotals totals(files.log_file(), clock, messages);
     NotificationIcon icon(QDBusConnection::sessionBus());
-    DatabaseLogger database(files.ini_file(), messages);
+    DatabaseConnection database(files.ini_file(), messages);
     TMainForm MainForm(clock, files, links, totals, messages, icon);
     TLogView LogView(files, clock, messages);
     TAboutBox AboutBox;
     TMySQLProperties MySQLProperties(database, messages);
     const auto running = [&MainForm] { return runningPeriodOf(MainForm.state()); };
-    StatisticsConfig statistics(files.ini_file(), messages);
+    LiveSettings statistics(files.ini_file(), messages);
     TStatistik Statistik(totals, clock, messages, statistics, running);
     AllowanceMonitor allowance(
         totals, clock, messages, [&statistics] { return statistics.settings(); }, running,

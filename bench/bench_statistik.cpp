@@ -5,7 +5,7 @@
 #include "bench/BenchLog.h"
 #include "core/Clock.h"
 #include "core/LogTotals.h"
-#include "db/StatisticsConfig.h"
+#include "settings/LiveSettings.h"
 #include "ui/statistik/uStatistik.h"
 
 #include <QApplication>
@@ -102,7 +102,7 @@ int main(int argc, char** argv)
 
     SteppedClock clock;
     CountingMessages messages;
-    StatisticsConfig config(ini, messages);
+    LiveSettings config(ini, messages);
     const TStatistik::Running running = [&] { return RunningPeriod{today, 1234}; };
     std::vector<double> cold, warm;
     for (int i = 0; i < Runs; ++i) {

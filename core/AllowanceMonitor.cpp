@@ -25,7 +25,7 @@ void AllowanceMonitor::check()
 
 void AllowanceMonitor::look()
 {
-    const StatisticsSettings settings = m_settings();
+    const StatistikSettings settings = m_settings();
     const QDate today = m_clock.now().date();
     const qint64 used = monthSeconds(m_totals, today, m_running());
     const QString text =

@@ -5,7 +5,7 @@
 #include "core/MessageDisplay.h"
 #include "core/OnlineHistory.h"
 #include "core/ReportedOnce.h"
-#include "core/StatisticsSettings.h"
+#include "core/StatistikSettings.h"
 
 #include <QObject>
 
@@ -21,7 +21,7 @@ class AllowanceMonitor : public QObject
     Q_OBJECT
 
 public:
-    using Settings = std::function<StatisticsSettings()>;
+    using Settings = std::function<StatistikSettings()>;
     using Running = std::function<std::optional<RunningPeriod>()>;
     using Show = std::function<void(const QString&)>;
 

@@ -11,7 +11,7 @@ QString monthLabel(const QDate& date)
     return QString::fromUtf8(Names[date.month() - 1]) + QLatin1Char(' ') + QString::number(date.year());
 }
 
-MonthSummary summarize(const QString& name, const HistoryBar& month, const StatisticsSettings& settings)
+MonthSummary summarize(const QString& name, const HistoryBar& month, const StatistikSettings& settings)
 {
     MonthSummary s;
     s.title = name + QStringLiteral(": ") + monthLabel(month.first);

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/OnlineHistory.h"
-#include "core/StatisticsSettings.h"
+#include "core/StatistikSettings.h"
 
 #include <QString>
 
@@ -20,4 +20,4 @@ struct MonthSummary
     QString cost;         // "12,34 €"
 };
 
-MonthSummary summarize(const QString& name, const HistoryBar& month, const StatisticsSettings& settings);
+MonthSummary summarize(const QString& name, const HistoryBar& month, const StatistikSettings& settings);

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/Clock.h"
-#include "core/DatabaseLogging.h"
+#include "core/PeriodDatabase.h"
 #include "core/DateTime.h"
 #include "core/LinkSource.h"
 #include "core/LogFiles.h"
@@ -34,7 +34,7 @@ public:
 
     Stopwatch(const Clock& clock, LogFiles& files, StopwatchView& view);
 
-    void setDatabase(DatabaseLogging* database) { m_database = database; }
+    void setDatabase(PeriodDatabase* database) { m_database = database; }
     const StopwatchState& state() const { return m_state; }
 
     void start();
@@ -62,7 +62,7 @@ private:
     const Clock& m_clock;
     LogFiles& m_files;
     StopwatchView& m_view;
-    DatabaseLogging* m_database = nullptr;
+    PeriodDatabase* m_database = nullptr;
     StopwatchState m_state;
     qint64 m_startMs = 0;
     // The last tick (or Start): its wall-clock moment, and how far the boot-time clock was ahead

@@ -154,7 +154,7 @@ void TMainForm::setWindows(QWidget* aboutBox, QWidget* logView, QWidget* mysqlPr
     MySQLProperties = mysqlProperties;
 }
 
-void TMainForm::setDatabase(DatabaseLogging* database, std::function<void()> disconnectDb)
+void TMainForm::setDatabase(PeriodDatabase* database, std::function<void()> disconnectDb)
 {
     m_stopwatch.setDatabase(database);
     m_disconnectDb = std::move(disconnectDb);

@@ -31,7 +31,7 @@ public:
     void setWindows(QWidget* aboutBox, QWidget* logView, QWidget* mysqlProperties);
     void setStatistik(QWidget* statistik) { Statistik = statistik; }
     // Where Stop hands a period when database logging is on, and how shutdown closes the connection.
-    void setDatabase(DatabaseLogging* database, std::function<void()> disconnectDb);
+    void setDatabase(PeriodDatabase* database, std::function<void()> disconnectDb);
 
     const StopwatchState& state() const { return m_stopwatch.state(); }
     // Shown, in front, with the focus.

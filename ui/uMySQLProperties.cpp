@@ -1,7 +1,7 @@
 #include "ui/uMySQLProperties.h"
 
 #include "core/ErrorReport.h"
-#include "db/DatabaseLogger.h"
+#include "db/DatabaseConnection.h"
 #include "ui/WindowLook.h"
 
 #include <QCheckBox>
@@ -70,7 +70,7 @@ void placeLabel(QLabel* label, int x, int y)
 
 } // namespace
 
-TMySQLProperties::TMySQLProperties(DatabaseLogger& database, MessageDisplay& messages, QWidget* parent)
+TMySQLProperties::TMySQLProperties(DatabaseConnection& database, MessageDisplay& messages, QWidget* parent)
     : QDialog(parent), m_database(database), m_messages(messages)
 {
     setObjectName(QStringLiteral("MySQLProperties"));
@@ -82,7 +82,7 @@ TMySQLProperties::TMySQLProperties(DatabaseLogger& database, MessageDisplay& mes
     createControls();
     placeControls();
     showSettings();
-    connect(&m_database, &DatabaseLogger::settingsChanged, this, &TMySQLProperties::showSettings);
+    connect(&m_database, &DatabaseConnection::settingsChanged, this, &TMySQLProperties::showSettings);
 }
 
 void TMySQLProperties::createControls()

@@ -4,7 +4,7 @@
 
 #include <QDialog>
 
-class DatabaseLogger;
+class DatabaseConnection;
 struct DatabaseSettings;
 class QCheckBox;
 class QLabel;
@@ -19,7 +19,7 @@ class TMySQLProperties : public QDialog
     Q_OBJECT
 
 public:
-    TMySQLProperties(DatabaseLogger& database, MessageDisplay& messages, QWidget* parent = nullptr);
+    TMySQLProperties(DatabaseConnection& database, MessageDisplay& messages, QWidget* parent = nullptr);
 
     // Start-up, right after construction: settings from the file, and the connection if on.
     // Like the other handlers it shows its own failures.
@@ -40,7 +40,7 @@ private:
     void takeEdit();
     DatabaseSettings controls() const;
 
-    DatabaseLogger& m_database;
+    DatabaseConnection& m_database;
     MessageDisplay& m_messages;
     bool m_showing = false;
 

@@ -111,7 +111,7 @@ void TestAllowanceThresholds::monitorCountsTheLogAndTheRunningPeriodOfThisMonth(
     TestClock clock(QDateTime(December, QTime(20, 0)));
     RecordingMessages boxes;
     LogTotals totals(dir.logPath(), clock, boxes, QStringLiteral("dd.MM.yyyy"));
-    StatisticsSettings settings;
+    StatistikSettings settings;
     settings.allowanceMinutes = 60;
     std::optional<RunningPeriod> running;
     QStringList shown;
@@ -144,7 +144,7 @@ void TestAllowanceThresholds::monitorReportsAnUnreadableLogOnceUntilItReadsAgain
     TestClock clock(QDateTime(December, QTime(20, 0)));
     RecordingMessages boxes;
     LogTotals totals(dir.logPath(), clock, boxes, QStringLiteral("dd.MM.yyyy"));
-    StatisticsSettings settings;
+    StatistikSettings settings;
     settings.allowanceMinutes = 60;
     QStringList shown;
     AllowanceMonitor monitor(

@@ -1,6 +1,6 @@
 // The settings file reader: the input is the ini file's bytes.
 
-#include "db/DatabaseSettings.h"
+#include "settings/DatabaseSection.h"
 #include "tests/fuzz/FuzzCheck.h"
 
 #include <QFile>

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "core/DatabaseLogging.h"
+#include "core/PeriodDatabase.h"
 
 #include <QStringList>
 
 // The database side of Stop, recording what it is handed, in order.
-class FakeDatabase : public DatabaseLogging
+class FakeDatabase : public PeriodDatabase
 {
 public:
     bool useDatabase() const override { return use; }

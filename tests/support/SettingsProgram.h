@@ -2,7 +2,7 @@
 
 #include "core/LogFiles.h"
 #include "core/Stopwatch.h"
-#include "db/DatabaseLogger.h"
+#include "db/DatabaseConnection.h"
 #include "tests/support/FakeView.h"
 #include "tests/support/NamedChild.h"
 #include "tests/support/RecordingMessages.h"
@@ -60,7 +60,7 @@ struct SettingsProgram
     LogFiles files;
     NullView view;
     Stopwatch stopwatch;
-    DatabaseLogger database;
+    DatabaseConnection database;
     TMySQLProperties window;
 };
 

@@ -1,4 +1,4 @@
-#include "db/DatabaseSettings.h"
+#include "settings/DatabaseSection.h"
 #include "db/PeriodWriter.h"
 #include "tests/support/SettingsProgram.h"
 #include "tests/support/TestServer.h"
@@ -189,7 +189,7 @@ private slots:
         ProgramDir elsewhere;
         RecordingMessages messages;
         const QString path = elsewhere.file(QStringLiteral("schreibgeschuetzt/zvl.ini"));
-        DatabaseLogger database(path, messages);
+        DatabaseConnection database(path, messages);
         TMySQLProperties window(database, messages);
         window.FormCreate();
         window.show();

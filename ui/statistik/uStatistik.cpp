@@ -1,7 +1,7 @@
 #include "ui/statistik/uStatistik.h"
 
 #include "core/ErrorReport.h"
-#include "db/StatisticsConfig.h"
+#include "settings/LiveSettings.h"
 #include "ui/NoTaskbarEntry.h"
 #include "ui/statistik/HistoryChart.h"
 
@@ -39,7 +39,7 @@ QPushButton* button(const char* name, const QString& text)
 } // namespace
 
 TStatistik::TStatistik(LogTotals& totals, const Clock& clock, MessageDisplay& messages,
-                       StatisticsConfig& config, Running running, QString dateFormat, QWidget* parent)
+                       LiveSettings& config, Running running, QString dateFormat, QWidget* parent)
     : QWidget(parent, Qt::Window), m_totals(totals), m_clock(clock), m_messages(messages), m_config(config),
       m_running(std::move(running)), m_dateFormat(std::move(dateFormat)), m_lookFailure(messages)
 {
@@ -156,7 +156,7 @@ void TStatistik::FormCreate()
 
 void TStatistik::showSettings()
 {
-    const StatisticsSettings& s = m_config.settings();
+    const StatistikSettings& s = m_config.settings();
     checkKontingent->setChecked(s.allowanceMinutes.has_value());
     editStunden->setValue(int(s.allowanceMinutes.value_or(0) / 60));
     editMinuten->setValue(int(s.allowanceMinutes.value_or(0) % 60));
@@ -167,9 +167,9 @@ void TStatistik::showSettings()
     checkPreisClick();
 }
 
-StatisticsSettings TStatistik::enteredSettings() const
+StatistikSettings TStatistik::enteredSettings() const
 {
-    StatisticsSettings s;
+    StatistikSettings s;
     const qint64 minutes = qint64(editStunden->value()) * 60 + editMinuten->value();
     if (checkKontingent->isChecked() && minutes > 0) {
         s.allowanceMinutes = minutes;
@@ -264,7 +264,7 @@ void TStatistik::draw(const OnlineHistory& history)
     }
     chartTage->showBars(history.days, days);
     std::optional<qint64> limit;
-    const StatisticsSettings& settings = m_config.settings();
+    const StatistikSettings& settings = m_config.settings();
     if (settings.allowanceMinutes) {
         limit = *settings.allowanceMinutes * 60;
     }

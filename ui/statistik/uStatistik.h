@@ -5,7 +5,7 @@
 #include "core/MonthSummary.h"
 #include "core/OnlineHistory.h"
 #include "core/ReportedOnce.h"
-#include "core/StatisticsSettings.h"
+#include "core/StatistikSettings.h"
 #include "core/TextConversions.h"
 
 #include <QWidget>
@@ -14,7 +14,7 @@
 
 class HistoryChart;
 class LogTotals;
-class StatisticsConfig;
+class LiveSettings;
 class QCheckBox;
 class QDoubleSpinBox;
 class QFormLayout;
@@ -34,7 +34,7 @@ class TStatistik : public QWidget
 public:
     using Running = std::function<std::optional<RunningPeriod>()>;
 
-    TStatistik(LogTotals& totals, const Clock& clock, MessageDisplay& messages, StatisticsConfig& config,
+    TStatistik(LogTotals& totals, const Clock& clock, MessageDisplay& messages, LiveSettings& config,
                Running running, QString dateFormat = systemDateFormat(), QWidget* parent = nullptr);
 
     // Start-up: the settings from the file into force and into the controls.
@@ -62,7 +62,7 @@ private:
     Summary createSummary(const char* prefix);
     QGroupBox* createSettings();
     void showSettings();
-    StatisticsSettings enteredSettings() const;
+    StatistikSettings enteredSettings() const;
     void showSummary(Summary& summary, const MonthSummary& figures);
 
     void FormShow();
@@ -77,7 +77,7 @@ private:
     LogTotals& m_totals;
     const Clock& m_clock;
     MessageDisplay& m_messages;
-    StatisticsConfig& m_config;
+    LiveSettings& m_config;
     Running m_running;
     const QString m_dateFormat;
     ReportedOnce m_lookFailure;

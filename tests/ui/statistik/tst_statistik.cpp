@@ -1,5 +1,5 @@
 #include "core/LogTotals.h"
-#include "db/StatisticsConfig.h"
+#include "settings/LiveSettings.h"
 #include "tests/support/RecordingMessages.h"
 #include "tests/support/TestClock.h"
 #include "tests/support/TestFiles.h"
@@ -66,7 +66,7 @@ struct Rig
     TestClock clock{QDateTime(Today, QTime(20, 0))};
     RecordingMessages messages;
     LogTotals totals{dir.logPath(), clock, messages, Format};
-    StatisticsConfig config{dir.iniPath(), messages};
+    LiveSettings config{dir.iniPath(), messages};
     std::optional<RunningPeriod> running;
     std::unique_ptr<TStatistik> window;
 };
@@ -230,12 +230,12 @@ void TestStatistik::settingsAreSavedInTheirOwnSectionAndReadBack()
     QCOMPARE(::stat(QFile::encodeName(r.dir.iniPath()).constData(), &st), 0);
     QCOMPARE(st.st_mode & 0777, 0600u);
 
-    StatisticsSettings expected;
+    StatistikSettings expected;
     expected.allowanceMinutes = 30 * 60 + 5;
     expected.warnPercent = 90;
     expected.priceMilliCent = 1900;
     QCOMPARE(r.config.settings(), expected);
-    StatisticsConfig reread(r.dir.iniPath(), r.messages);
+    LiveSettings reread(r.dir.iniPath(), r.messages);
     TStatistik again(r.totals, r.clock, r.messages, reread, {}, Format);
     again.FormCreate();
     QCOMPARE(reread.settings(), expected);
@@ -246,8 +246,8 @@ void TestStatistik::settingsAreSavedInTheirOwnSectionAndReadBack()
     r.find<QCheckBox>("checkKontingent")->setChecked(false);
     r.find<QCheckBox>("checkPreis")->setChecked(false);
     QTest::mouseClick(r.find<QPushButton>("btnSave"), Qt::LeftButton);
-    QCOMPARE(r.config.settings(), (StatisticsSettings{std::nullopt, 90, std::nullopt}));
-    StatisticsConfig cleared(r.dir.iniPath(), r.messages);
+    QCOMPARE(r.config.settings(), (StatistikSettings{std::nullopt, 90, std::nullopt}));
+    LiveSettings cleared(r.dir.iniPath(), r.messages);
     cleared.load();
     QCOMPARE(cleared.settings(), r.config.settings());
     QVERIFY(r.messages.messages.isEmpty() && r.messages.errors.isEmpty());

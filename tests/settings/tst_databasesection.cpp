@@ -1,5 +1,5 @@
 #include "core/Errors.h"
-#include "db/DatabaseSettings.h"
+#include "settings/DatabaseSection.h"
 #include "tests/support/TestFiles.h"
 
 #include <QDir>
@@ -41,7 +41,7 @@ DatabaseSettings sample()
 
 } // namespace
 
-class TestDatabaseSettings : public QObject
+class TestDatabaseSection : public QObject
 {
     Q_OBJECT
 
@@ -216,5 +216,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestDatabaseSettings)
-#include "tst_databasesettings.moc"
+QTEST_GUILESS_MAIN(TestDatabaseSection)
+#include "tst_databasesection.moc"

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "core/DatabaseLogging.h"
+#include "core/PeriodDatabase.h"
 #include "core/MessageDisplay.h"
-#include "db/DatabaseSettings.h"
+#include "settings/DatabaseSection.h"
 #include "db/PeriodWriter.h"
 
 #include <QObject>
@@ -10,12 +10,12 @@
 // The live database configuration, the settings file it is loaded from and saved to, and the
 // connection every finished period is inserted through. The settings window edits the live
 // configuration; what it holds is in force until the program ends, saved or not.
-class DatabaseLogger : public QObject, public DatabaseLogging
+class DatabaseConnection : public QObject, public PeriodDatabase
 {
     Q_OBJECT
 
 public:
-    DatabaseLogger(QString iniPath, MessageDisplay& messages, QObject* parent = nullptr);
+    DatabaseConnection(QString iniPath, MessageDisplay& messages, QObject* parent = nullptr);
 
     QString ini_file() const { return m_iniPath; }
     const DatabaseSettings& settings() const { return m_settings; }

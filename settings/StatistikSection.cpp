@@ -1,7 +1,7 @@
-#include "db/StatisticsSettingsFile.h"
+#include "settings/StatistikSection.h"
 
 #include "core/TextCodec.h"
-#include "db/SettingsFile.h"
+#include "settings/SettingsFile.h"
 
 namespace {
 
@@ -27,21 +27,21 @@ std::optional<T> readValue(const CSimpleIniA& ini, const char* key, Read&& read,
 
 } // namespace
 
-StatisticsSettingsFile::Loaded StatisticsSettingsFile::load(const QString& path)
+StatistikSection::Loaded StatistikSection::load(const QString& path)
 {
     CSimpleIniA ini;
     SettingsFile::configure(ini);
     SettingsFile::loadInto(ini, path);
     Loaded loaded;
-    StatisticsSettings& s = loaded.settings;
+    StatistikSettings& s = loaded.settings;
     s.allowanceMinutes = readValue<qint64>(ini, AllowanceKey, allowanceFromText, loaded.problems);
     s.warnPercent = readValue<int>(ini, WarnPercentKey, warnPercentFromText, loaded.problems)
-                        .value_or(StatisticsSettings::DefaultWarnPercent);
+                        .value_or(StatistikSettings::DefaultWarnPercent);
     s.priceMilliCent = readValue<qint64>(ini, PriceKey, priceFromText, loaded.problems);
     return loaded;
 }
 
-void StatisticsSettingsFile::save(const QString& path, const StatisticsSettings& settings)
+void StatistikSection::save(const QString& path, const StatistikSettings& settings)
 {
     CSimpleIniA ini;
     SettingsFile::configure(ini);

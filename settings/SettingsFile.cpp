@@ -1,4 +1,4 @@
-#include "db/SettingsFile.h"
+#include "settings/SettingsFile.h"
 
 #include "core/Errors.h"
 #include "core/PosixFile.h"

@@ -1,6 +1,6 @@
 #include "core/Errors.h"
-#include "db/DatabaseSettings.h"
-#include "db/StatisticsConfig.h"
+#include "settings/DatabaseSection.h"
+#include "settings/LiveSettings.h"
 #include "tests/support/RecordingMessages.h"
 #include "tests/support/TestFiles.h"
 
@@ -26,14 +26,14 @@ QByteArrayList linesOf(const QByteArray& file)
     return lines;
 }
 
-StatisticsSettings allSet()
+StatistikSettings allSet()
 {
     return {30 * 60, 90, 1900};
 }
 
 } // namespace
 
-class TestStatisticsConfig : public QObject
+class TestStatistikSection : public QObject
 {
     Q_OBJECT
 
@@ -46,34 +46,34 @@ private slots:
     void aFileThatCannotBeReadKeepsTheSettingsInForce();
 };
 
-void TestStatisticsConfig::withoutAFileNothingIsSet()
+void TestStatistikSection::withoutAFileNothingIsSet()
 {
     ProgramDir dir;
     RecordingMessages messages;
-    StatisticsConfig config(dir.iniPath(), messages);
+    LiveSettings config(dir.iniPath(), messages);
     config.load();
-    QCOMPARE(config.settings(), StatisticsSettings{});
+    QCOMPARE(config.settings(), StatistikSettings{});
     QCOMPARE(config.settings().warnPercent, 80);
     QVERIFY(messages.messages.isEmpty() && messages.errors.isEmpty());
     QVERIFY(!QFile::exists(dir.iniPath()));
 }
 
-void TestStatisticsConfig::valuesThatAreNoneAreReportedAndNotSet()
+void TestStatistikSection::valuesThatAreNoneAreReportedAndNotSet()
 {
     ProgramDir dir;
     writeFile(dir.iniPath(), "[zvl]\nstat_allowance=10:00\n[statistik]\nstat_allowance=30 Stunden\n"
                              "stat_warn_percent=0\nstat_price_cent=\n");
     RecordingMessages messages;
-    StatisticsConfig config(dir.iniPath(), messages);
+    LiveSettings config(dir.iniPath(), messages);
     config.load();
     QCOMPARE(messages.messages,
              (QStringList{QStringLiteral("'30 Stunden' ist kein gültiger Wert für stat_allowance"),
                           QStringLiteral("'0' ist kein gültiger Wert für stat_warn_percent")}));
     // A key of that name in the database section is not ours.
-    QCOMPARE(config.settings(), StatisticsSettings{});
+    QCOMPARE(config.settings(), StatistikSettings{});
 }
 
-void TestStatisticsConfig::savingKeepsEverythingElseOfTheFileAndIsOwnerOnly()
+void TestStatistikSection::savingKeepsEverythingElseOfTheFileAndIsOwnerOnly()
 {
     ProgramDir dir;
     const QByteArray database = "[zvl]\nmysql_server=db.example\nmysql_password=geheim\nmysql_use=1\n";
@@ -81,7 +81,7 @@ void TestStatisticsConfig::savingKeepsEverythingElseOfTheFileAndIsOwnerOnly()
     QVERIFY(QFile::setPermissions(dir.iniPath(), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup |
                                                      QFile::ReadOther));
     RecordingMessages messages;
-    StatisticsConfig config(dir.iniPath(), messages);
+    LiveSettings config(dir.iniPath(), messages);
     config.load();
 
     config.save(allSet());
@@ -91,14 +91,14 @@ void TestStatisticsConfig::savingKeepsEverythingElseOfTheFileAndIsOwnerOnly()
                                 "stat_warn_percent=90\nstat_price_cent=1.9\n"));
     QCOMPARE(modeOf(dir.iniPath()), mode_t(0600));
 
-    StatisticsConfig reread(dir.iniPath(), messages);
+    LiveSettings reread(dir.iniPath(), messages);
     reread.load();
     QCOMPARE(reread.settings(), allSet());
     QVERIFY(messages.messages.isEmpty());
 }
 
 // Both write the same file: a save of the one must not change what the other reads back.
-void TestStatisticsConfig::databaseSettingsComeBackAsTheyWereSaved()
+void TestStatistikSection::databaseSettingsComeBackAsTheyWereSaved()
 {
     ProgramDir dir;
     DatabaseSettings database;
@@ -108,7 +108,7 @@ void TestStatisticsConfig::databaseSettingsComeBackAsTheyWereSaved()
     database.use = true;
     DatabaseSettings::save(dir.iniPath(), database);
     RecordingMessages messages;
-    StatisticsConfig config(dir.iniPath(), messages);
+    LiveSettings config(dir.iniPath(), messages);
     config.save(allSet());
     config.save(allSet());
 
@@ -122,27 +122,27 @@ void TestStatisticsConfig::databaseSettingsComeBackAsTheyWereSaved()
     QCOMPARE(config.settings(), allSet());
 }
 
-void TestStatisticsConfig::aFileThatCannotBeWrittenKeepsTheSettingsInForce()
+void TestStatistikSection::aFileThatCannotBeWrittenKeepsTheSettingsInForce()
 {
     ProgramDir dir;
     writeFile(dir.file(QStringLiteral("keine-mappe")), "");
     const QString path = dir.file(QStringLiteral("keine-mappe/zvl.ini"));
     RecordingMessages messages;
-    StatisticsConfig config(path, messages);
+    LiveSettings config(path, messages);
     try {
         config.save(allSet());
         QFAIL("saved into a folder that is a file");
     } catch (const ZvlError& e) {
         QCOMPARE(e.text(), QStringLiteral("In %1 kann nicht geschrieben werden").arg(path));
     }
-    QCOMPARE(config.settings(), StatisticsSettings{});
+    QCOMPARE(config.settings(), StatistikSettings{});
 }
 
-void TestStatisticsConfig::aFileThatCannotBeReadKeepsTheSettingsInForce()
+void TestStatistikSection::aFileThatCannotBeReadKeepsTheSettingsInForce()
 {
     ProgramDir dir;
     RecordingMessages messages;
-    StatisticsConfig config(dir.iniPath(), messages);
+    LiveSettings config(dir.iniPath(), messages);
     config.save(allSet());
     QVERIFY(QFile::remove(dir.iniPath()));
     QVERIFY(QDir().mkdir(dir.iniPath()));
@@ -150,5 +150,5 @@ void TestStatisticsConfig::aFileThatCannotBeReadKeepsTheSettingsInForce()
     QCOMPARE(config.settings(), allSet());
 }
 
-QTEST_GUILESS_MAIN(TestStatisticsConfig)
-#include "tst_statisticsconfig.moc"
+QTEST_GUILESS_MAIN(TestStatistikSection)
+#include "tst_statistiksection.moc"

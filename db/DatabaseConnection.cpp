@@ -1,4 +1,4 @@
-#include "db/DatabaseLogger.h"
+#include "db/DatabaseConnection.h"
 
 #include "core/ErrorReport.h"
 
@@ -20,22 +20,22 @@ QString insertFailedText(const QString& serverError)
 
 } // namespace
 
-DatabaseLogger::DatabaseLogger(QString iniPath, MessageDisplay& messages, QObject* parent)
+DatabaseConnection::DatabaseConnection(QString iniPath, MessageDisplay& messages, QObject* parent)
     : QObject(parent), m_iniPath(std::move(iniPath)), m_messages(messages)
 {}
 
-void DatabaseLogger::load_settings()
+void DatabaseConnection::load_settings()
 {
     m_settings = DatabaseSettings::load(ini_file());
     emit settingsChanged();
 }
 
-void DatabaseLogger::save_settings()
+void DatabaseConnection::save_settings()
 {
     DatabaseSettings::save(ini_file(), m_settings);
 }
 
-void DatabaseLogger::connect_db()
+void DatabaseConnection::connect_db()
 {
     disconnect_db();
     const DatabaseSettings s = m_settings;
@@ -48,7 +48,7 @@ void DatabaseLogger::connect_db()
     switchOff();
 }
 
-bool DatabaseLogger::log_period(const QString& comment, DateTime start, DateTime stop)
+bool DatabaseConnection::log_period(const QString& comment, DateTime start, DateTime stop)
 {
     if (!m_writer.isConnected()) {
         // Ticked, then the window closed with the title-bar button: connect_db never ran.
@@ -67,12 +67,12 @@ bool DatabaseLogger::log_period(const QString& comment, DateTime start, DateTime
     return false;
 }
 
-void DatabaseLogger::disconnect_db()
+void DatabaseConnection::disconnect_db()
 {
     m_writer.disconnect();
 }
 
-void DatabaseLogger::switchOff()
+void DatabaseConnection::switchOff()
 {
     m_settings.use = false;
     emit settingsChanged();

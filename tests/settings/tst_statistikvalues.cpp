@@ -1,12 +1,12 @@
 #include "core/MonthSummary.h"
-#include "core/StatisticsSettings.h"
+#include "core/StatistikSettings.h"
 
 #include <QTest>
 
 using OptionalValue = std::optional<qint64>;
 Q_DECLARE_METATYPE(OptionalValue)
 
-class TestStatisticsSettings : public QObject
+class TestStatistikValues : public QObject
 {
     Q_OBJECT
 
@@ -20,7 +20,7 @@ private slots:
     void monthLabelsAreGerman();
 };
 
-void TestStatisticsSettings::valuesAreReadOrRefused_data()
+void TestStatistikValues::valuesAreReadOrRefused_data()
 {
     QTest::addColumn<QString>("key");
     QTest::addColumn<QString>("text");
@@ -69,7 +69,7 @@ void TestStatisticsSettings::valuesAreReadOrRefused_data()
                                      << "2 ct" << none;
 }
 
-void TestStatisticsSettings::valuesAreReadOrRefused()
+void TestStatistikValues::valuesAreReadOrRefused()
 {
     QFETCH(QString, key);
     QFETCH(QString, text);
@@ -86,7 +86,7 @@ void TestStatisticsSettings::valuesAreReadOrRefused()
     QCOMPARE(got, value);
 }
 
-void TestStatisticsSettings::valuesWrittenReadBack()
+void TestStatistikValues::valuesWrittenReadBack()
 {
     for (const qint64 minutes : {1LL, 59LL, 60LL, 1805LL, 744LL * 60}) {
         QCOMPARE(allowanceFromText(allowanceText(minutes)), OptionalValue(minutes));
@@ -99,7 +99,7 @@ void TestStatisticsSettings::valuesWrittenReadBack()
     QCOMPARE(priceText(2000), QStringLiteral("2"));
 }
 
-void TestStatisticsSettings::costIsBegunMinutesTimesThePrice_data()
+void TestStatistikValues::costIsBegunMinutesTimesThePrice_data()
 {
     QTest::addColumn<qint64>("minutes");
     QTest::addColumn<qint64>("price");
@@ -111,23 +111,23 @@ void TestStatisticsSettings::costIsBegunMinutesTimesThePrice_data()
     QTest::newRow("nothing") << 0LL << 1900LL << QStringLiteral("0,00 €");
 }
 
-void TestStatisticsSettings::costIsBegunMinutesTimesThePrice()
+void TestStatistikValues::costIsBegunMinutesTimesThePrice()
 {
     QFETCH(qint64, minutes);
     QFETCH(qint64, price);
     QTEST(costText(minutes, price), "cost");
 }
 
-void TestStatisticsSettings::summaryShowsOnlyWhatIsSet()
+void TestStatistikValues::summaryShowsOnlyWhatIsSet()
 {
     const HistoryBar month{QDate(2026, 12, 1), QDate(2026, 12, 31), {41 * 3600 + 7 * 60 + 12, 2475}};
-    const MonthSummary bare = summarize(QStringLiteral("akt. Monat"), month, StatisticsSettings{});
+    const MonthSummary bare = summarize(QStringLiteral("akt. Monat"), month, StatistikSettings{});
     QCOMPARE(bare.title, QStringLiteral("akt. Monat: Dez 2026"));
     QCOMPARE(bare.onlineTime, QStringLiteral("41:07:12"));
     QCOMPARE(bare.begunMinutes, QStringLiteral("2475"));
     QVERIFY(bare.allowance.isEmpty() && bare.timeLeft.isEmpty() && bare.cost.isEmpty());
 
-    StatisticsSettings set;
+    StatistikSettings set;
     set.allowanceMinutes = 60 * 60;
     set.priceMilliCent = 1900;
     const MonthSummary full = summarize(QStringLiteral("akt. Monat"), month, set);
@@ -139,12 +139,12 @@ void TestStatisticsSettings::summaryShowsOnlyWhatIsSet()
     QCOMPARE(summarize(QStringLiteral("Vormonat"), month, set).timeLeft, QStringLiteral("00:00:00"));
 }
 
-void TestStatisticsSettings::monthLabelsAreGerman()
+void TestStatistikValues::monthLabelsAreGerman()
 {
     QCOMPARE(monthLabel(QDate(2026, 12, 30)), QStringLiteral("Dez 2026"));
     QCOMPARE(monthLabel(QDate(2027, 3, 1)), QStringLiteral("Mär 2027"));
     QCOMPARE(monthLabel(QDate(2027, 5, 31)), QStringLiteral("Mai 2027"));
 }
 
-QTEST_GUILESS_MAIN(TestStatisticsSettings)
-#include "tst_statisticssettings.moc"
+QTEST_GUILESS_MAIN(TestStatistikValues)
+#include "tst_statistikvalues.moc"

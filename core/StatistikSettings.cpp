@@ -1,4 +1,4 @@
-#include "core/StatisticsSettings.h"
+#include "core/StatistikSettings.h"
 
 #include <QLocale>
 #include <QRegularExpression>

@@ -6,7 +6,7 @@
 
 // What the Statistik window keeps in the settings file: the monthly allowance, the share of it
 // at which to warn, and the price of a begun minute.
-struct StatisticsSettings
+struct StatistikSettings
 {
     static constexpr int DefaultWarnPercent = 80;
 
@@ -14,7 +14,7 @@ struct StatisticsSettings
     int warnPercent = DefaultWarnPercent;
     std::optional<qint64> priceMilliCent; // per begun minute, in thousandths of a cent
 
-    bool operator==(const StatisticsSettings&) const = default;
+    bool operator==(const StatistikSettings&) const = default;
 };
 
 // The values as the settings file holds them: the allowance "H:MM", the share a whole percent

@@ -1,7 +1,7 @@
-#include "db/DatabaseSettings.h"
+#include "settings/DatabaseSection.h"
 
 #include "core/TextCodec.h"
-#include "db/SettingsFile.h"
+#include "settings/SettingsFile.h"
 
 namespace {
 

@@ -5,10 +5,10 @@
 #include <QString>
 
 // The database side of Stop. Without one, every period goes to the text log.
-class DatabaseLogging
+class PeriodDatabase
 {
 public:
-    virtual ~DatabaseLogging() = default;
+    virtual ~PeriodDatabase() = default;
     virtual bool useDatabase() const = 0; // "MySQL-Server verwenden"
     virtual bool alsoTextLog() const = 0; // "Trotzdem zusätzlich in die Textdatei loggen"
     // False when the period could not be stored (the failure has been reported).
