@@ -4,6 +4,7 @@
 #include "core/UniqueFd.h"
 
 #include <QFile>
+#include <QRandomGenerator>
 
 #include <cerrno>
 #include <fcntl.h>
@@ -23,14 +24,21 @@ QString folderOf(const QString& path)
     return slash < 0 ? QStringLiteral(".") : slash == 0 ? QStringLiteral("/") : path.left(slash);
 }
 
+// A FIFO without a reader (ENXIO), a folder (EISDIR) or a link where O_NOFOLLOW stops (ELOOP) is
+// no file to write to.
+IoError openError(int error, const QString& path)
+{
+    return error == ENXIO || error == EISDIR || error == ELOOP ? IoError::notRegular(path)
+                                                              : IoError::fromErrno(error, path);
+}
+
 // Only ever a regular file: opening never waits for a FIFO's other end, and a device such as
 // /dev/zero is never read without end. O_NONBLOCK means nothing to a regular file.
 int openRegular(const QString& path, int flags, mode_t mode = 0)
 {
     const int fd = ::open(native(path).constData(), flags | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, mode);
     if (fd < 0) {
-        // A FIFO without a reader (ENXIO) or a folder (EISDIR) is no file to write to.
-        throw errno == ENXIO || errno == EISDIR ? IoError::notRegular(path) : IoError::fromErrno(errno, path);
+        throw openError(errno, path);
     }
     UniqueFd file(fd);
     struct stat st;
@@ -96,6 +104,59 @@ void flushFolder(const QString& path)
     }
 }
 
+// A new file beside `path` under a name no one can guess before: another user who can write the
+// folder cannot have a link or a file of theirs waiting under it. O_EXCL never follows a link.
+UniqueFd createTemporary(const QString& path, mode_t mode, QString& temp)
+{
+    static const char Letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        QString suffix;
+        for (int i = 0; i < 12; ++i) {
+            suffix += QLatin1Char(Letters[QRandomGenerator::system()->bounded(int(sizeof Letters) - 1)]);
+        }
+        temp = path + QStringLiteral(".new-") + suffix;
+        const int fd = ::open(native(temp).constData(),
+                              O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, mode);
+        if (fd >= 0) {
+            return UniqueFd(fd);
+        }
+        if (errno != EEXIST) {
+            throw openError(errno, path);
+        }
+    }
+    throw IoError::fromErrno(EEXIST, path);
+}
+
+// A link in the file's place is another's way to have us write where they choose: refused, even
+// though the rename would only replace the link itself.
+void refuseLink(const QString& path)
+{
+    struct stat st;
+    if (::lstat(native(path).constData(), &st) == 0 && S_ISLNK(st.st_mode)) {
+        throw IoError::notRegular(path);
+    }
+}
+
+void readFrom(const QString& path, QByteArray& data, int flags)
+{
+    UniqueFd fd(openRegular(path, flags));
+    char buffer[65536];
+    for (;;) {
+        const ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n < 0) {
+            throw IoError::fromErrno(errno, path);
+        }
+        if (n == 0) {
+            break;
+        }
+        data.append(buffer, n);
+    }
+    fd.close(path);
+}
+
 } // namespace
 
 namespace PosixFile {
@@ -108,7 +169,7 @@ bool exists(const QString& path)
 
 void append(const QString& path, const QByteArray& bytes)
 {
-    UniqueFd fd(openRegular(path, O_RDWR | O_APPEND | O_CREAT, 0666));
+    UniqueFd fd(openRegular(path, O_RDWR | O_APPEND | O_CREAT | O_NOFOLLOW, 0666));
     struct stat st;
     if (::fstat(fd.get(), &st) != 0) {
         throw IoError::fromErrno(errno, path);
@@ -127,14 +188,11 @@ void append(const QString& path, const QByteArray& bytes)
 
 void replace(const QString& path, const QByteArray& bytes, Access access)
 {
-    const bool ownerOnly = access == Access::OwnerOnly;
-    const QString temp = path + QStringLiteral(".new");
+    refuseLink(path);
+    QString temp;
+    // Made new, so the mode is the one asked for (less the umask), never one left from before.
+    UniqueFd fd = createTemporary(path, access == Access::OwnerOnly ? 0600 : 0666, temp);
     try {
-        UniqueFd fd(openRegular(temp, O_WRONLY | O_CREAT | O_TRUNC, ownerOnly ? 0600 : 0666));
-        // A left-over temporary file keeps its old mode through O_CREAT; a secret must not.
-        if (ownerOnly && ::fchmod(fd.get(), 0600) != 0) {
-            throw IoError::fromErrno(errno, path);
-        }
         writeAll(fd.get(), bytes, path);
         flush(fd.get(), path);
         fd.close(path);
@@ -148,31 +206,16 @@ void replace(const QString& path, const QByteArray& bytes, Access access)
     flushFolder(path);
 }
 
-QByteArray readAll(const QString& path)
+QByteArray readAll(const QString& path, Links links)
 {
     QByteArray data;
-    readInto(path, data);
+    readFrom(path, data, links == Links::Refuse ? O_RDONLY | O_NOFOLLOW : O_RDONLY);
     return data;
 }
 
 void readInto(const QString& path, QByteArray& data)
 {
-    UniqueFd fd(openRegular(path, O_RDONLY));
-    char buffer[65536];
-    for (;;) {
-        const ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n < 0) {
-            throw IoError::fromErrno(errno, path);
-        }
-        if (n == 0) {
-            break;
-        }
-        data.append(buffer, n);
-    }
-    fd.close(path);
+    readFrom(path, data, O_RDONLY);
 }
 
 bool remove(const QString& path)
