@@ -41,10 +41,13 @@ int main(int argc, char** argv)
                                                           QProcessEnvironment::systemEnvironment());
     LogFiles files(where, messages);
 
-    SingleInstance instance(files.log_file());
+    SingleInstance instance(files.log_file(), SingleInstance::lockFolder(QProcessEnvironment::systemEnvironment()));
     if (!instance.claim()) {
         instance.askRunningToShow();
         return 0;
+    }
+    if (!instance.problem().isEmpty()) {
+        messages.message(instance.problem());
     }
     runReported(messages, [&where] { where.createFolders(); });
 

@@ -3,37 +3,49 @@
 #include "core/UniqueFd.h"
 
 #include <QObject>
+#include <QProcessEnvironment>
 #include <QString>
 
 class QLocalServer;
 
 // One program per log. The first start for a log holds a lock and listens; a later start finds the
-// lock taken, asks the running one to bring up its main window and ends.
+// lock taken, asks the running one to bring up its main window and ends. Lock and socket lie in a
+// folder only the user can write, so no one else can plant or hold them.
 class SingleInstance : public QObject
 {
     Q_OBJECT
 
 public:
-    explicit SingleInstance(const QString& logPath, QObject* parent = nullptr);
+    SingleInstance(const QString& logPath, const QString& lockFolder, QObject* parent = nullptr);
     ~SingleInstance() override;
 
-    // True when no other program runs for this log; this one then answers later starts.
+    // $XDG_RUNTIME_DIR when it is the user's own, else the user's data folder.
+    static QString lockFolder(const QProcessEnvironment& env);
+
+    // False only when another program of this user runs for this log; this one then answers later
+    // starts. A lock that cannot be checked is no such program: problem() then says why.
     bool claim();
+    // Why claim() could not tell whether another program runs, for the user; empty when it could.
+    const QString& problem() const { return m_problem; }
     // For a later start: false when the running one could not be reached within the time.
     bool askRunningToShow(int timeoutMs = 5000);
 
+    QString lockPath() const { return m_base + QStringLiteral(".lock"); }
     // Where a running program for this log listens.
-    static QString serverName(const QString& logPath);
+    QString socketPath() const { return m_base + QStringLiteral(".socket"); }
 
 signals:
     void showRequested();
 
 private:
     bool takeLock();
+    // Goes on without the lock, saying why.
+    bool unchecked(const QString& reason, const QString& path);
     void readRequest();
 
-    QString m_name;
-    QByteArray m_lockPath;
+    QString m_folder;
+    QString m_base;
+    QString m_problem;
     UniqueFd m_lock;
     QLocalServer* m_server = nullptr;
 };
