@@ -41,7 +41,8 @@ int main(int argc, char** argv)
                                                           QProcessEnvironment::systemEnvironment());
     LogFiles files(where, messages);
 
-    SingleInstance instance(files.log_file(), SingleInstance::lockFolder(QProcessEnvironment::systemEnvironment()));
+    SingleInstance instance(files.log_file(),
+                            SingleInstance::lockFolder(QProcessEnvironment::systemEnvironment()));
     if (!instance.claim()) {
         instance.askRunningToShow();
         return 0;

@@ -29,7 +29,7 @@ QString folderOf(const QString& path)
 IoError openError(int error, const QString& path)
 {
     return error == ENXIO || error == EISDIR || error == ELOOP ? IoError::notRegular(path)
-                                                              : IoError::fromErrno(error, path);
+                                                               : IoError::fromErrno(error, path);
 }
 
 // Only ever a regular file: opening never waits for a FIFO's other end, and a device such as

@@ -201,7 +201,8 @@ void TestSingleInstance::lockThatIsNotTheUsersOwnIsNoRunningProgram()
     QVERIFY2(start.problem().startsWith(QStringLiteral("Ob Zorvel schon läuft, lässt sich nicht prüfen: "
                                                        "Dateizugriff verweigert\n")),
              qPrintable(start.problem()));
-    QVERIFY(start.problem().endsWith(planted == QLatin1String("shared folder") ? locks.path() : start.lockPath()));
+    QVERIFY(start.problem().endsWith(planted == QLatin1String("shared folder") ? locks.path()
+                                                                               : start.lockPath()));
     QVERIFY(stateOf(target) == before);
     QCOMPARE(QFile::exists(target), planted == QLatin1String("link"));
 }
