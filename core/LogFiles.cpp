@@ -10,13 +10,26 @@ QByteArray withLineEnd(const QString& line)
     return encodeLine(line) + "\r\n";
 }
 
-QByteArray firstLine(const QByteArray& data)
+QByteArray withLineEnds(const QStringList& lines)
 {
-    qsizetype end = 0;
-    while (end < data.size() && data[end] != '\r' && data[end] != '\n') {
-        ++end;
+    QByteArray bytes;
+    for (const QString& line : lines) {
+        bytes += withLineEnd(line);
     }
-    return data.left(end);
+    return bytes;
+}
+
+// Every line, each with CR LF; empty ones hold no period and would only break the totals.
+QByteArray nonEmptyLines(const QByteArray& data)
+{
+    QByteArray lines;
+    for (const QByteArray& line : data.split('\n')) {
+        const QByteArray bare = line.endsWith('\r') ? line.chopped(1) : line;
+        if (!bare.isEmpty()) {
+            lines += bare + "\r\n";
+        }
+    }
+    return lines;
 }
 
 } // namespace
@@ -31,16 +44,12 @@ LogFiles::LogFiles(const FileLocations& where, MessageDisplay& messages)
 
 void LogFiles::appendLines(const QStringList& lines)
 {
-    QByteArray bytes;
-    for (const QString& line : lines) {
-        bytes += withLineEnd(line);
-    }
-    PosixFile::append(log_file(), bytes);
+    PosixFile::append(log_file(), withLineEnds(lines));
 }
 
-void LogFiles::writeCheckpointLine(const QString& line)
+void LogFiles::writeCheckpointLines(const QStringList& lines)
 {
-    PosixFile::replace(tmp_file(), withLineEnd(line));
+    PosixFile::replace(tmp_file(), withLineEnds(lines));
 }
 
 bool LogFiles::hasCheckpoint() const
@@ -56,12 +65,12 @@ void LogFiles::removeCheckpoint()
     m_messages.message(QStringLiteral("Konnte ") + tmp_file() + QStringLiteral(" nicht löschen!"));
 }
 
+// Its lines are copied into the log: a link planted in its place must not bring another file there.
 void LogFiles::recover_checkpoint()
 {
-    const QByteArray line = firstLine(PosixFile::readAll(tmp_file()));
-    // An empty checkpoint holds no period; an empty line would only break the totals.
-    if (!line.isEmpty()) {
-        PosixFile::append(log_file(), line + "\r\n");
+    const QByteArray lines = nonEmptyLines(PosixFile::readAll(tmp_file(), PosixFile::Links::Refuse));
+    if (!lines.isEmpty()) {
+        PosixFile::append(log_file(), lines);
     }
     removeCheckpoint();
 }

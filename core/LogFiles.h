@@ -22,12 +22,14 @@ public:
     // Appends lines, each with CR LF, in a single write: all of them or none.
     void appendLines(const QStringList& lines);
     void appendLine(const QString& line) { appendLines({line}); }
-    // Replaces the checkpoint by this line, atomically.
-    void writeCheckpointLine(const QString& line);
+    // Replaces the checkpoint by these lines, atomically: the ended periods not yet in the log, then
+    // the running one's.
+    void writeCheckpointLines(const QStringList& lines);
+    void writeCheckpointLine(const QString& line) { writeCheckpointLines({line}); }
     // Deletes the checkpoint, with one retry; then says so in a message box.
     void removeCheckpoint();
     bool hasCheckpoint() const;
-    // Moves the first line of a left-over checkpoint into the log and deletes the checkpoint.
+    // Moves the lines of a left-over checkpoint into the log and deletes the checkpoint.
     void recover_checkpoint();
 
 private:

@@ -52,6 +52,8 @@ private slots:
     void aLastLineWithoutLineEndStaysALineOfItsOwn();
     void onlyRegularFilesAreOpenedAndErrorsNameThem_data();
     void onlyRegularFilesAreOpenedAndErrorsNameThem();
+    void plantedLinksNeverLeadAWriteToTheirTarget_data();
+    void plantedLinksNeverLeadAWriteToTheirTarget();
 
 private:
     // A small tmpfs of our own with a program on it; only possible with a private mount namespace
@@ -137,10 +139,13 @@ void TestLogFiles::checkpointIsRecovered_data()
         << false << QByteArray("A;1\r\n") << QByteArray("A;1\r\n");
     QTest::newRow("appended to an existing log")
         << true << QByteArray("A;1\r\n") << QByteArray("old\r\nA;1\r\n");
-    QTest::newRow("only the first of several lines")
-        << true << QByteArray("A\r\nB\r\nC\r\n") << QByteArray("old\r\nA\r\n");
+    // Ended periods the log did not take wait there before the running one's line.
+    QTest::newRow("every line, in order")
+        << true << QByteArray("A\r\nB\r\nC\r\n") << QByteArray("old\r\nA\r\nB\r\nC\r\n");
     QTest::newRow("a line without line end") << true << QByteArray("A") << QByteArray("old\r\nA\r\n");
-    QTest::newRow("LF line ends") << true << QByteArray("A\nB\n") << QByteArray("old\r\nA\r\n");
+    QTest::newRow("LF line ends") << true << QByteArray("A\nB\n") << QByteArray("old\r\nA\r\nB\r\n");
+    QTest::newRow("empty lines dropped")
+        << true << QByteArray("\r\nA\r\n\r\nB\r\n") << QByteArray("old\r\nA\r\nB\r\n");
     QTest::newRow("empty checkpoint adds no empty line") << true << QByteArray() << QByteArray("old\r\n");
     QTest::newRow("empty checkpoint creates no log") << false << QByteArray() << QByteArray();
 }
@@ -240,7 +245,7 @@ void TestLogFiles::readOnlyFolderRefusesTheLog()
     for (const auto& [write, path] :
          {std::pair(std::function<void()>([&] { files.appendLine(QStringLiteral("x")); }), files.log_file()),
           std::pair(std::function<void()>([&] { files.writeCheckpointLine(QStringLiteral("x")); }),
-                    files.tmp_file() + QStringLiteral(".new"))}) {
+                    files.tmp_file())}) {
         try {
             write();
             QFAIL("a read-only folder took the write");
@@ -356,6 +361,108 @@ void TestLogFiles::onlyRegularFilesAreOpenedAndErrorsNameThem()
         QFAIL("a special file was taken for a file");
     } catch (const IoError& e) {
         QCOMPARE(e.text(), refused);
+    }
+}
+
+namespace {
+
+struct FileState
+{
+    bool exists = false;
+    QByteArray bytes;
+    mode_t mode = 0;
+    bool operator==(const FileState&) const = default;
+};
+
+FileState stateOf(const QString& path)
+{
+    struct stat st = {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0) {
+        return {};
+    }
+    return {true, readFile(path), st.st_mode};
+}
+
+} // namespace
+
+// Another user who can write the folder plants a link where the program writes: in the file's
+// place, or under the name the temporary file once had.
+void TestLogFiles::plantedLinksNeverLeadAWriteToTheirTarget_data()
+{
+    QTest::addColumn<QString>("write");
+    QTest::addColumn<QString>("planted");
+    QTest::addColumn<bool>("targetExists");
+    QTest::addColumn<bool>("refused");
+
+    QTest::newRow("log: a link in its place") << "log"
+                                              << "zvl.log" << true << true;
+    QTest::newRow("new log: a link to a file not there yet") << "log"
+                                                             << "zvl.log" << false << true;
+    QTest::newRow("checkpoint: a link in its place") << "tmp"
+                                                     << "zvl.tmp" << true << true;
+    QTest::newRow("checkpoint: a link as its old temporary name") << "tmp"
+                                                                  << "zvl.tmp.new" << true << false;
+    QTest::newRow("checkpoint recovered: a link in its place") << "recover"
+                                                               << "zvl.tmp" << true << true;
+    QTest::newRow("settings: a link in its place") << "ini"
+                                                   << "zvl.ini" << true << true;
+    QTest::newRow("settings: a link as its old temporary name") << "ini"
+                                                                << "zvl.ini.new" << true << false;
+    QTest::newRow("settings: a dangling link as its old temporary name") << "ini"
+                                                                         << "zvl.ini.new" << false << false;
+}
+
+void TestLogFiles::plantedLinksNeverLeadAWriteToTheirTarget()
+{
+    QFETCH(QString, write);
+    QFETCH(QString, planted);
+    QFETCH(bool, targetExists);
+    QFETCH(bool, refused);
+    ProgramDir dir;
+    QTemporaryDir theirs;
+    RecordingMessages messages;
+    LogFiles files(dir.programPath, messages);
+    const QString target = theirs.filePath(QStringLiteral("theirs"));
+    if (targetExists) {
+        writeFile(target, "Mo.;their own line\r\n");
+        QCOMPARE(::chmod(QFile::encodeName(target).constData(), 0644), 0);
+    }
+    QVERIFY(QFile::link(target, dir.file(planted)));
+    const FileState before = stateOf(target);
+
+    const QString path =
+        dir.file(QStringLiteral("zvl.") + (write == QLatin1String("recover") ? "tmp" : write));
+    try {
+        if (write == QLatin1String("log")) {
+            files.appendLine(QStringLiteral("So.;line"));
+        } else if (write == QLatin1String("tmp")) {
+            files.writeCheckpointLine(QStringLiteral("So.;line"));
+        } else if (write == QLatin1String("recover")) {
+            files.recover_checkpoint();
+        } else {
+            PosixFile::replace(path, "[zvl]\nmysql_password=geheim\n", PosixFile::Access::OwnerOnly);
+        }
+        QVERIFY2(!refused, "a write went through a link");
+    } catch (const IoError& e) {
+        QVERIFY2(refused, qPrintable(e.text()));
+        QCOMPARE(e.text(), QStringLiteral("Dateizugriff verweigert\n") + path);
+    }
+    QVERIFY(stateOf(target) == before);
+    if (write == QLatin1String("recover")) {
+        QVERIFY(!QFile::exists(dir.logPath())); // their line is not copied where we keep ours
+    }
+    if (!refused) {
+        const mode_t umask = ::umask(0);
+        ::umask(umask);
+        const FileState written = stateOf(path);
+        QVERIFY(written.exists);
+        QCOMPARE(written.mode & 0777, (write == QLatin1String("ini") ? mode_t(0600) : mode_t(0666)) & ~umask);
+    }
+    // Nothing of ours is left under another name.
+    const QStringList left =
+        QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System);
+    for (const QString& name : left) {
+        QVERIFY2(!name.contains(QStringLiteral(".new-")), qPrintable(name));
     }
 }
 

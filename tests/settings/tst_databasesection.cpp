@@ -191,7 +191,7 @@ private slots:
     {
         QTest::addColumn<bool>("folderExists");
         QTest::newRow("folder missing") << false;
-        QTest::newRow("temporary file blocked") << true;
+        QTest::newRow("a link in its place") << true;
     }
     void failedSaveNamesThePathAndKeepsTheOldFile()
     {
@@ -199,10 +199,12 @@ private slots:
         ProgramDir dir;
         const QString path = folderExists ? dir.iniPath() : dir.file(QStringLiteral("fehlt/zvl.ini"));
         const QByteArray old = "[zvl]\nmysql_server=alt\n";
+        const QString theirs = dir.file(QStringLiteral("theirs"));
         if (folderExists) {
-            writeFile(path, old);
-            // Root may write anywhere; a folder where the temporary file goes stops it all the same.
-            QVERIFY(QDir().mkdir(path + QStringLiteral(".new")));
+            // Root may write anywhere; a link planted in the file's place stops it all the same.
+            writeFile(theirs, old);
+            QCOMPARE(::chmod(QFile::encodeName(theirs).constData(), 0604), 0);
+            QVERIFY(QFile::link(theirs, path));
         }
         try {
             DatabaseSettings::save(path, sample());
@@ -211,7 +213,10 @@ private slots:
             QCOMPARE(e.text(), QStringLiteral("In %1 kann nicht geschrieben werden").arg(path));
         }
         if (folderExists) {
-            QCOMPARE(readFile(path), old);
+            QCOMPARE(readFile(theirs), old);
+            struct stat st = {};
+            QCOMPARE(::stat(QFile::encodeName(theirs).constData(), &st), 0);
+            QCOMPARE(st.st_mode & 07777, mode_t(0604));
         }
     }
 };
