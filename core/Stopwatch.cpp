@@ -2,9 +2,14 @@
 
 #include "core/Errors.h"
 #include "core/LogLine.h"
+#include "core/TextCodec.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <exception>
+#include <optional>
+#include <unistd.h>
+#include <utility>
 
 namespace {
 
@@ -35,6 +40,37 @@ public:
 private:
     std::exception_ptr m_first;
 };
+
+ZvlError nowhereToWrite(const IoError& cause, const LogFiles& files)
+{
+    return ZvlError(cause.text().section(QLatin1Char('\n'), 0, 0) + QLatin1Char('\n') +
+                    QStringLiteral("Weder in %1 noch in %2 kann geschrieben werden.\n"
+                                   "Beendete Zeiträume gehen beim Beenden auf die Standardfehlerausgabe.")
+                        .arg(files.log_file(), files.tmp_file()));
+}
+
+// The last resort for lines no file took: standard error, in the log's format, to be copied back.
+void rescue(const QStringList& lines, const LogFiles& files)
+{
+    if (lines.isEmpty()) {
+        return;
+    }
+    QByteArray bytes =
+        QStringLiteral("Zorvel: nicht in %1 geschrieben:\n").arg(files.log_file()).toLocal8Bit();
+    for (const QString& line : lines) {
+        bytes += encodeLine(line) + "\r\n";
+    }
+    for (qsizetype done = 0; done < bytes.size();) {
+        const ssize_t n = ::write(STDERR_FILENO, bytes.constData() + done, size_t(bytes.size() - done));
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            return;
+        }
+        done += n;
+    }
+}
 
 } // namespace
 
@@ -83,7 +119,7 @@ void Stopwatch::recordPeriod()
     if (!stored || m_database->alsoTextLog()) {
         write_log_entry();
     } else {
-        m_files.removeCheckpoint();
+        save({});
     }
 }
 
@@ -118,6 +154,10 @@ void Stopwatch::tick(const LinkPoll& poll)
         } else {
             ++m_state.TickCount;
         }
+    } else if (!m_unwritten.isEmpty() && ++m_retryTicks >= TicksPerCheckpoint) {
+        // Idle: the ended periods are tried as often as a checkpoint would be.
+        m_retryTicks = 0;
+        failure.attempt([this] { save({}); });
     }
     failure.raise();
 }
@@ -155,38 +195,77 @@ void Stopwatch::countSecond()
 
 void Stopwatch::shutdown()
 {
+    DeferredFailure failure;
     if (m_state.Running) {
-        stop();
+        failure.attempt([this] { stop(); });
     } else if (!m_unwritten.isEmpty()) {
-        writeUnwritten();
-        m_files.removeCheckpoint();
+        failure.attempt([this] { save({}); });
     }
+    rescue(linesOnlyInMemory(), m_files);
+    failure.raise();
 }
 
-// The checkpoint stays until the entry is in the log: after a crash it still holds the period.
 void Stopwatch::write_log_entry()
 {
     const TLogEintrag entry =
         makeLogEntry(m_state.StartTime, m_state.StopTime, m_state.Elapsed, m_state.Comment);
     m_unwritten.append(entry.toLine());
-    writeUnwritten();
-    m_files.removeCheckpoint();
-}
-
-void Stopwatch::writeUnwritten()
-{
-    m_files.appendLines(m_unwritten);
-    m_unwritten.clear();
+    m_retryTicks = 0;
+    save({});
 }
 
 void Stopwatch::write_checkpoint()
 {
-    DeferredFailure failure;
-    if (!m_unwritten.isEmpty()) {
-        failure.attempt([this] { writeUnwritten(); });
-    }
     const TLogEintrag entry =
         makeLogEntry(m_state.StartTime, toDateTime(m_clock.now()), m_state.Elapsed, m_state.Comment);
-    m_files.writeCheckpointLine(entry.toLine());
-    failure.raise();
+    save(entry.toLine());
+}
+
+// The ended periods go into the log; what the log did not take stays in the checkpoint, before
+// `runningLine` (empty while idle). The checkpoint only goes once nothing is left for it.
+void Stopwatch::save(const QString& runningLine)
+{
+    std::optional<IoError> appendFailure;
+    if (!m_unwritten.isEmpty()) {
+        try {
+            m_files.appendLines(m_unwritten);
+            m_unwritten.clear();
+            m_unwrittenOnDisk = 0;
+            m_appendReported = false;
+        } catch (const IoError& e) {
+            appendFailure = e;
+        }
+    }
+    QStringList lines = m_unwritten;
+    if (!runningLine.isEmpty()) {
+        lines << runningLine;
+    }
+    if (lines.isEmpty()) {
+        m_files.removeCheckpoint();
+        return;
+    }
+    try {
+        m_files.writeCheckpointLines(lines);
+        m_unwrittenOnDisk = m_unwritten.size();
+        m_nowhereReported = false;
+    } catch (const IoError& e) {
+        if (m_unwritten.isEmpty()) {
+            throw; // only the running period's checkpoint, tried again in a minute
+        }
+        // Nothing took the ended periods: they are only in memory. Said once while it lasts.
+        m_appendReported = true;
+        if (!std::exchange(m_nowhereReported, true)) {
+            throw nowhereToWrite(e, m_files);
+        }
+        return;
+    }
+    // Safe in the checkpoint: a log that goes on refusing is said once, not every minute.
+    if (appendFailure && !std::exchange(m_appendReported, true)) {
+        throw *appendFailure;
+    }
+}
+
+QStringList Stopwatch::linesOnlyInMemory() const
+{
+    return m_unwritten.mid(m_unwrittenOnDisk);
 }

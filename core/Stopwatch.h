@@ -43,8 +43,11 @@ public:
     void stop();
     // One timer tick with what the link source reported.
     void tick(const LinkPoll& poll);
-    // At exit: a running period is stopped and logged, and any entry still unwritten is tried once more.
+    // At exit: a running period is stopped and logged, and any entry still unwritten is tried once
+    // more; what no file took then goes to standard error in the log's format.
     void shutdown();
+    // Ended periods' lines that neither the log nor the checkpoint holds.
+    QStringList linesOnlyInMemory() const;
 
     void write_log_entry();
     void write_checkpoint();
@@ -57,7 +60,7 @@ private:
     void rememberTick();
     void countSecond();
     void recordPeriod();
-    void writeUnwritten();
+    void save(const QString& runningLine);
 
     const Clock& m_clock;
     LogFiles& m_files;
@@ -73,7 +76,15 @@ private:
         qint64 sleptMs = 0;
     };
     std::optional<Mark> m_lastTick;
-    // Entries of ended periods that could not be written yet (a full disk): they go first with
-    // the next line written, so freeing space loses nothing.
+    // Lines of ended periods the log did not take yet (a full disk, a read-only log), oldest
+    // first: they go first with the next line written, and until then are kept in the checkpoint
+    // before the running period's line, so a crash or an exit loses none.
     QStringList m_unwritten;
+    // How many of them, from the first, the checkpoint last written holds.
+    qsizetype m_unwrittenOnDisk = 0;
+    // Their failure has been shown: the log's, and that of the checkpoint as well.
+    bool m_appendReported = false;
+    bool m_nowhereReported = false;
+    // Counted while idle with unwritten lines: they are tried again as often as a checkpoint.
+    int m_retryTicks = 0;
 };
