@@ -364,27 +364,6 @@ void TestLogFiles::onlyRegularFilesAreOpenedAndErrorsNameThem()
     }
 }
 
-namespace {
-
-struct FileState
-{
-    bool exists = false;
-    QByteArray bytes;
-    mode_t mode = 0;
-    bool operator==(const FileState&) const = default;
-};
-
-FileState stateOf(const QString& path)
-{
-    struct stat st = {};
-    if (::stat(QFile::encodeName(path).constData(), &st) != 0) {
-        return {};
-    }
-    return {true, readFile(path), st.st_mode};
-}
-
-} // namespace
-
 // Another user who can write the folder plants a link where the program writes: in the file's
 // place, or under the name the temporary file once had.
 void TestLogFiles::plantedLinksNeverLeadAWriteToTheirTarget_data()

@@ -44,20 +44,6 @@ void verifyLaterStartHandsOverTo(SingleInstance& running, const QString& logPath
     QTRY_COMPARE(shown.count(), 1);
 }
 
-struct FileState
-{
-    QByteArray bytes;
-    mode_t mode = 0;
-    bool operator==(const FileState&) const = default;
-};
-
-FileState stateOf(const QString& path)
-{
-    struct stat st = {};
-    ::stat(QFile::encodeName(path).constData(), &st);
-    return {readFile(path), st.st_mode};
-}
-
 } // namespace
 
 void TestSingleInstance::secondStartForTheSameLogHandsOverToTheFirst()

@@ -5,6 +5,8 @@
 #include <QString>
 #include <QTemporaryDir>
 
+#include <sys/stat.h>
+
 // A program folder of its own for each test: <dir>/zvl and its data files beside it.
 class ProgramDir
 {
@@ -35,4 +37,22 @@ inline void writeFile(const QString& path, const QByteArray& bytes)
     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(bytes) != bytes.size()) {
         qFatal("cannot write test file %s", qPrintable(path));
     }
+}
+
+// What another user's file holds and its mode, to show that a write never reached it.
+struct FileState
+{
+    bool exists = false;
+    QByteArray bytes;
+    mode_t mode = 0;
+    bool operator==(const FileState&) const = default;
+};
+
+inline FileState stateOf(const QString& path)
+{
+    struct stat st = {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0) {
+        return {};
+    }
+    return {true, readFile(path), st.st_mode};
 }
