@@ -77,10 +77,10 @@ QProcessEnvironment Program::environment() const
     env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), m_desktop.platform());
     env.insert(QStringLiteral("HOME"), home);
-    // Its own also on Wayland: the compositor's socket is named by its full path.
+    // Its own also on Wayland: the compositor's socket is named by its full path. The
+    // single-instance lock and socket live there too, so scenarios side by side stay apart.
     env.insert(QStringLiteral("XDG_RUNTIME_DIR"), ownFolder(home + QStringLiteral("/xdg-runtime")));
-    // The single-instance lock and socket live there: scenarios side by side stay apart, and
-    // nothing is left in the system's /tmp.
+    // Nothing the program or Qt puts in a temporary folder is left in the system's /tmp.
     env.insert(QStringLiteral("TMPDIR"), ownFolder(home + QStringLiteral("/tmp")));
     // Never the machine's own buses, nor one started for the display.
     env.insert(QStringLiteral("DBUS_SYSTEM_BUS_ADDRESS"),
