@@ -7,6 +7,7 @@
 #include <QRandomGenerator>
 
 #include <cerrno>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -104,6 +105,8 @@ void flushFolder(const QString& path)
     }
 }
 
+constexpr int TemporarySuffixLength = 12;
+
 // A new file beside `path` under a name no one can guess before: another user who can write the
 // folder cannot have a link or a file of theirs waiting under it. O_EXCL never follows a link.
 UniqueFd createTemporary(const QString& path, mode_t mode, QString& temp)
@@ -111,7 +114,7 @@ UniqueFd createTemporary(const QString& path, mode_t mode, QString& temp)
     static const char Letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
     for (int attempt = 0; attempt < 100; ++attempt) {
         QString suffix;
-        for (int i = 0; i < 12; ++i) {
+        for (int i = 0; i < TemporarySuffixLength; ++i) {
             suffix += QLatin1Char(Letters[QRandomGenerator::system()->bounded(int(sizeof Letters) - 1)]);
         }
         temp = path + QStringLiteral(".new-") + suffix;
@@ -125,6 +128,28 @@ UniqueFd createTemporary(const QString& path, mode_t mode, QString& temp)
         }
     }
     throw IoError::fromErrno(EEXIST, path);
+}
+
+// A program killed while writing leaves its temporary file behind, under a name no later write
+// takes again: such files of this user go with the next write of the same file. Others' files
+// and links are left alone.
+void removeLeftovers(const QString& path)
+{
+    const QByteArray prefix = QFile::encodeName(path.mid(path.lastIndexOf(QLatin1Char('/')) + 1)) + ".new-";
+    DIR* folder = ::opendir(native(folderOf(path)).constData());
+    if (folder == nullptr) {
+        return;
+    }
+    while (const dirent* entry = ::readdir(folder)) {
+        const QByteArray name(entry->d_name);
+        struct stat st;
+        if (name.startsWith(prefix) && name.size() == prefix.size() + TemporarySuffixLength &&
+            ::fstatat(::dirfd(folder), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode) &&
+            st.st_uid == ::getuid()) {
+            ::unlinkat(::dirfd(folder), entry->d_name, 0);
+        }
+    }
+    ::closedir(folder);
 }
 
 // A link in the file's place is another's way to have us write where they choose: refused, even
@@ -204,6 +229,7 @@ void replace(const QString& path, const QByteArray& bytes, Access access)
         throw;
     }
     flushFolder(path);
+    removeLeftovers(path);
 }
 
 QByteArray readAll(const QString& path, Links links)
@@ -213,9 +239,9 @@ QByteArray readAll(const QString& path, Links links)
     return data;
 }
 
-void readInto(const QString& path, QByteArray& data)
+void readInto(const QString& path, QByteArray& into)
 {
-    readFrom(path, data, O_RDONLY);
+    readFrom(path, into, O_RDONLY);
 }
 
 bool remove(const QString& path)

@@ -54,6 +54,7 @@ private slots:
     void onlyRegularFilesAreOpenedAndErrorsNameThem();
     void plantedLinksNeverLeadAWriteToTheirTarget_data();
     void plantedLinksNeverLeadAWriteToTheirTarget();
+    void temporaryFilesLeftByAKilledProgramGoWithTheNextWrite();
 
 private:
     // A small tmpfs of our own with a program on it; only possible with a private mount namespace
@@ -443,6 +444,29 @@ void TestLogFiles::plantedLinksNeverLeadAWriteToTheirTarget()
     for (const QString& name : left) {
         QVERIFY2(!name.contains(QStringLiteral(".new-")), qPrintable(name));
     }
+}
+
+void TestLogFiles::temporaryFilesLeftByAKilledProgramGoWithTheNextWrite()
+{
+    ProgramDir dir;
+    RecordingMessages messages;
+    LogFiles files(dir.programPath, messages);
+    const QString left = dir.file(QStringLiteral("zvl.tmp.new-AbCdEfGhIjKl"));
+    writeFile(left, "half a line");
+    const QString theirs = dir.file(QStringLiteral("zvl.tmp.new-TheirsTheirs"));
+    writeFile(theirs, "theirs");
+    const bool foreign = ::chown(QFile::encodeName(theirs).constData(), 65534, 65534) == 0;
+    const QString link = dir.file(QStringLiteral("zvl.tmp.new-LinkLinkLink"));
+    QVERIFY(QFile::link(dir.logPath(), link));
+    const QString other = dir.file(QStringLiteral("zvl.ini.new-AbCdEfGhIjKl"));
+    writeFile(other, "another file's");
+
+    files.writeCheckpointLine(QStringLiteral("x"));
+    QVERIFY(!QFile::exists(left));
+    QCOMPARE(QFile::exists(theirs), foreign);
+    QVERIFY(QFileInfo(link).isSymLink());
+    QVERIFY(QFile::exists(other));
+    QCOMPARE(readFile(dir.tmpPath()), QByteArray("x\r\n"));
 }
 
 QTEST_GUILESS_MAIN(TestLogFiles)

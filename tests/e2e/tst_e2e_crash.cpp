@@ -103,7 +103,7 @@ bool killDuringCheckpointWrites(std::vector<std::unique_ptr<Victim>>& victims, i
             }
             if ((event->mask & IN_MOVED_TO) && name == "zvl.tmp") {
                 ++v->writesDone;
-            } else if ((event->mask & IN_CREATE) && name == "zvl.tmp.new" &&
+            } else if ((event->mask & IN_CREATE) && name.startsWith("zvl.tmp.new-") &&
                        v->writesDone == v->killOnWrite) {
                 spinMicroseconds(v->delayUs);
                 ::kill(pid_t(v->zvl->pid()), SIGKILL);
@@ -188,7 +188,10 @@ void tst_e2e_crash::killsDuringCheckpointWritesNeverBreakOrLoseALine()
     for (auto& v : victims) {
         v->zvl->waitForExit(10000);
         v->link.down();
-        const bool interrupted = QFile::exists(v->folder + QStringLiteral("/zvl.tmp.new"));
+        const bool interrupted =
+            !QDir(v->folder)
+                 .entryList({QStringLiteral("zvl.tmp.new-*")}, QDir::Files | QDir::Hidden)
+                 .isEmpty();
         const QByteArray checkpoint = readBytes(v->folder + QStringLiteral("/zvl.tmp"));
         midWrite += interrupted ? 1 : 0;
         const QByteArray context = QStringLiteral("%1 killed on write %2, %3 us in, %4 the rename: \"%5\"")

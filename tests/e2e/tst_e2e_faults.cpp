@@ -291,11 +291,13 @@ void tst_e2e_faults::aPeriodReachesTheDiskBeforeItsCheckpointGoes()
     const QString tmp = dir + QStringLiteral("/zvl\\.tmp");
     const QString log = dir + QStringLiteral("/zvl\\.log");
 
-    const qsizetype tmpWrite = findCall(calls, QStringLiteral("write\\(\\d+<%1\\.new>").arg(tmp));
+    // The temporary file's name ends in random letters.
+    const QString temp = tmp + QStringLiteral("\\.new-[A-Za-z0-9]+");
+    const qsizetype tmpWrite = findCall(calls, QStringLiteral("write\\(\\d+<%1>").arg(temp));
     const qsizetype tmpFlush =
-        findCall(calls, QStringLiteral("fsync\\(\\d+<%1\\.new>\\) += 0").arg(tmp), tmpWrite);
+        findCall(calls, QStringLiteral("fsync\\(\\d+<%1>\\) += 0").arg(temp), tmpWrite);
     const qsizetype renamed = findCall(
-        calls, QStringLiteral("rename(at2?)?\\(.*\"%1\\.new\".*\"%1\".*\\) += 0").arg(tmp), tmpFlush);
+        calls, QStringLiteral("rename(at2?)?\\(.*\"%1\".*\"%2\".*\\) += 0").arg(temp, tmp), tmpFlush);
     const qsizetype dirFlush = findCall(calls, QStringLiteral("fsync\\(\\d+<%1>\\) += 0").arg(dir), renamed);
     const qsizetype logWrite = findCall(calls, QStringLiteral("write\\(\\d+<%1>").arg(log), dirFlush);
     const qsizetype logFlush = findCall(calls, QStringLiteral("fsync\\(\\d+<%1>\\) += 0").arg(log), logWrite);
