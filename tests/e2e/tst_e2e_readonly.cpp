@@ -1,6 +1,7 @@
 // Files the program cannot write: a read-only log keeps every ended period in the checkpoint for
-// the next start, a folder gone read-only leaves the periods on standard error at exit, and a
-// lock that is another user's does not keep the program from timing.
+// the next start, a folder gone read-only leaves the periods on standard error at exit, links
+// planted where it writes are refused, and a lock that is another user's does not keep the
+// program from timing.
 #include "tests/e2e/Command.h"
 #include "tests/e2e/DialUpLink.h"
 #include "tests/e2e/LogCheck.h"
@@ -68,6 +69,7 @@ class tst_e2e_readonly : public QObject
 private slots:
     void readOnlyLogKeepsTheEndedPeriodsForTheNextStart();
     void folderGoingReadOnlyLeavesThePeriodOnStandardError();
+    void linksPlantedWhereTheProgramWritesAreRefused();
     void lockHeldByAnotherUserDoesNotStopTheTiming();
 };
 
@@ -152,6 +154,39 @@ void tst_e2e_readonly::folderGoingReadOnlyLeavesThePeriodOnStandardError()
     verifyPeriod(rescued.lines[0], QStringLiteral("DFÜ: eins"), link);
     QVERIFY(!QFile::exists(zvl->logPath()));
     QVERIFY(!QFile::exists(zvl->tmpPath()));
+}
+
+// Another user who can write the folder plants links: in the log's place, and under the names the
+// temporary files of checkpoint and settings once had.
+void tst_e2e_readonly::linksPlantedWhereTheProgramWritesAreRefused()
+{
+    Scenario scenario;
+    E2E_REQUIRE(scenario);
+    const Desktop& desktop = scenario.desktop();
+    const QString folder = scenario.programFolder();
+    const QString target = scenario.workDir() + QStringLiteral("/theirs");
+    const QByteArray theirs = "their own bytes\n";
+    QVERIFY(writeBytes(target, theirs));
+    QVERIFY(QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther));
+    const QFile::Permissions mode = QFile::permissions(target);
+    for (const char* name : {"zvl.log", "zvl.tmp.new", "zvl.ini.new"}) {
+        QVERIFY(QFile::link(target, folder + QLatin1Char('/') + QLatin1String(name)));
+    }
+    auto zvl = scenario.program(folder);
+    QVERIFY2(zvl->start(), zvl->output().constData());
+    QVERIFY2(zvl->waitForIcon(), zvl->output().constData());
+
+    DialUpLink link;
+    QVERIFY2(timePeriod(link, *zvl, QStringLiteral("eins"), 3), qPrintable(link.errorText()));
+    QVERIFY2(waitForBox(desktop, *zvl), "no box when the log is a link");
+    QVERIFY(zvl->terminate());
+    QCOMPARE(readBytes(target), theirs);
+    QCOMPARE(QFile::permissions(target), mode);
+    // The period waits in a checkpoint of the program's own.
+    QVERIFY(!QFileInfo(zvl->tmpPath()).isSymLink());
+    const LoggedLines held = readLog(zvl->tmpPath());
+    QVERIFY2(held.ok() && held.lines.size() == 1, qPrintable(held.problem));
+    verifyPeriod(held.lines[0], QStringLiteral("DFÜ: eins"), link);
 }
 
 void tst_e2e_readonly::lockHeldByAnotherUserDoesNotStopTheTiming()
