@@ -5,8 +5,8 @@
 #include "core/FileLocations.h"
 #include "core/LogFiles.h"
 #include "core/LogTotals.h"
+#include "core/Recorder.h"
 #include "db/DatabaseConnection.h"
-#include "settings/LiveSettings.h"
 #include "platform/CombinedLinks.h"
 #include "platform/NotificationIcon.h"
 #include "platform/PppInterfaces.h"
@@ -14,6 +14,7 @@
 #include "platform/SingleInstance.h"
 #include "platform/TerminationSignals.h"
 #include "platform/UnexpectedExit.h"
+#include "settings/LiveSettings.h"
 #include "ui/QtMessageDisplay.h"
 #include "ui/statistik/uStatistik.h"
 #include "ui/uInfoForm.h"
@@ -63,28 +64,30 @@ int main(int argc, char** argv)
     LogTotals totals(files.log_file(), clock, messages);
     NotificationIcon icon(QDBusConnection::sessionBus());
     DatabaseConnection database(files.ini_file(), messages);
-    TMainForm MainForm(clock, files, links, totals, messages, icon);
+    Recorder recorder(clock, files, links, totals, messages);
+    TMainForm MainForm(recorder, messages, icon);
     TLogView LogView(files, clock, messages);
     TAboutBox AboutBox;
     TMySQLProperties MySQLProperties(database, messages);
-    const auto running = [&MainForm] { return runningPeriodOf(MainForm.state()); };
     LiveSettings statistics(files.ini_file(), messages);
-    TStatistik Statistik(totals, clock, messages, statistics, running);
+    TStatistik Statistik(totals, clock, messages, statistics);
     AllowanceMonitor allowance(
-        totals, clock, messages, [&statistics] { return statistics.settings(); }, running,
+        totals, clock, messages, [&statistics] { return statistics.settings(); },
         [&icon](const QString& text) { icon.showMessage(QStringLiteral("Zorvel"), text); });
 
     // Wired before the settings load and connect.
     MainForm.setWindows(&AboutBox, &LogView, &MySQLProperties);
     MainForm.setStatistik(&Statistik);
-    MainForm.setDatabase(&database, [&database] { database.disconnect_db(); });
+    recorder.setDatabase(&database, [&database] { database.disconnect_db(); });
+    QObject::connect(&recorder, &Recorder::ticked, &Statistik, &TStatistik::followTick);
+    QObject::connect(&recorder, &Recorder::ticked, &allowance, &AllowanceMonitor::check);
     QObject::connect(&MainForm, &TMainForm::closing, &app, [&messages] { messages.toStandardError(); });
     QObject::connect(&MainForm, &TMainForm::closed, &app, &QCoreApplication::quit);
     QObject::connect(&instance, &SingleInstance::showRequested, &MainForm, &TMainForm::bringToFront);
     QObject::connect(&termination, &TerminationSignals::received, &MainForm, &QWidget::close);
     MySQLProperties.FormCreate();
     Statistik.FormCreate();
-    allowance.start();
+    recorder.begin();
     // A lost display ends the program inside the loop: the running period is logged all the same.
     UnexpectedExit lostDisplay([&] {
         messages.toStandardError();

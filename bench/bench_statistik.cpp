@@ -5,6 +5,7 @@
 #include "bench/BenchLog.h"
 #include "core/Clock.h"
 #include "core/LogTotals.h"
+#include "core/Recorder.h"
 #include "settings/LiveSettings.h"
 #include "ui/statistik/uStatistik.h"
 
@@ -103,12 +104,17 @@ int main(int argc, char** argv)
     SteppedClock clock;
     CountingMessages messages;
     LiveSettings config(ini, messages);
-    const TStatistik::Running running = [&] { return RunningPeriod{today, 1234}; };
+    // A period of 1234 seconds begun today, as each tick announces it.
+    RecorderTick tick;
+    tick.state.Running = true;
+    tick.state.StartTime = toDateTime(QDateTime(today, QTime(0, 0)));
+    tick.state.Elapsed = fromSeconds(1234);
     std::vector<double> cold, warm;
     for (int i = 0; i < Runs; ++i) {
         LogTotals totals(log, clock, messages, BenchDateFormat);
-        TStatistik window(totals, clock, messages, config, running, BenchDateFormat);
+        TStatistik window(totals, clock, messages, config, BenchDateFormat);
         window.FormCreate();
+        window.followTick(tick);
         cold.push_back(timedMs([&] {
             window.show();
             paint(window);
@@ -121,25 +127,26 @@ int main(int argc, char** argv)
     }
 
     LogTotals totals(log, clock, messages, BenchDateFormat);
-    TStatistik window(totals, clock, messages, config, running, BenchDateFormat);
+    TStatistik window(totals, clock, messages, config, BenchDateFormat);
     window.FormCreate();
+    window.followTick(tick);
     window.show();
     paint(window);
     std::vector<double> unchanged, appended, minute;
     const QByteArray oneLine = logLines(1, today);
     for (int i = 0; i < Runs; ++i) {
         unchanged.push_back(timedMs([&] {
-            window.Timer1Timer();
+            window.followTick(tick);
             paint(window);
         }));
         append(log, oneLine);
         appended.push_back(timedMs([&] {
-            window.Timer1Timer();
+            window.followTick(tick);
             paint(window);
         }));
         clock.advanceMinute();
         minute.push_back(timedMs([&] {
-            window.Timer1Timer();
+            window.followTick(tick);
             paint(window);
         }));
     }

@@ -12,34 +12,30 @@
 #include <functional>
 
 class LogTotals;
-class QTimer;
+struct RecorderTick;
 
-// Looks at this month's online time, the running period included, every second and hands each
-// allowance message that falls due to `show` (the notification icon's message).
+// Looks at this month's online time, the running period included, at every tick of the recorder
+// and hands each allowance message that falls due to `show` (the notification icon's message).
 class AllowanceMonitor : public QObject
 {
     Q_OBJECT
 
 public:
     using Settings = std::function<StatistikSettings()>;
-    using Running = std::function<std::optional<RunningPeriod>()>;
     using Show = std::function<void(const QString&)>;
 
     AllowanceMonitor(LogTotals& totals, const Clock& clock, MessageDisplay& messages, Settings settings,
-                     Running running, Show show, QObject* parent = nullptr);
+                     Show show, QObject* parent = nullptr);
 
-    void start();
-    void check();
+    void check(const RecorderTick& tick);
 
 private:
-    void look();
+    void look(const std::optional<RunningPeriod>& running);
 
     LogTotals& m_totals;
     const Clock& m_clock;
     Settings m_settings;
-    Running m_running;
     Show m_show;
     AllowanceThresholds m_thresholds;
     ReportedOnce m_failure;
-    QTimer* m_timer;
 };

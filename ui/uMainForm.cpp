@@ -1,7 +1,7 @@
 #include "ui/uMainForm.h"
 
 #include "core/ErrorReport.h"
-#include "core/LogTotals.h"
+#include "core/Recorder.h"
 #include "core/TextConversions.h"
 #include "platform/NotificationIcon.h"
 #include "ui/NoTaskbarEntry.h"
@@ -13,7 +13,6 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
-#include <QTimer>
 
 #include <utility>
 
@@ -43,12 +42,10 @@ QWidget* createPanel(QWidget* parent, const char* name, const QRect& place)
 
 } // namespace
 
-TMainForm::TMainForm(const Clock& clock, LogFiles& files, LinkSource& links, LogTotals& totals,
-                     MessageDisplay& messages, NotificationIcon& icon, QWidget* parent)
+TMainForm::TMainForm(Recorder& recorder, MessageDisplay& messages, NotificationIcon& icon, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                           Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
-      m_files(files), m_links(links), m_totals(totals), m_messages(messages), m_icon(icon),
-      m_stopwatch(clock, files, *this)
+      m_recorder(recorder), m_messages(messages), m_icon(icon)
 {
     setObjectName(QStringLiteral("MainForm"));
     setWindowTitle(QStringLiteral("zvl - Zorvel"));
@@ -59,16 +56,13 @@ TMainForm::TMainForm(const Clock& clock, LogFiles& files, LinkSource& links, Log
     createButtons();
     createMenu();
 
-    Timer1 = new QTimer(this);
-    Timer1->setObjectName(QStringLiteral("Timer1"));
-    Timer1->setInterval(Stopwatch::TickMs);
-    connect(Timer1, &QTimer::timeout, this, &TMainForm::Timer1Timer);
+    connect(&m_recorder, &Recorder::timingChanged, this, &TMainForm::showTiming);
+    connect(&m_recorder, &Recorder::ticked, this, &TMainForm::update_display);
     connect(&m_icon, &NotificationIcon::leftClicked, this, &TMainForm::trayLeftClick);
     connect(&m_icon, &NotificationIcon::rightClicked, this, &TMainForm::trayRightClick);
     connect(&m_icon, &NotificationIcon::areaChanged, this, &TMainForm::trayAreaChanged);
 
     FormCreate();
-    Timer1->start();
 }
 
 TMainForm::~TMainForm()
@@ -154,40 +148,23 @@ void TMainForm::setWindows(QWidget* aboutBox, QWidget* logView, QWidget* mysqlPr
     MySQLProperties = mysqlProperties;
 }
 
-void TMainForm::setDatabase(PeriodDatabase* database, std::function<void()> disconnectDb)
-{
-    m_stopwatch.setDatabase(database);
-    m_disconnectDb = std::move(disconnectDb);
-}
-
 void TMainForm::FormCreate()
 {
     IconActive = QIcon(QStringLiteral(":/icons/Z_AKTIV"));
     IconInactive = QIcon(QStringLiteral(":/icons/Z_NICHT_AKTIV"));
     m_icon.setContextMenu(PopupMenu1);
     m_icon.add(IconInactive, QStringLiteral(" Zorvel "), QStringLiteral("Zorvel"));
-    runReported(m_messages, [this] {
-        if (m_files.hasCheckpoint()) {
-            m_files.recover_checkpoint();
-        }
-    });
 }
 
 void TMainForm::FormShow()
 {
     keepOffTaskbar(this);
-    runReported(m_messages, [this] { update_display(); });
+    runReported(m_messages, [this] { update_display(m_recorder.snapshot()); });
 }
 
 void TMainForm::FormClose()
 {
-    // Each step on its own: a period that cannot be written still lets the connection close.
-    runReported(m_messages, [this] { m_stopwatch.shutdown(); });
-    runReported(m_messages, [this] {
-        if (m_disconnectDb) {
-            m_disconnectDb();
-        }
-    });
+    m_recorder.shutdown();
 }
 
 void TMainForm::FormDestroy()
@@ -231,47 +208,39 @@ void TMainForm::bringToFront()
 
 void TMainForm::btnStartClick()
 {
-    runReported(m_messages, [this] { m_stopwatch.start(); });
+    m_recorder.start();
 }
 
 void TMainForm::btnStoppClick()
 {
-    runReported(m_messages, [this] { m_stopwatch.stop(); });
-}
-
-void TMainForm::Timer1Timer()
-{
-    runReported(m_messages, [this] { m_stopwatch.tick(m_links.poll()); });
+    m_recorder.stop();
 }
 
 void TMainForm::closeWithoutDisplay()
 {
-    m_displayGone = true;
+    // Nothing may be drawn any more.
+    disconnect(&m_recorder, nullptr, this, nullptr);
     FormClose();
 }
 
 void TMainForm::showTiming(bool running)
 {
-    if (m_displayGone) {
-        return;
-    }
     btnStart->setEnabled(!running);
     btnStopp->setEnabled(running);
     m_icon.setIcon(running ? IconActive : IconInactive);
 }
 
-void TMainForm::update_display()
+void TMainForm::update_display(const RecorderTick& tick)
 {
-    if (m_displayGone) {
+    const StopwatchState& s = tick.state;
+    pJetzt->setText(durationText(s.Elapsed));
+    if (!tick.sums) {
         return;
     }
-    const StopwatchState& s = m_stopwatch.state();
-    pJetzt->setText(durationText(s.Elapsed));
-    const LogTotals::Sums sums = m_totals.sums();
     const DateTime running = s.Running ? s.Elapsed : 0;
-    pTag->setText(durationText(sums.today + running));
-    pMonat->setText(durationText(sums.month + running));
-    pGesamt->setText(durationText(sums.total + running));
+    pTag->setText(durationText(tick.sums->today + running));
+    pMonat->setText(durationText(tick.sums->month + running));
+    pGesamt->setText(durationText(tick.sums->total + running));
 }
 
 void TMainForm::trayLeftClick()

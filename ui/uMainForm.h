@@ -1,39 +1,33 @@
 #pragma once
 
-#include "core/Stopwatch.h"
-
 #include <QIcon>
 #include <QWidget>
 
-#include <functional>
-
-class LogTotals;
 class NotificationIcon;
+class Recorder;
+struct RecorderTick;
 class QAction;
 class QGroupBox;
 class QLabel;
 class QMenu;
 class QPushButton;
-class QTimer;
+class MessageDisplay;
 
-// The main window: four clocks, Start and Stopp, the notification-area icon with its menu, and
-// the timer that drives the m_stopwatch. Hidden most of the time; closing it ends the program.
-class TMainForm : public QWidget, public StopwatchView
+// The main window: four clocks and Start and Stopp over the recorder, the notification-area icon
+// with its menu. Hidden most of the time; closing it ends the program.
+class TMainForm : public QWidget
 {
     Q_OBJECT
 
 public:
-    TMainForm(const Clock& clock, LogFiles& files, LinkSource& links, LogTotals& totals,
-              MessageDisplay& messages, NotificationIcon& icon, QWidget* parent = nullptr);
+    TMainForm(Recorder& recorder, MessageDisplay& messages, NotificationIcon& icon,
+              QWidget* parent = nullptr);
     ~TMainForm() override;
 
     // The windows the menu brings up; an entry whose window is missing does nothing.
     void setWindows(QWidget* aboutBox, QWidget* logView, QWidget* mysqlProperties);
     void setStatistik(QWidget* statistik) { Statistik = statistik; }
-    // Where Stop hands a period when database logging is on, and how shutdown closes the connection.
-    void setDatabase(PeriodDatabase* database, std::function<void()> disconnectDb);
 
-    const StopwatchState& state() const { return m_stopwatch.state(); }
     // Shown, in front, with the focus.
     void bringToFront();
     // Shown because no notification area is there; it goes back to the icon when one comes (at
@@ -42,12 +36,12 @@ public:
     // The display is gone and the program ends at once: the shutdown of a close, without a window.
     void closeWithoutDisplay();
 
-    void showTiming(bool running) override;
-    void update_display() override;
+    // "Start" enabled exactly when idle, "Stopp" when timing; the icon to match.
+    void showTiming(bool running);
+    void update_display(const RecorderTick& tick);
 
     void btnStartClick();
     void btnStoppClick();
-    void Timer1Timer();
 
 signals:
     // The window is about to close: the program is ending.
@@ -80,13 +74,9 @@ private:
     void Statistik1Click();
     void MySQLPropertiesItemClick();
 
-    LogFiles& m_files;
-    LinkSource& m_links;
-    LogTotals& m_totals;
+    Recorder& m_recorder;
     MessageDisplay& m_messages;
     NotificationIcon& m_icon;
-    Stopwatch m_stopwatch;
-    std::function<void()> m_disconnectDb;
 
     QIcon IconInactive;
     QIcon IconActive;
@@ -95,7 +85,6 @@ private:
     QWidget* LogView = nullptr;
     QWidget* MySQLProperties = nullptr;
     QWidget* Statistik = nullptr;
-    bool m_displayGone = false;
     bool m_standingIn = false;
 
     QWidget* Panel1 = nullptr;
@@ -106,6 +95,5 @@ private:
     QWidget* Panel3 = nullptr;
     QPushButton* btnStart = nullptr;
     QPushButton* btnStopp = nullptr;
-    QTimer* Timer1 = nullptr;
     QMenu* PopupMenu1 = nullptr;
 };

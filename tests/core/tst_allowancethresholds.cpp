@@ -1,6 +1,7 @@
 #include "core/AllowanceMonitor.h"
 #include "core/AllowanceThresholds.h"
 #include "core/LogTotals.h"
+#include "tests/support/RecorderTicks.h"
 #include "tests/support/RecordingMessages.h"
 #include "tests/support/TestClock.h"
 #include "tests/support/TestFiles.h"
@@ -116,23 +117,22 @@ void TestAllowanceThresholds::monitorCountsTheLogAndTheRunningPeriodOfThisMonth(
     std::optional<RunningPeriod> running;
     QStringList shown;
     AllowanceMonitor monitor(
-        totals, clock, boxes, [&] { return settings; }, [&] { return running; },
-        [&](const QString& t) { shown << t; });
+        totals, clock, boxes, [&] { return settings; }, [&](const QString& t) { shown << t; });
 
-    monitor.check();
+    monitor.check(tickOf(running));
     running = RunningPeriod{December, 59};
-    monitor.check();
+    monitor.check(tickOf(running));
     QVERIFY(shown.isEmpty());
     running->seconds = 60;
-    monitor.check();
-    monitor.check();
+    monitor.check(tickOf(running));
+    monitor.check(tickOf(running));
     QCOMPARE(shown, QStringList{Share + "00:48:00 von 01:00:00"});
 
     // A period begun last month counts there, as its line will.
     shown.clear();
     clock.setWallClock(QDateTime(January, QTime(0, 30)));
     running = RunningPeriod{December, 3 * Hour};
-    monitor.check();
+    monitor.check(tickOf(running));
     QVERIFY(shown.isEmpty());
     QVERIFY(boxes.errors.isEmpty());
 }
@@ -148,20 +148,19 @@ void TestAllowanceThresholds::monitorReportsAnUnreadableLogOnceUntilItReadsAgain
     settings.allowanceMinutes = 60;
     QStringList shown;
     AllowanceMonitor monitor(
-        totals, clock, boxes, [&] { return settings; }, [] { return std::nullopt; },
-        [&](const QString& t) { shown << t; });
+        totals, clock, boxes, [&] { return settings; }, [&](const QString& t) { shown << t; });
 
     for (int i = 0; i < 3; ++i) {
-        monitor.check();
+        monitor.check(tickOf(std::nullopt));
     }
     QCOMPARE(boxes.errors.size(), 1);
     QVERIFY(QDir().rmdir(dir.logPath()));
     writeFile(dir.logPath(), "Mi.;30.12.2026;10:00:00;11:00:00;01:00:00;manuell\r\n");
-    monitor.check();
+    monitor.check(tickOf(std::nullopt));
     QCOMPARE(shown, QStringList{Full + "01:00:00 von 01:00:00"});
     QVERIFY(QFile::remove(dir.logPath()));
     QVERIFY(QDir().mkdir(dir.logPath()));
-    monitor.check();
+    monitor.check(tickOf(std::nullopt));
     QCOMPARE(boxes.errors.size(), 2);
 }
 

@@ -1,6 +1,7 @@
 #include "core/LinkSource.h"
 #include "core/LogLine.h"
 #include "core/LogTotals.h"
+#include "core/Recorder.h"
 #include "core/TextConversions.h"
 #include "platform/NotificationIcon.h"
 #include "tests/support/FakeDatabase.h"
@@ -57,7 +58,12 @@ struct Fixture
 {
     // Without a bus nothing here may reach the machine's session bus.
     explicit Fixture(const QDBusConnection& bus = QDBusConnection(QStringLiteral("none"))) : icon(bus) {}
-    void create() { form = std::make_unique<TMainForm>(clock, files, links, totals, messages, icon); }
+    // As the program starts: the window subscribes, then the recorder begins.
+    void create()
+    {
+        form = std::make_unique<TMainForm>(recorder, messages, icon);
+        recorder.begin();
+    }
 
     template <typename T> T* find(const char* name) const { return namedChild<T>(*form, name); }
     QString text(const char* label) const { return find<QLabel>(label)->text(); }
@@ -65,7 +71,7 @@ struct Fixture
     void tick()
     {
         clock.advanceSecond();
-        form->Timer1Timer();
+        recorder.Timer1Timer();
     }
     bool iconShows(const char* alias) const { return imageOf(icon.icon()) == resourceImage(alias); }
     QByteArray log() const { return readFile(dir.logPath()); }
@@ -76,6 +82,7 @@ struct Fixture
     LogFiles files{dir.programPath, messages};
     FakeLinks links;
     LogTotals totals{files.log_file(), clock, messages};
+    Recorder recorder{clock, files, links, totals, messages};
     NotificationIcon icon;
     std::unique_ptr<TMainForm> form;
 };
@@ -98,6 +105,7 @@ private slots:
     void minimizingHidesTheWindowAndItComesBackNormal();
     void allFourClocksAdvancePerTickWhileRunning();
     void pJetztKeepsTheLastDurationWhileIdle();
+    void idleClocksTurnWithTheDayAndTheMonthAndFollowAChangedLog();
     void aThirtyHourMonthShowsItsFullHours();
     void leftOverCheckpointIsInTheLogBeforeTheFirstTick();
     void closingWhileRunningWritesTheEntryAndEndsTheProgram();
@@ -144,7 +152,7 @@ void TestMainForm::startsHiddenWithTheIdleIconAndItsTip()
     QCOMPARE(f.icon.toolTip(), QStringLiteral(" Zorvel "));
     QVERIFY(f.find<QPushButton>("btnStart")->isEnabled());
     QVERIFY(!f.find<QPushButton>("btnStopp")->isEnabled());
-    auto* timer = f.find<QTimer>("Timer1");
+    auto* timer = namedChild<QTimer>(f.recorder, "Timer1");
     QVERIFY(timer->isActive());
     QCOMPARE(timer->interval(), Stopwatch::TickMs);
     QCOMPARE(f.clocks(), QStringList(4, QStringLiteral("00:00:00")));
@@ -174,14 +182,14 @@ void TestMainForm::startAndStoppSwitchButtonsAndIcon()
     f.form->show();
 
     QTest::mouseClick(start, Qt::LeftButton);
-    QVERIFY(f.form->state().Running);
+    QVERIFY(f.recorder.state().Running);
     QVERIFY(f.iconShows("Z_AKTIV"));
     QVERIFY(!start->isEnabled());
     QVERIFY(stopp->isEnabled());
 
     f.tick();
     QTest::mouseClick(stopp, Qt::LeftButton);
-    QVERIFY(!f.form->state().Running);
+    QVERIFY(!f.recorder.state().Running);
     QVERIFY(f.iconShows("Z_NICHT_AKTIV"));
     QVERIFY(start->isEnabled());
     QVERIFY(!stopp->isEnabled());
@@ -195,7 +203,7 @@ void TestMainForm::linkComingUpStartsTimingOnTheTick()
     f.create();
     f.links.next = {true, 1, QStringLiteral("provider")};
     f.tick();
-    QCOMPARE(f.form->state().Comment, QStringLiteral("DFÜ: provider"));
+    QCOMPARE(f.recorder.state().Comment, QStringLiteral("DFÜ: provider"));
     QVERIFY(f.iconShows("Z_AKTIV"));
     QCOMPARE(f.text("pJetzt"), QStringLiteral("00:00:01"));
 
@@ -290,6 +298,31 @@ void TestMainForm::pJetztKeepsTheLastDurationWhileIdle()
     QCOMPARE(f.clocks(), (QStringList{"00:00:05", "00:00:05", "00:00:05", "00:00:05"}));
 }
 
+void TestMainForm::idleClocksTurnWithTheDayAndTheMonthAndFollowAChangedLog()
+{
+    Fixture f;
+    const QDate newYearsEve(2026, 12, 31);
+    f.clock.setWallClock(QDateTime(newYearsEve, QTime(23, 59, 58)));
+    writeFile(f.dir.logPath(), logLine(newYearsEve, 600) + logLine(newYearsEve.addDays(-1), 1200));
+    f.create();
+    f.form->show();
+    f.tick();
+    QCOMPARE(f.clocks(), (QStringList{"00:10:00", "00:30:00", "00:30:00", "00:00:00"}));
+
+    f.tick();
+    f.tick();
+    QCOMPARE(f.clocks(), (QStringList{"00:00:00", "00:00:00", "00:30:00", "00:00:00"}));
+
+    // Another program adds a period of the new day.
+    QFile log(f.dir.logPath());
+    QVERIFY(log.open(QIODevice::Append));
+    log.write(logLine(newYearsEve.addDays(1), 45));
+    log.close();
+    f.tick();
+    QCOMPARE(f.clocks(), (QStringList{"00:00:45", "00:00:45", "00:30:45", "00:00:00"}));
+    QVERIFY(f.messages.errors.isEmpty());
+}
+
 void TestMainForm::aThirtyHourMonthShowsItsFullHours()
 {
     Fixture f;
@@ -333,7 +366,7 @@ void TestMainForm::closingStopsThePeriodBeforeTheDatabaseCloses()
     Fixture f;
     f.create();
     FakeDatabase database;
-    f.form->setDatabase(&database, [&database] { database.calls << QStringLiteral("disconnect_db"); });
+    f.recorder.setDatabase(&database, [&database] { database.calls << QStringLiteral("disconnect_db"); });
     f.form->btnStartClick();
     f.tick();
     f.form->close();

@@ -1,6 +1,7 @@
 #include "ui/statistik/uStatistik.h"
 
 #include "core/ErrorReport.h"
+#include "core/Recorder.h"
 #include "settings/LiveSettings.h"
 #include "ui/NoTaskbarEntry.h"
 #include "ui/statistik/HistoryChart.h"
@@ -13,7 +14,6 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QSpinBox>
-#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -39,9 +39,9 @@ QPushButton* button(const char* name, const QString& text)
 } // namespace
 
 TStatistik::TStatistik(LogTotals& totals, const Clock& clock, MessageDisplay& messages,
-                       LiveSettings& config, Running running, QString dateFormat, QWidget* parent)
+                       LiveSettings& config, QString dateFormat, QWidget* parent)
     : QWidget(parent, Qt::Window), m_totals(totals), m_clock(clock), m_messages(messages), m_config(config),
-      m_running(std::move(running)), m_dateFormat(std::move(dateFormat)), m_lookFailure(messages)
+      m_dateFormat(std::move(dateFormat)), m_lookFailure(messages)
 {
     setObjectName(QStringLiteral("Statistik"));
     setWindowTitle(QStringLiteral("Statistik"));
@@ -56,11 +56,6 @@ TStatistik::TStatistik(LogTotals& totals, const Clock& clock, MessageDisplay& me
     layout->addWidget(chartTage, 1);
     layout->addWidget(chartMonate, 1);
     layout->addWidget(createSummaries());
-
-    Timer1 = new QTimer(this);
-    Timer1->setObjectName(QStringLiteral("Timer1"));
-    Timer1->setInterval(1000);
-    connect(Timer1, &QTimer::timeout, this, &TStatistik::Timer1Timer);
 }
 
 QWidget* TStatistik::createSummaries()
@@ -215,25 +210,19 @@ void TStatistik::showEvent(QShowEvent* event)
     }
 }
 
-void TStatistik::hideEvent(QHideEvent* event)
-{
-    QWidget::hideEvent(event);
-    if (!event->spontaneous()) {
-        Timer1->stop();
-    }
-}
-
 void TStatistik::FormShow()
 {
     keepOffTaskbar(this);
     m_logged.reset();
-    Timer1Timer();
-    Timer1->start();
+    m_lookFailure.run([this] { follow(); });
 }
 
-void TStatistik::Timer1Timer()
+void TStatistik::followTick(const RecorderTick& tick)
 {
-    m_lookFailure.run([this] { follow(); });
+    m_running = tick.running();
+    if (isVisible()) {
+        m_lookFailure.run([this] { follow(); });
+    }
 }
 
 // A look at the log costs one stat while it is unchanged; the running period adds up a second
@@ -249,7 +238,7 @@ void TStatistik::follow()
     m_logged = std::move(logged);
     m_drawnDay = today;
     m_drawnMs = ms;
-    draw(readHistory(m_totals, today, m_running ? m_running() : std::nullopt));
+    draw(readHistory(m_totals, today, m_running));
 }
 
 void TStatistik::draw(const OnlineHistory& history)

@@ -10,8 +10,6 @@
 
 #include <QWidget>
 
-#include <functional>
-
 class HistoryChart;
 class LogTotals;
 class LiveSettings;
@@ -22,29 +20,27 @@ class QGroupBox;
 class QLabel;
 class QPushButton;
 class QSpinBox;
-class QTimer;
+struct RecorderTick;
 
 // "Statistik": online time per day and per month as bar charts, this and the previous month in
 // figures, and the allowance and price settings. Created hidden at start-up, shown modeless;
-// while shown it follows a changed log at once and the running period once a minute.
+// while shown it follows a changed log at once and the running period once a minute, at the
+// recorder's ticks.
 class TStatistik : public QWidget
 {
     Q_OBJECT
 
 public:
-    using Running = std::function<std::optional<RunningPeriod>()>;
-
     TStatistik(LogTotals& totals, const Clock& clock, MessageDisplay& messages, LiveSettings& config,
-               Running running, QString dateFormat = systemDateFormat(), QWidget* parent = nullptr);
+               QString dateFormat = systemDateFormat(), QWidget* parent = nullptr);
 
     // Start-up: the settings from the file into force and into the controls.
     void FormCreate();
-    // The look each second while shown: the log at once, the running period once a minute.
-    void Timer1Timer();
+    // Each tick: while shown, the log at once, the running period once a minute.
+    void followTick(const RecorderTick& tick);
 
 protected:
     void showEvent(QShowEvent* event) override;
-    void hideEvent(QHideEvent* event) override;
 
 private:
     struct Summary
@@ -78,7 +74,7 @@ private:
     const Clock& m_clock;
     MessageDisplay& m_messages;
     LiveSettings& m_config;
-    Running m_running;
+    std::optional<RunningPeriod> m_running; // as the last tick had it
     const QString m_dateFormat;
     ReportedOnce m_lookFailure;
     std::optional<OnlineHistory> m_logged; // as the log alone had it at the last look
@@ -97,5 +93,4 @@ private:
     QDoubleSpinBox* editPreis = nullptr;
     QPushButton* btnSave = nullptr;
     QPushButton* btnClose = nullptr;
-    QTimer* Timer1 = nullptr;
 };

@@ -1,5 +1,6 @@
 #include "core/LogTotals.h"
 #include "settings/LiveSettings.h"
+#include "tests/support/RecorderTicks.h"
 #include "tests/support/RecordingMessages.h"
 #include "tests/support/TestClock.h"
 #include "tests/support/TestFiles.h"
@@ -46,8 +47,7 @@ struct Rig
         if (!ini.isEmpty()) {
             writeFile(dir.iniPath(), ini);
         }
-        window = std::make_unique<TStatistik>(
-            totals, clock, messages, config, [this] { return running; }, Format);
+        window = std::make_unique<TStatistik>(totals, clock, messages, config, Format);
         window->FormCreate();
     }
     template <typename T> T* find(const char* name) const
@@ -61,6 +61,7 @@ struct Rig
     QString text(const char* label) const { return find<QLabel>(label)->text(); }
     bool shown(const char* label) const { return find<QLabel>(label)->isVisibleTo(window.get()); }
     double bar(const char* chart, int index) const { return find<HistoryChart>(chart)->bars()->at(index); }
+    void tick() { window->followTick(tickOf(running)); }
 
     ProgramDir dir;
     TestClock clock{QDateTime(Today, QTime(20, 0))};
@@ -186,6 +187,7 @@ void TestStatistik::followsAChangedLogAtOnceAndTheRunningPeriodOnceAMinute()
 {
     Rig r;
     r.running = RunningPeriod{Today, 60};
+    r.tick();
     r.window->show();
     QCOMPARE(r.text("pAktOnline"), QStringLiteral("43:08:12"));
 
@@ -194,16 +196,25 @@ void TestStatistik::followsAChangedLogAtOnceAndTheRunningPeriodOnceAMinute()
     QVERIFY(log.open(QIODevice::Append));
     log.write(entry("29.12.2026", "01:00:00"));
     log.close();
-    QTRY_COMPARE(r.bar("chartTage", 29), 1.0);
+    r.tick();
+    QCOMPARE(r.bar("chartTage", 29), 1.0);
     QCOMPARE(r.text("pAktOnline"), QStringLiteral("44:09:12"));
 
     // The running period alone is drawn again once a minute.
     r.running->seconds = 180;
     r.clock.advanceMs(30'000);
-    QTest::qWait(1500);
+    r.tick();
     QCOMPARE(r.text("pAktOnline"), QStringLiteral("44:09:12"));
     r.clock.advanceMs(30'000);
-    QTRY_COMPARE(r.text("pAktOnline"), QStringLiteral("44:10:12"));
+    r.tick();
+    QCOMPARE(r.text("pAktOnline"), QStringLiteral("44:10:12"));
+
+    // Hidden, it draws nothing.
+    r.window->hide();
+    r.running->seconds = 240;
+    r.clock.advanceMs(60'000);
+    r.tick();
+    QCOMPARE(r.text("pAktOnline"), QStringLiteral("44:10:12"));
 }
 
 void TestStatistik::settingsAreSavedInTheirOwnSectionAndReadBack()
@@ -236,7 +247,7 @@ void TestStatistik::settingsAreSavedInTheirOwnSectionAndReadBack()
     expected.priceMilliCent = 1900;
     QCOMPARE(r.config.settings(), expected);
     LiveSettings reread(r.dir.iniPath(), r.messages);
-    TStatistik again(r.totals, r.clock, r.messages, reread, {}, Format);
+    TStatistik again(r.totals, r.clock, r.messages, reread, Format);
     again.FormCreate();
     QCOMPARE(reread.settings(), expected);
     QCOMPARE(again.findChild<QSpinBox*>(QStringLiteral("editMinuten"))->value(), 5);
@@ -261,7 +272,7 @@ void TestStatistik::valueThatIsNoValueIsReportedOnceAndNotSet()
     QVERIFY(!r.find<QCheckBox>("checkKontingent")->isChecked());
     r.window->show();
     r.clock.advanceMs(61'000);
-    QTest::qWait(1200);
+    r.tick();
     QCOMPARE(r.messages.messages.size(), 1);
     QVERIFY(!r.find<HistoryChart>("chartMonate")->limitLine()->isVisible());
 }
