@@ -7,10 +7,8 @@
 #include "core/LogTotals.h"
 #include "core/Recorder.h"
 #include "db/DatabaseConnection.h"
-#include "platform/CombinedLinks.h"
+#include "platform/LinkWatcher.h"
 #include "platform/NotificationIcon.h"
-#include "platform/PppInterfaces.h"
-#include "platform/PppPeerName.h"
 #include "platform/SingleInstance.h"
 #include "platform/TerminationSignals.h"
 #include "platform/UnexpectedExit.h"
@@ -55,12 +53,7 @@ int main(int argc, char** argv)
 
     // From here on a SIGTERM waits in the pipe until the loop runs, and then closes normally.
     TerminationSignals termination;
-    NetworkManagerLinks networkManager(QDBusConnection::systemBus());
-    CombinedLinks links(
-        networkManager, [] { return activePppInterfaces(kernelInterfaces()); },
-        [](const QString& ifname) {
-            return PppPeerName::entryName(ifname, QStringLiteral("/run"), QStringLiteral("/proc"));
-        });
+    LinkWatcher links(QDBusConnection::systemBus());
     LogTotals totals(files.log_file(), clock, messages);
     NotificationIcon icon(QDBusConnection::sessionBus());
     DatabaseConnection database(files.ini_file(), messages);

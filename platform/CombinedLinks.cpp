@@ -1,7 +1,5 @@
 #include "platform/CombinedLinks.h"
 
-#include <utility>
-
 LinkPoll combinedPoll(const std::optional<QStringList>& activePpp, const QList<NmLink>& nmLinks,
                       const QSet<QString>& claimed, const std::function<QString(const QString&)>& pppName)
 {
@@ -23,13 +21,13 @@ LinkPoll combinedPoll(const std::optional<QStringList>& activePpp, const QList<N
     return poll;
 }
 
-CombinedLinks::CombinedLinks(NetworkManagerLinks& networkManager, KernelView activePpp, PppName pppName)
-    : m_networkManager(networkManager), m_activePpp(std::move(activePpp)), m_pppName(std::move(pppName))
+CombinedLinks::CombinedLinks(NetworkManagerLinks& networkManager, const KernelLinks& kernel)
+    : m_networkManager(networkManager), m_kernel(kernel)
 {}
 
 LinkPoll CombinedLinks::poll()
 {
-    const std::optional<QStringList> activePpp = m_activePpp();
+    const std::optional<QStringList> activePpp = m_kernel.activePpp();
     m_lingering.unite(m_networkManager.takeReleasedInterfaces());
     if (!activePpp) {
         return {};
@@ -44,5 +42,6 @@ LinkPoll CombinedLinks::poll()
         claimed.unite(active - claimed - m_unmanaged);
     }
     m_unmanaged = active - claimed;
-    return combinedPoll(activePpp, m_networkManager.links(), claimed, m_pppName);
+    return combinedPoll(activePpp, m_networkManager.links(), claimed,
+                        [this](const QString& ifname) { return m_kernel.entryName(ifname); });
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/LinkSource.h"
+#include "platform/KernelLinks.h"
 #include "platform/NetworkManagerLinks.h"
 
 #include <QSet>
@@ -21,17 +22,13 @@ LinkPoll combinedPoll(const std::optional<QStringList>& activePpp, const QList<N
 class CombinedLinks : public LinkSource
 {
 public:
-    using KernelView = std::function<std::optional<QStringList>()>;
-    using PppName = std::function<QString(const QString& ifname)>;
-
-    CombinedLinks(NetworkManagerLinks& networkManager, KernelView activePpp, PppName pppName);
+    CombinedLinks(NetworkManagerLinks& networkManager, const KernelLinks& kernel);
 
     LinkPoll poll() override;
 
 private:
     NetworkManagerLinks& m_networkManager;
-    KernelView m_activePpp;
-    PppName m_pppName;
+    const KernelLinks& m_kernel;
     // PPP interfaces of connections NetworkManager has ended, until the kernel drops them too.
     QSet<QString> m_lingering;
     // PPP interfaces counted as links of their own at the last look.

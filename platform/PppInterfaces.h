@@ -1,11 +1,19 @@
 #pragma once
 
-#include "platform/DialUpLinks.h"
-
 #include <QList>
+#include <QString>
 #include <QStringList>
 
 #include <optional>
+
+// What the watcher needs to know of one kernel network interface.
+struct InterfaceState
+{
+    QString name;
+    bool ppp = false; // link type ARPHRD_PPP
+    bool up = false;
+    bool running = false;
+};
 
 // The interfaces of this process's network namespace, as the kernel reports them.
 QList<InterfaceState> kernelInterfaces();

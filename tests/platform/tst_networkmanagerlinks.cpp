@@ -2,10 +2,7 @@
 // NetworkManager template on a private bus given as the system bus, real PPP links in a network
 // namespace of the test's own, and a stopwatch fed by every look, so that a period that ends too
 // early or starts twice shows in its log.
-#include "platform/CombinedLinks.h"
-#include "platform/NetworkManagerLinks.h"
-#include "platform/PppInterfaces.h"
-#include "platform/PppPeerName.h"
+#include "platform/LinkWatcher.h"
 #include "tests/platform/NetworkManagerMock.h"
 #include "tests/platform/TunLink.h"
 #include "tests/support/StopwatchRig.h"
@@ -61,16 +58,12 @@ struct Rig
     ~Rig()
     {
         links.reset();
-        networkManager.reset();
         QDBusConnection::disconnectFromBus(busName);
     }
 
     void startProgram()
     {
-        networkManager = std::make_unique<NetworkManagerLinks>(bus.connect(busName), Timing);
-        links = std::make_unique<CombinedLinks>(
-            *networkManager, [] { return activePppInterfaces(kernelInterfaces()); },
-            [this](const QString& ifname) { return PppPeerName::entryName(ifname, run.path(), u"/proc"_s); });
+        links = std::make_unique<LinkWatcher>(bus.connect(busName), KernelLinks(run.path()), Timing);
     }
     // One tick of the program.
     QString tick()
@@ -103,8 +96,7 @@ struct Rig
     const QString busName;
     NetworkManagerMock nm;
     QTemporaryDir run;
-    std::unique_ptr<NetworkManagerLinks> networkManager;
-    std::unique_ptr<CombinedLinks> links;
+    std::unique_ptr<LinkWatcher> links;
     StopwatchRig::Rig watch;
     std::map<QString, std::unique_ptr<TunLink>> ppp;
     std::map<QString, Active> active;

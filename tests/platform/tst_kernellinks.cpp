@@ -1,4 +1,6 @@
-#include "platform/DialUpLinks.h"
+#include "platform/CombinedLinks.h"
+#include "platform/KernelLinks.h"
+#include "platform/PppInterfaces.h"
 #include "tests/platform/TunLink.h"
 #include "tests/support/TestFiles.h"
 
@@ -29,7 +31,7 @@ Q_DECLARE_METATYPE(TunLink::State)
         }                                                                                                    \
     } while (false)
 
-class TestDialUpLinks : public QObject
+class TestKernelLinks : public QObject
 {
     Q_OBJECT
 
@@ -64,7 +66,7 @@ static bool bringLoopbackUp()
     return ok;
 }
 
-void TestDialUpLinks::initTestCase()
+void TestKernelLinks::initTestCase()
 {
     if (::unshare(CLONE_NEWNET) != 0) {
         m_namespaceError =
@@ -87,7 +89,7 @@ static InterfaceState iface(const char* name, bool ppp, bool up, bool running)
     return {QString::fromLatin1(name), ppp, up, running};
 }
 
-void TestDialUpLinks::pollCountsActivePppInterfacesOnly_data()
+void TestKernelLinks::pollCountsActivePppInterfacesOnly_data()
 {
     QTest::addColumn<QList<InterfaceState>>("interfaces");
     QTest::addColumn<bool>("ok");
@@ -109,14 +111,15 @@ void TestDialUpLinks::pollCountsActivePppInterfacesOnly_data()
                                 << true << 2 << u"peer of ppp0"_s;
 }
 
-void TestDialUpLinks::pollCountsActivePppInterfacesOnly()
+void TestKernelLinks::pollCountsActivePppInterfacesOnly()
 {
     QFETCH(QList<InterfaceState>, interfaces);
     QFETCH(bool, ok);
     QFETCH(int, count);
     QFETCH(QString, entryName);
 
-    const LinkPoll poll = dialUpPoll(interfaces, [](const QString& ifname) { return "peer of " + ifname; });
+    const LinkPoll poll = combinedPoll(activePppInterfaces(interfaces), {}, {},
+                                       [](const QString& ifname) { return "peer of " + ifname; });
     QCOMPARE(poll.ok, ok);
     QCOMPARE(poll.count, count);
     QCOMPARE(poll.entryName, entryName);
@@ -128,20 +131,27 @@ static bool upAndRunning(const QString& name)
     return flags.testFlag(QNetworkInterface::IsUp) && flags.testFlag(QNetworkInterface::IsRunning);
 }
 
+// What the watcher makes of the kernel's view alone (no NetworkManager).
+static LinkPoll pollOf(const KernelLinks& kernel)
+{
+    return combinedPoll(kernel.activePpp(), {}, {},
+                        [&kernel](const QString& ifname) { return kernel.entryName(ifname); });
+}
+
 static QString describe(const LinkPoll& p)
 {
     return u"ok=%1 count=%2 entryName=%3"_s.arg(p.ok ? u"true"_s : u"false"_s).arg(p.count).arg(p.entryName);
 }
 
 // The link state settles asynchronously in the kernel, so each expectation is awaited.
-#define TRY_POLL(links, expected) QTRY_COMPARE(describe((links).poll()), expected)
+#define TRY_POLL(links, expected) QTRY_COMPARE(describe(pollOf(links)), expected)
 
-void TestDialUpLinks::pppLinksAreCountedWhileTheyAreHeld()
+void TestKernelLinks::pppLinksAreCountedWhileTheyAreHeld()
 {
     REQUIRE_NAMESPACE();
     QTemporaryDir run;
-    DialUpLinks links(run.path());
-    QCOMPARE(describe(links.poll()), u"ok=true count=0 entryName="_s);
+    KernelLinks links(run.path());
+    QCOMPARE(describe(pollOf(links)), u"ok=true count=0 entryName="_s);
 
     auto ppp0 = std::make_unique<TunLink>(u"ppp0"_s);
     QVERIFY2(ppp0->isOpen(), qPrintable(ppp0->errorText()));
@@ -157,17 +167,17 @@ void TestDialUpLinks::pppLinksAreCountedWhileTheyAreHeld()
     TRY_POLL(links, u"ok=true count=0 entryName="_s);
 }
 
-void TestDialUpLinks::interfaceNamesAreReadAsUtf8()
+void TestKernelLinks::interfaceNamesAreReadAsUtf8()
 {
     REQUIRE_NAMESPACE();
     QTemporaryDir run;
-    DialUpLinks links(run.path());
+    KernelLinks links(run.path());
     TunLink umlaut(u"ppp-ä"_s);
     QVERIFY2(umlaut.isOpen(), qPrintable(umlaut.errorText()));
     TRY_POLL(links, u"ok=true count=1 entryName=ppp-ä"_s);
 }
 
-void TestDialUpLinks::linkThatIsNoActivePppLinkIsNotCounted_data()
+void TestKernelLinks::linkThatIsNoActivePppLinkIsNotCounted_data()
 {
     QTest::addColumn<TunLink::LinkType>("type");
     QTest::addColumn<TunLink::State>("state");
@@ -175,7 +185,7 @@ void TestDialUpLinks::linkThatIsNoActivePppLinkIsNotCounted_data()
     QTest::newRow("PPP link, down") << TunLink::LinkType::Ppp << TunLink::State::Down;
 }
 
-void TestDialUpLinks::linkThatIsNoActivePppLinkIsNotCounted()
+void TestKernelLinks::linkThatIsNoActivePppLinkIsNotCounted()
 {
     REQUIRE_NAMESPACE();
     QFETCH(TunLink::LinkType, type);
@@ -188,8 +198,8 @@ void TestDialUpLinks::linkThatIsNoActivePppLinkIsNotCounted()
         QTRY_VERIFY(upAndRunning(other.name()));
     }
     QTemporaryDir run;
-    DialUpLinks links(run.path());
-    QCOMPARE(describe(links.poll()), u"ok=true count=0 entryName="_s);
+    KernelLinks links(run.path());
+    QCOMPARE(describe(pollOf(links)), u"ok=true count=0 entryName="_s);
 
     // Beside a dial-up link it does not make two.
     TunLink ppp0(u"ppp0"_s);
@@ -197,7 +207,7 @@ void TestDialUpLinks::linkThatIsNoActivePppLinkIsNotCounted()
     TRY_POLL(links, u"ok=true count=1 entryName=ppp0"_s);
 }
 
-void TestDialUpLinks::linkOwnedByPppdIsNamedAfterItsPeer()
+void TestKernelLinks::linkOwnedByPppdIsNamedAfterItsPeer()
 {
     REQUIRE_NAMESPACE();
     // A stand-in for pppd whose command line reads "... call myisp"; it lives until stdin closes.
@@ -211,7 +221,7 @@ void TestDialUpLinks::linkOwnedByPppdIsNamedAfterItsPeer()
 
     QTemporaryDir run;
     writeFile(run.filePath(u"ppp0.pid"_s), QByteArray::number(pppd.processId()) + '\n');
-    DialUpLinks links(run.path());
+    KernelLinks links(run.path());
 
     TunLink ppp0(u"ppp0"_s);
     QVERIFY2(ppp0.isOpen(), qPrintable(ppp0.errorText()));
@@ -220,8 +230,8 @@ void TestDialUpLinks::linkOwnedByPppdIsNamedAfterItsPeer()
     pppd.closeWriteChannel();
     QVERIFY(pppd.waitForFinished());
     // Its pid file is left behind, but the process is gone: the interface name it is.
-    QCOMPARE(describe(links.poll()), u"ok=true count=1 entryName=ppp0"_s);
+    QCOMPARE(describe(pollOf(links)), u"ok=true count=1 entryName=ppp0"_s);
 }
 
-QTEST_GUILESS_MAIN(TestDialUpLinks)
-#include "tst_dialuplinks.moc"
+QTEST_GUILESS_MAIN(TestKernelLinks)
+#include "tst_kernellinks.moc"
