@@ -27,7 +27,7 @@ struct StopwatchState
 class Stopwatch
 {
 public:
-    // The window's timer drives the stopwatch at this interval.
+    // The recorder's timer drives the stopwatch at this interval.
     static constexpr int TickMs = 990;
     // The checkpoint is rewritten on every 61st counted tick, about once a minute.
     static constexpr int TicksPerCheckpoint = 61;

@@ -1,6 +1,7 @@
 #pragma once
 
-// What the window does for the stopwatch: buttons and tray icon, and the clocks.
+// Whom the stopwatch tells that timing began or ended, and that a counted second wants the clocks
+// redrawn: the recorder, which passes it on to the windows.
 class StopwatchView
 {
 public:
