@@ -27,7 +27,7 @@ int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     // No display name: Qt would append it to every window caption ("Info — Zorvel").
-    QApplication::setApplicationName(QStringLiteral("Zorvel"));
+    QApplication::setApplicationName(QLatin1String(BuildInfo::ProductName));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/MAINICON")));
     QGuiApplication::setDesktopFileName(QString::fromLatin1(BuildInfo::AppId));
     // Hidden windows are the normal state; only closing the main window ends the program.
@@ -66,7 +66,7 @@ int main(int argc, char** argv)
     TStatistik Statistik(totals, clock, messages, statistics);
     AllowanceMonitor allowance(
         totals, clock, messages, [&statistics] { return statistics.settings(); },
-        [&icon](const QString& text) { icon.showMessage(QStringLiteral("Zorvel"), text); });
+        [&icon](const QString& text) { icon.showMessage(QLatin1String(BuildInfo::ProductName), text); });
 
     // Wired before the settings load and connect.
     MainForm.setWindows(&AboutBox, &LogView, &MySQLProperties);

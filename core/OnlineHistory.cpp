@@ -15,7 +15,7 @@ void addRunning(std::vector<HistoryBar>& bars, const RunningPeriod& running)
     for (HistoryBar& bar : bars) {
         if (running.startDay >= bar.first && running.startDay <= bar.last) {
             bar.amount.seconds += running.seconds;
-            bar.amount.begunMinutes += (running.seconds + 59) / 60;
+            bar.amount.begunMinutes += begunMinutesOf(running.seconds);
         }
     }
 }

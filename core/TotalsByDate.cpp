@@ -131,11 +131,6 @@ qint64 quickSeconds(std::string_view t)
     return ClockText::seconds(t.data(), qsizetype(t.size()));
 }
 
-qint64 begunMinutes(qint64 seconds)
-{
-    return (seconds + 59) / 60;
-}
-
 TLogEintrag decodeEntry(std::string_view line)
 {
     return TLogEintrag::fromLine(decodeLine(QByteArrayView(line.data(), qsizetype(line.size()))));
@@ -205,7 +200,7 @@ TotalsByDate::evaluate(std::string_view line, std::string_view datum, std::strin
         return;
     }
     l.place.durations->seconds += l.seconds;
-    l.place.durations->begunMinutes += begunMinutes(l.seconds);
+    l.place.durations->begunMinutes += begunMinutesOf(l.seconds);
     m_total += l.seconds;
 }
 
@@ -362,7 +357,7 @@ TotalsByDate::Amount TotalsByDate::between(const QDate& first, const QDate& last
         const qint64 day = p.day != NoDay ? p.day : p.durations->textDay;
         if (day >= from && day <= to) {
             amount.seconds += m_pending->seconds;
-            amount.begunMinutes += begunMinutes(m_pending->seconds);
+            amount.begunMinutes += begunMinutesOf(m_pending->seconds);
         }
     }
     return amount;

@@ -23,6 +23,12 @@
 // as text, today's date text; the month when `Datum` converts to a date of today's year and
 // month; the total always. An empty or blank line is no entry. A line whose `Dauer` or `Datum` does not
 // convert is a bad line: it counts nowhere a failing field is needed, and is handed out by takeBadLines().
+// A period's begun minutes: its seconds rounded up to whole minutes.
+constexpr qint64 begunMinutesOf(qint64 seconds)
+{
+    return (seconds + 59) / 60;
+}
+
 class TotalsByDate
 {
 public:

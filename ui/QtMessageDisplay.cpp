@@ -1,5 +1,7 @@
 #include "ui/QtMessageDisplay.h"
 
+#include "core/BuildInfo.h"
+
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -38,7 +40,7 @@ void QtMessageDisplay::show(int icon, const QString& text)
     auto* box = new QMessageBox;
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setWindowModality(Qt::NonModal);
-    box->setWindowTitle(QStringLiteral("Zorvel"));
+    box->setWindowTitle(QLatin1String(BuildInfo::ProductName));
     box->setIcon(static_cast<QMessageBox::Icon>(icon));
     // Plain: a file name or server error text must not be read as markup.
     box->setTextFormat(Qt::PlainText);

@@ -69,7 +69,7 @@ void TAboutBox::createControls()
     ProgramIcon->setScaledContents(true);
     ProgramIcon->setPixmap(QIcon(QStringLiteral(":/icons/MAINICON")).pixmap(64, 64));
 
-    ProductName = addLabel(Panel1, "ProductName", QStringLiteral("Zorvel"), 88, 16);
+    ProductName = addLabel(Panel1, "ProductName", QLatin1String(BuildInfo::ProductName), 88, 16);
     Version = addLabel(Panel1, "Version",
                        QStringLiteral("v%1 (10.04.2005)").arg(QLatin1String(BuildInfo::Version)), 88, 40);
     // The project has no web address of its own yet.

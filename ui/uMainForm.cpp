@@ -1,5 +1,6 @@
 #include "ui/uMainForm.h"
 
+#include "core/BuildInfo.h"
 #include "core/ErrorReport.h"
 #include "core/Recorder.h"
 #include "core/TextConversions.h"
@@ -153,7 +154,9 @@ void TMainForm::FormCreate()
     IconActive = QIcon(QStringLiteral(":/icons/Z_AKTIV"));
     IconInactive = QIcon(QStringLiteral(":/icons/Z_NICHT_AKTIV"));
     m_icon.setContextMenu(PopupMenu1);
-    m_icon.add(IconInactive, QStringLiteral(" Zorvel "), QStringLiteral("Zorvel"));
+    const QString name = QLatin1String(BuildInfo::ProductName);
+    // The tip keeps a space on either side, as the tray always showed it.
+    m_icon.add(IconInactive, QLatin1Char(' ') + name + QLatin1Char(' '), name);
 }
 
 void TMainForm::FormShow()
