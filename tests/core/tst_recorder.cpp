@@ -1,5 +1,5 @@
-#include "core/LinkSource.h"
 #include "core/Recorder.h"
+#include "tests/support/FakeLinks.h"
 #include "tests/support/NamedChild.h"
 #include "tests/support/RecordingMessages.h"
 #include "tests/support/TestClock.h"
@@ -10,13 +10,6 @@
 #include <QTimer>
 
 namespace {
-
-class FakeLinks : public LinkSource
-{
-public:
-    LinkPoll poll() override { return next; }
-    LinkPoll next{true, 0, {}};
-};
 
 // A program folder with a recorder on it, and what it announced.
 struct Rig

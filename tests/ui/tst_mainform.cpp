@@ -1,10 +1,10 @@
-#include "core/LinkSource.h"
 #include "core/LogLine.h"
 #include "core/LogTotals.h"
 #include "core/Recorder.h"
 #include "core/TextConversions.h"
 #include "platform/NotificationIcon.h"
 #include "tests/support/FakeDatabase.h"
+#include "tests/support/FakeLinks.h"
 #include "tests/support/LayoutCheck.h"
 #include "tests/support/NamedChild.h"
 #include "tests/support/PrivateBus.h"
@@ -26,13 +26,6 @@
 #include <memory>
 
 namespace {
-
-class FakeLinks : public LinkSource
-{
-public:
-    LinkPoll poll() override { return next; }
-    LinkPoll next{true, 0, {}};
-};
 
 QImage imageOf(const QIcon& icon, int size = 22)
 {

@@ -1,0 +1,11 @@
+#pragma once
+
+#include "core/LinkSource.h"
+
+// A link source that answers what the test set last; offline to begin with.
+class FakeLinks : public LinkSource
+{
+public:
+    LinkPoll poll() override { return next; }
+    LinkPoll next{true, 0, {}};
+};
