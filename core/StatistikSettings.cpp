@@ -5,7 +5,7 @@
 
 namespace {
 
-constexpr qint64 MaxAllowanceMinutes = 31 * 24 * 60; // more than a month has is no allowance
+constexpr qint64 MaxAllowanceMinutes = StatistikSettings::MaxAllowanceHours * 60;
 
 } // namespace
 
@@ -45,13 +45,15 @@ std::optional<qint64> priceFromText(const QString& text)
     if (!m.hasMatch()) {
         return std::nullopt;
     }
-    return m.captured(1).toLongLong() * 1000 + m.captured(2).leftJustified(3, QLatin1Char('0')).toLongLong();
+    return m.captured(1).toLongLong() * StatistikSettings::MilliCentPerCent +
+           m.captured(2).leftJustified(3, QLatin1Char('0')).toLongLong();
 }
 
 QString priceText(qint64 milliCent)
 {
-    QString text =
-        QStringLiteral("%1.%2").arg(milliCent / 1000).arg(milliCent % 1000, 3, 10, QLatin1Char('0'));
+    QString text = QStringLiteral("%1.%2")
+                       .arg(milliCent / StatistikSettings::MilliCentPerCent)
+                       .arg(milliCent % StatistikSettings::MilliCentPerCent, 3, 10, QLatin1Char('0'));
     while (text.endsWith(QLatin1Char('0'))) {
         text.chop(1);
     }
@@ -63,7 +65,8 @@ QString priceText(qint64 milliCent)
 
 QString costText(qint64 begunMinutes, qint64 priceMilliCent)
 {
-    const qint64 cents = (begunMinutes * priceMilliCent + 500) / 1000;
+    const qint64 cents = (begunMinutes * priceMilliCent + StatistikSettings::MilliCentPerCent / 2) /
+                         StatistikSettings::MilliCentPerCent;
     return QLocale(QLocale::German, QLocale::Germany).toString(double(cents) / 100, 'f', 2) +
            QStringLiteral(" €");
 }

@@ -9,6 +9,9 @@
 struct StatistikSettings
 {
     static constexpr int DefaultWarnPercent = 80;
+    // More than a month has is no allowance.
+    static constexpr int MaxAllowanceHours = 31 * 24;
+    static constexpr qint64 MilliCentPerCent = 1000;
 
     std::optional<qint64> allowanceMinutes; // per month
     int warnPercent = DefaultWarnPercent;

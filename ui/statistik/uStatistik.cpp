@@ -19,7 +19,6 @@
 namespace {
 
 constexpr qint64 FollowRunningMs = 60'000;
-constexpr int MaxAllowanceHours = 31 * 24;
 
 QLabel* valueLabel(const char* name)
 {
@@ -38,8 +37,8 @@ QPushButton* button(const char* name, const QString& text)
 
 } // namespace
 
-TStatistik::TStatistik(LogTotals& totals, const Clock& clock, MessageDisplay& messages,
-                       LiveSettings& config, QString dateFormat, QWidget* parent)
+TStatistik::TStatistik(LogTotals& totals, const Clock& clock, MessageDisplay& messages, LiveSettings& config,
+                       QString dateFormat, QWidget* parent)
     : QWidget(parent, Qt::Window), m_totals(totals), m_clock(clock), m_messages(messages), m_config(config),
       m_dateFormat(std::move(dateFormat)), m_lookFailure(messages)
 {
@@ -101,7 +100,7 @@ QGroupBox* TStatistik::createSettings()
     checkKontingent->setObjectName(QStringLiteral("checkKontingent"));
     editStunden = new QSpinBox;
     editStunden->setObjectName(QStringLiteral("editStunden"));
-    editStunden->setRange(0, MaxAllowanceHours);
+    editStunden->setRange(0, StatistikSettings::MaxAllowanceHours);
     editStunden->setSuffix(QStringLiteral(" Std."));
     editMinuten = new QSpinBox;
     editMinuten->setObjectName(QStringLiteral("editMinuten"));
@@ -157,7 +156,7 @@ void TStatistik::showSettings()
     editMinuten->setValue(int(s.allowanceMinutes.value_or(0) % 60));
     editWarnen->setValue(s.warnPercent);
     checkPreis->setChecked(s.priceMilliCent.has_value());
-    editPreis->setValue(double(s.priceMilliCent.value_or(0)) / 1000);
+    editPreis->setValue(double(s.priceMilliCent.value_or(0)) / StatistikSettings::MilliCentPerCent);
     checkKontingentClick();
     checkPreisClick();
 }
@@ -171,7 +170,7 @@ StatistikSettings TStatistik::enteredSettings() const
     }
     s.warnPercent = editWarnen->value();
     if (checkPreis->isChecked()) {
-        s.priceMilliCent = qRound64(editPreis->value() * 1000);
+        s.priceMilliCent = qRound64(editPreis->value() * StatistikSettings::MilliCentPerCent);
     }
     return s;
 }
