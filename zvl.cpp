@@ -72,7 +72,9 @@ int main(int argc, char** argv)
     TStatistik Statistik(totals, clock, messages, statistics, running);
     AllowanceMonitor allowance(
         totals, clock, messages, [&statistics] { return statistics.settings(); }, running,
-        [&icon](const QString& text) { icon.showMessage(QStringLiteral("Zorvel"), text); });
+        [&icon](const QString& text) {
+            return icon.showMessage(QStringLiteral("Monatliches Kontingent"), text);
+        });
 
     // Wired before the settings load and connect.
     MainForm.setWindows(&AboutBox, &LogView, &MySQLProperties);
@@ -91,9 +93,7 @@ int main(int argc, char** argv)
         MainForm.closeWithoutDisplay();
     });
 
-    // Without a notification area the icon could never be clicked.
-    if (icon.area() == NotificationIcon::Area::None) {
-        MainForm.standInForIcon();
-    }
+    // Without a notification area the icon could never be clicked: once the icon has looked for
+    // one, the main window stands in for it (TMainForm::trayAreaChanged).
     return app.exec();
 }

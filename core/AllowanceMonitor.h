@@ -15,7 +15,8 @@ class LogTotals;
 class QTimer;
 
 // Looks at this month's online time, the running period included, every second and hands each
-// allowance message that falls due to `show` (the notification icon's message).
+// allowance message that falls due to `show` (the notification icon's message), which says whether
+// it could be shown; one that could not is offered again at the next look.
 class AllowanceMonitor : public QObject
 {
     Q_OBJECT
@@ -23,7 +24,7 @@ class AllowanceMonitor : public QObject
 public:
     using Settings = std::function<StatistikSettings()>;
     using Running = std::function<std::optional<RunningPeriod>()>;
-    using Show = std::function<void(const QString&)>;
+    using Show = std::function<bool(const QString&)>;
 
     AllowanceMonitor(LogTotals& totals, const Clock& clock, MessageDisplay& messages, Settings settings,
                      Running running, Show show, QObject* parent = nullptr);
