@@ -15,6 +15,7 @@
 #include "platform/TerminationSignals.h"
 #include "platform/UnexpectedExit.h"
 #include "ui/QtMessageDisplay.h"
+#include "ui/QtTranslations.h"
 #include "ui/statistik/uStatistik.h"
 #include "ui/uInfoForm.h"
 #include "ui/uLogView.h"
@@ -27,6 +28,7 @@
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
+    installQtTranslations(QLocale());
     // No display name: Qt would append it to every window caption ("Info — Zorvel").
     QApplication::setApplicationName(QStringLiteral("Zorvel"));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/MAINICON")));

@@ -9,7 +9,7 @@ build_dir=${ZVL_BUILD_DIR:-build}
 
 # debian/control lists the same (less the benchmark library) as Build-Depends.
 build_packages=(cmake g++ make qt6-base-dev qt6-charts-dev libqt6opengl6-dev libgl-dev libmariadb-dev libsimpleini-dev pkg-config libbenchmark-dev libxcb1-dev)
-run_packages=(qt6-gtk-platformtheme libqt6svg6 libqt6charts6 qt6-wayland)
+run_packages=(qt6-gtk-platformtheme libqt6svg6 libqt6charts6 qt6-wayland qt6-translations-l10n)
 # The tests start their own MariaDB server, X servers with and without a notification area, a
 # headless Wayland compositor, network namespaces with TUN devices, and private D-Bus daemons
 # with NetworkManager's stand-in and a StatusNotifierItem panel.
