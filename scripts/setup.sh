@@ -17,7 +17,7 @@ test_packages=(mariadb-server xvfb trayer xdotool x11-utils imagemagick iproute2
     dbus-daemon python3-dbusmock strace)
 test_packages+=(weston)
 # Real X11 panels and a notification service; each starts without its recommends.
-test_packages+=(xfce4-panel xfconf lxqt-panel dunst)
+test_packages+=(xfce4-panel xfconf lxqt-panel tint2 dunst dbus-bin)
 # Checking the installed tree, and the package the end-to-end suite unpacks and lintian checks.
 test_packages+=(desktop-file-utils appstream man-db debhelper dpkg-dev lintian)
 package_packages=(debhelper dpkg-dev lintian)

@@ -172,6 +172,17 @@ QString RealPanel::start()
         }
         break;
     case Kind::Tint2:
+        // tint2 waits for a window manager's desktops on the root window before it takes the
+        // tray; these are what one sets.
+        for (const auto& [name, value] :
+             {std::pair{"_NET_NUMBER_OF_DESKTOPS", "1"}, std::pair{"_NET_CURRENT_DESKTOP", "0"},
+              std::pair{"_NET_DESKTOP_GEOMETRY", "1280, 1024"}}) {
+            if (!runCommand("xprop", {"-root", "-f", name, "32c", "-set", name, value}, 5000, environment())
+                     .ok()) {
+                return QStringLiteral("xprop cannot set %1 (Debian package x11-utils)")
+                    .arg(QLatin1String(name));
+            }
+        }
         if (!launch("tint2", {"-c", m_dir + "/config/tint2/tint2rc"}, m_panel)) {
             return QStringLiteral("tint2 did not start, see ") + log;
         }
@@ -218,11 +229,7 @@ QPoint RealPanel::firstIcon() const
     case Kind::Tint2:
         break;
     }
-    const QList<WindowId> icons = m_desktop.trayIconWindows();
-    if (icons.isEmpty()) {
-        return {};
-    }
-    return m_desktop.geometry(icons.first()).center();
+    return {11, 15};
 }
 
 BusClient::BusClient(const QProcessEnvironment& environment, QString program, QStringList args)
@@ -282,7 +289,7 @@ QList<DunstMessage> dunstHistory(const QProcessEnvironment& environment)
             const auto field = [&](const char* name) {
                 return message.value(QLatin1String(name)).toObject().value("data").toString();
             };
-            messages.append({field("appname"), field("summary"), field("body"), field("icon_path")});
+            messages.append({field("appname"), field("summary"), field("body")});
         }
     }
     return messages;

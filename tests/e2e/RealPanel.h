@@ -29,7 +29,7 @@ public:
     // Killed, as a crashing panel goes.
     void kill();
 
-    // Where the first icon of a StatusNotifierItem panel sits; an X11 tray's icon is found.
+    // Where the panel draws its first icon.
     QPoint firstIcon() const;
     bool isStatusNotifierHost() const { return m_kind != Kind::Tint2; }
     // The environment of a client of this desktop and bus.
@@ -76,6 +76,5 @@ struct DunstMessage
     QString appName;
     QString summary;
     QString body;
-    QString iconPath;
 };
 QList<DunstMessage> dunstHistory(const QProcessEnvironment& environment);

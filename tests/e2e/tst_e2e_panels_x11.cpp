@@ -19,6 +19,7 @@ Q_DECLARE_METATYPE(RealPanel::Kind)
 namespace {
 
 constexpr int WindowWaitMs = 10000;
+constexpr int DoubleClickPauseMs = 800;
 const QString StatistikTitle = QStringLiteral("Statistik");
 
 bool waitForShown(const Desktop& desktop, const Program& program, const QString& title, int count)
@@ -53,8 +54,8 @@ bool showMainWindowFromTheIcon(const RealPanel& panel, const Desktop& desktop, c
     return waitUntil(
         [&] {
             return clickAt(panel, panel.firstIcon(), 1) &&
-                   waitUntil([&] { return desktop.countShownTitled(program.pid(), MainTitle) == 1; }, 1500,
-                             100);
+                   waitUntil([&] { return desktop.countShownTitled(program.pid(), MainTitle) == 1; },
+                             DoubleClickPauseMs + 700, 100);
         },
         WindowWaitMs, 100);
 }
@@ -76,6 +77,8 @@ void tst_e2e_panels_x11::programOnTheRealPanel_data()
     QTest::addColumn<bool>("withNotifications");
     QTest::newRow("xfce4") << RealPanel::Kind::Xfce4 << true;
     QTest::newRow("lxqt") << RealPanel::Kind::LxQt << true;
+    // An X11 tray alone, and no notification service: the tray's balloon.
+    QTest::newRow("tint2") << RealPanel::Kind::Tint2 << false;
 }
 
 void tst_e2e_panels_x11::programOnTheRealPanel()
@@ -122,6 +125,16 @@ void tst_e2e_panels_x11::programOnTheRealPanel()
 
     if (withNotifications) {
         // At the notification service before any panel is there.
+        QVERIFY2(waitUntil(
+                     [&] {
+                         return runCommand("dunstctl", {"count", "displayed"}, 5000, panel.environment())
+                                    .out.trimmed() == "1";
+                     },
+                     10000, 200),
+                 "dunst shows no message");
+        QTest::qWait(500);
+        qInfo("the message: %s",
+              qPrintable(scenario.keepScreenshot(QStringLiteral("panel-%1-message").arg(tag))));
         QList<DunstMessage> shown;
         QVERIFY2(
             waitUntil([&] { return !(shown = dunstHistory(panel.environment())).isEmpty(); }, 10000, 200),
@@ -130,7 +143,6 @@ void tst_e2e_panels_x11::programOnTheRealPanel()
         QCOMPARE(shown.first().appName, QStringLiteral("Zorvel"));
         QCOMPARE(shown.first().summary, QStringLiteral("Monatliches Kontingent"));
         QCOMPARE(shown.first().body, QStringLiteral("Online-Kontingent aufgebraucht: 00:02:00 von 00:01:00"));
-        qInfo("dunst's history: icon '%s'", qPrintable(shown.first().iconPath));
     }
 
     const QString started = panel.start();
@@ -141,6 +153,8 @@ void tst_e2e_panels_x11::programOnTheRealPanel()
              "the stand-in main window does not go back to the icon");
     QVERIFY2(showMainWindowFromTheIcon(panel, desktop, *zvl),
              "a left click on the icon shows no main window");
+    // Past the double-click time: two quick clicks are a double click to Qt's X11 tray icon.
+    QTest::qWait(DoubleClickPauseMs);
     QVERIFY(clickAt(panel, panel.firstIcon(), 1));
     QVERIFY2(waitForShown(desktop, *zvl, MainTitle, 0), "a second left click does not hide the main window");
 
@@ -161,6 +175,7 @@ void tst_e2e_panels_x11::programOnTheRealPanel()
     QVERIFY2(waitForShown(desktop, *zvl, MainTitle, 0), "the restarted panel does not get the icon");
     QVERIFY2(showMainWindowFromTheIcon(panel, desktop, *zvl),
              "the restarted panel's icon shows no main window");
+    QTest::qWait(DoubleClickPauseMs);
     QVERIFY(clickAt(panel, panel.firstIcon(), 1));
     QVERIFY(waitForShown(desktop, *zvl, MainTitle, 0));
 
