@@ -46,7 +46,7 @@ private slots:
 
 private:
     // The icon, on the test's bus, showing `image` with the program's tip and title.
-    std::unique_ptr<NotificationIcon> addIcon(const QIcon& image);
+    std::unique_ptr<NotificationIcon> addIcon(const QIcon& image, QMenu* menu = nullptr);
     std::unique_ptr<StatusNotifierHost> startPanel(bool withHost = true, bool withNotifications = false);
     // The one item the panel holds, once it has come.
     QString waitForItem(const StatusNotifierHost& panel);
@@ -106,10 +106,11 @@ void TestNotificationIcon::cleanup()
     m_bus.reset();
 }
 
-std::unique_ptr<NotificationIcon> TestNotificationIcon::addIcon(const QIcon& image)
+std::unique_ptr<NotificationIcon> TestNotificationIcon::addIcon(const QIcon& image, QMenu* menu)
 {
     auto icon =
         std::make_unique<NotificationIcon>(m_bus->connect(QStringLiteral("program-%1").arg(++m_connections)));
+    icon->setContextMenu(menu);
     icon->add(image, QStringLiteral(" Zorvel "), QStringLiteral("Zorvel"));
     return icon;
 }
@@ -226,10 +227,7 @@ void TestNotificationIcon::menuIsExportedAndItsEntriesClicked()
     QSignalSpy quitClicks(quit, &QAction::triggered);
 
     const auto panel = startPanel();
-    auto icon =
-        std::make_unique<NotificationIcon>(m_bus->connect(QStringLiteral("program-%1").arg(++m_connections)));
-    icon->setContextMenu(&menu);
-    icon->add(testIcon(Red, Corner), QStringLiteral(" Zorvel "), QStringLiteral("Zorvel"));
+    const auto icon = addIcon(testIcon(Red, Corner), &menu);
     const QString service = waitForItem(*panel);
     QVERIFY(!service.isEmpty());
     QCOMPARE(panel->read(service).menuPath, QStringLiteral("/MenuBar"));
@@ -307,10 +305,7 @@ void TestNotificationIcon::menuIntrospectionListsEveryCallWithItsSignature()
     QMenu menu;
     menu.addAction(QStringLiteral("&Info..."));
     const auto panel = startPanel();
-    auto icon =
-        std::make_unique<NotificationIcon>(m_bus->connect(QStringLiteral("program-%1").arg(++m_connections)));
-    icon->setContextMenu(&menu);
-    icon->add(testIcon(Red, Corner), QStringLiteral(" Zorvel "), QStringLiteral("Zorvel"));
+    const auto icon = addIcon(testIcon(Red, Corner), &menu);
     const QString service = waitForItem(*panel);
     QVERIFY(!service.isEmpty());
 
@@ -347,10 +342,7 @@ void TestNotificationIcon::changedEntryIsAnnouncedWithItsProperties()
     menu.addAction(QStringLiteral("&Info..."));
     QAction* database = menu.addAction(QStringLiteral("&MySQL-Eigenschaften"));
     const auto panel = startPanel();
-    auto icon =
-        std::make_unique<NotificationIcon>(m_bus->connect(QStringLiteral("program-%1").arg(++m_connections)));
-    icon->setContextMenu(&menu);
-    icon->add(testIcon(Red, Corner), QStringLiteral(" Zorvel "), QStringLiteral("Zorvel"));
+    const auto icon = addIcon(testIcon(Red, Corner), &menu);
     const QString service = waitForItem(*panel);
     QVERIFY(!service.isEmpty());
     QString problem;
