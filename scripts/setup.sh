@@ -18,6 +18,9 @@ test_packages=(mariadb-server xvfb trayer xdotool x11-utils imagemagick iproute2
 test_packages+=(weston)
 # Real X11 panels and a notification service; each starts without its recommends.
 test_packages+=(xfce4-panel xfconf lxqt-panel tint2 dunst dbus-bin)
+# KDE Plasma's shell with the parts of a session its notification area needs; plasma-pa, or the
+# shell's notification service never answers.
+test_packages+=(plasma-desktop plasma-pa kwin-x11 kded5 kactivitymanagerd)
 # Checking the installed tree, and the package the end-to-end suite unpacks and lintian checks.
 test_packages+=(desktop-file-utils appstream man-db debhelper dpkg-dev lintian)
 package_packages=(debhelper dpkg-dev lintian)

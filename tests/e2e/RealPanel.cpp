@@ -15,6 +15,7 @@ namespace {
 
 constexpr int StartMs = 20000;
 const QString Xfconfd = QStringLiteral("/usr/lib/x86_64-linux-gnu/xfce4/xfconf/xfconfd");
+const QString ActivityManager = QStringLiteral("/usr/lib/x86_64-linux-gnu/libexec/kactivitymanagerd");
 
 // The systray plugin alone, which hosts StatusNotifierItems and X11 tray icons both.
 const char* const XfcePanel = R"(<?xml version="1.0" encoding="UTF-8"?>
@@ -79,9 +80,11 @@ RealPanel::RealPanel(Kind kind, const Desktop& desktop, QString busAddress, QStr
 RealPanel::~RealPanel()
 {
     kill();
-    if (m_settingsDaemon.state() != QProcess::NotRunning) {
-        m_settingsDaemon.kill();
-        m_settingsDaemon.waitForFinished(5000);
+    for (QProcess* helper : {&m_activities, &m_modules, &m_windowManager, &m_settingsDaemon}) {
+        if (helper->state() != QProcess::NotRunning) {
+            helper->kill();
+            helper->waitForFinished(5000);
+        }
     }
 }
 
@@ -103,6 +106,14 @@ QString RealPanel::unavailableReason() const
             return QStringLiteral("tint2 is not installed (Debian package tint2)");
         }
         break;
+    case Kind::Plasma:
+        if (!QFile::exists("/usr/share/plasma/shells/org.kde.plasma.desktop") ||
+            QStandardPaths::findExecutable("kwin_x11").isEmpty() ||
+            QStandardPaths::findExecutable("kded5").isEmpty() || !QFile::exists(ActivityManager)) {
+            return QStringLiteral("KDE Plasma is not installed (Debian packages plasma-desktop, kwin-x11, "
+                                  "kactivitymanagerd)");
+        }
+        break;
     }
     return {};
 }
@@ -115,6 +126,14 @@ QProcessEnvironment RealPanel::environment() const
     env.insert("XDG_RUNTIME_DIR", m_dir + "/run");
     env.insert("HOME", m_dir);
     env.insert("NO_AT_BRIDGE", "1");
+    env.insert("XDG_DATA_HOME", m_dir + "/data");
+    env.insert("XDG_CACHE_HOME", m_dir + "/cache");
+    if (m_kind == Kind::Plasma) {
+        // No OpenGL on Xvfb: Qt Quick draws in software.
+        env.insert("QT_QUICK_BACKEND", "software");
+        env.insert("XDG_CURRENT_DESKTOP", "KDE");
+        env.insert("KDE_FULL_SESSION", "true");
+    }
     env.remove("SESSION_MANAGER");
     return env;
 }
@@ -166,6 +185,13 @@ QString RealPanel::start()
             return QStringLiteral("xfce4-panel did not start, see ") + log;
         }
         break;
+    case Kind::Plasma: {
+        const QString problem = startPlasma();
+        if (!problem.isEmpty()) {
+            return problem;
+        }
+        break;
+    }
     case Kind::LxQt:
         if (!launch("lxqt-panel", {}, m_panel)) {
             return QStringLiteral("lxqt-panel did not start, see ") + log;
@@ -193,6 +219,35 @@ QString RealPanel::start()
     }
     if (!waitForName("org.kde.StatusNotifierWatcher", StartMs)) {
         return QStringLiteral("the panel's notification area did not come on the bus, see ") + log;
+    }
+    return {};
+}
+
+// The parts of a Plasma session the notification area needs, in the order a session starts them.
+// The watcher is a module of kded5 that a session loads in its second phase; here it is asked for.
+QString RealPanel::startPlasma()
+{
+    const QString log = m_dir + "/*.log";
+    if (m_windowManager.state() == QProcess::NotRunning) {
+        if (!launch("kwin_x11", {"--replace"}, m_windowManager) || !waitForName("org.kde.KWin", StartMs)) {
+            return QStringLiteral("kwin_x11 did not start, see ") + log;
+        }
+        if (!launch("kded5", {}, m_modules) || !waitForName("org.kde.kded5", StartMs)) {
+            return QStringLiteral("kded5 did not start, see ") + log;
+        }
+        if (!launch(ActivityManager, {}, m_activities) || !waitForName("org.kde.ActivityManager", StartMs)) {
+            return QStringLiteral("kactivitymanagerd did not start, see ") + log;
+        }
+        if (!runCommand("dbus-send",
+                        {"--session", "--print-reply", "--dest=org.kde.kded5", "/kded",
+                         "org.kde.kded5.loadModule", "string:statusnotifierwatcher"},
+                        10000, environment())
+                 .out.contains("boolean true")) {
+            return QStringLiteral("kded5 did not load its statusnotifierwatcher module");
+        }
+    }
+    if (!launch("plasmashell", {"--no-respawn"}, m_panel) || !waitForName("org.kde.plasmashell", 60000)) {
+        return QStringLiteral("plasmashell did not start, see ") + log;
     }
     return {};
 }
@@ -226,6 +281,10 @@ QPoint RealPanel::firstIcon() const
         return {13, 15};
     case Kind::LxQt:
         return {15, 15};
+    case Kind::Plasma:
+        // The default panel at the bottom: the first icon of the tray, left of the volume's and
+        // the keyboard layout's.
+        return {1033, 1003};
     case Kind::Tint2:
         break;
     }
@@ -293,4 +352,23 @@ QList<DunstMessage> dunstHistory(const QProcessEnvironment& environment)
         }
     }
     return messages;
+}
+
+bool notifySent(const QByteArray& monitorOutput)
+{
+    static const QRegularExpression call(QStringLiteral(
+        R"(member=Notify\n\s+string "Zorvel"\n\s+uint32 0\n\s+string "org\.example\.zorvel")"));
+    return call.match(QString::fromUtf8(monitorOutput)).hasMatch();
+}
+
+uint notifyProbe(const QProcessEnvironment& environment)
+{
+    const CommandResult reply =
+        runCommand("gdbus",
+                   {"call", "--session", "--dest", "org.freedesktop.Notifications", "--object-path",
+                    "/org/freedesktop/Notifications", "--method", "org.freedesktop.Notifications.Notify",
+                    "probe", "0", "", "probe", "", "[]", "{}", "1000"},
+                   10000, environment);
+    static const QRegularExpression id(QStringLiteral(R"(\(uint32 (\d+),\))"));
+    return id.match(QString::fromUtf8(reply.out)).captured(1).toUInt();
 }

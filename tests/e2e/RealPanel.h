@@ -15,7 +15,7 @@
 class RealPanel
 {
 public:
-    enum class Kind { Xfce4, LxQt, Tint2 };
+    enum class Kind { Xfce4, LxQt, Tint2, Plasma };
 
     RealPanel(Kind kind, const Desktop& desktop, QString busAddress, QString workDir);
     ~RealPanel();
@@ -44,7 +44,13 @@ private:
     const Desktop& m_desktop;
     QString m_bus;
     QString m_dir;
+    QString startPlasma();
+
     QProcess m_settingsDaemon;
+    // Plasma's window manager, its module daemon (which holds the watcher) and its activities.
+    QProcess m_windowManager;
+    QProcess m_modules;
+    QProcess m_activities;
     QProcess m_panel;
 };
 
@@ -78,3 +84,8 @@ struct DunstMessage
     QString body;
 };
 QList<DunstMessage> dunstHistory(const QProcessEnvironment& environment);
+
+// Whether dbus-monitor's output holds the program's Notify call (its name and desktop entry).
+bool notifySent(const QByteArray& monitorOutput);
+// The id the notification service gives a message of the test's own; 0 without an answer.
+uint notifyProbe(const QProcessEnvironment& environment);

@@ -74,17 +74,19 @@ private slots:
 void tst_e2e_panels_x11::programOnTheRealPanel_data()
 {
     QTest::addColumn<RealPanel::Kind>("kind");
-    QTest::addColumn<bool>("withNotifications");
+    QTest::addColumn<bool>("withDunst");
     QTest::newRow("xfce4") << RealPanel::Kind::Xfce4 << true;
     QTest::newRow("lxqt") << RealPanel::Kind::LxQt << true;
     // An X11 tray alone, and no notification service: the tray's balloon.
     QTest::newRow("tint2") << RealPanel::Kind::Tint2 << false;
+    // Plasma's shell is the notification service too: the warning waits for it.
+    QTest::newRow("plasma") << RealPanel::Kind::Plasma << false;
 }
 
 void tst_e2e_panels_x11::programOnTheRealPanel()
 {
     QFETCH(RealPanel::Kind, kind);
-    QFETCH(bool, withNotifications);
+    QFETCH(bool, withDunst);
     Scenario scenario;
     E2E_REQUIRE(scenario);
     const Desktop& desktop = scenario.desktop();
@@ -98,10 +100,11 @@ void tst_e2e_panels_x11::programOnTheRealPanel()
     }
     const QString tag = QString::fromLatin1(QTest::currentDataTag());
     BusClient monitor(panel.environment(), "dbus-monitor",
-                      {"--address", bus.address(), "interface='com.canonical.dbusmenu'"});
+                      {"--address", bus.address(), "interface='com.canonical.dbusmenu'",
+                       "interface='org.freedesktop.Notifications'", "type='method_return'"});
     QCOMPARE(monitor.start(), QString());
     BusClient dunst(panel.environment(), "dunst", {});
-    if (withNotifications) {
+    if (withDunst) {
         const QString problem = dunst.start();
         if (!problem.isEmpty()) {
             QSKIP(qPrintable(problem));
@@ -123,7 +126,7 @@ void tst_e2e_panels_x11::programOnTheRealPanel()
     QVERIFY2(zvl->start(), zvl->output().constData());
     QVERIFY2(waitForShown(desktop, *zvl, MainTitle, 1), "without a panel the main window does not stand in");
 
-    if (withNotifications) {
+    if (withDunst) {
         // At the notification service before any panel is there.
         QVERIFY2(waitUntil(
                      [&] {
@@ -151,6 +154,16 @@ void tst_e2e_panels_x11::programOnTheRealPanel()
     }
     QVERIFY2(waitForShown(desktop, *zvl, MainTitle, 0),
              "the stand-in main window does not go back to the icon");
+    if (kind == RealPanel::Kind::Plasma) {
+        // Offered again every second since the start, the message goes to the shell's
+        // notification service once it is there. The program does not wait for an answer, but
+        // the service numbers its messages from 1: a message of the test's own after it gets 2.
+        QVERIFY2(waitUntil([&] { return notifySent(monitor.output()); }, 30000, 200),
+                 "the kept message is not sent to Plasma's notifications");
+        QCOMPARE(notifyProbe(panel.environment()), 2u);
+        qInfo("the message: %s",
+              qPrintable(scenario.keepScreenshot(QStringLiteral("panel-%1-message").arg(tag))));
+    }
     QVERIFY2(showMainWindowFromTheIcon(panel, desktop, *zvl),
              "a left click on the icon shows no main window");
     // Past the double-click time: two quick clicks are a double click to Qt's X11 tray icon.
@@ -169,8 +182,13 @@ void tst_e2e_panels_x11::programOnTheRealPanel()
 
     // The panel crashes and comes back: the icon goes there again.
     panel.kill();
-    QVERIFY2(waitForShown(desktop, *zvl, MainTitle, 1),
-             "with the panel gone the main window does not stand in");
+    // Plasma's watcher lives in kded5 and still answers that a host is registered after
+    // plasmashell went, so the program cannot know the icon is unseen; the restarted shell
+    // takes the item from the watcher.
+    if (kind != RealPanel::Kind::Plasma) {
+        QVERIFY2(waitForShown(desktop, *zvl, MainTitle, 1),
+                 "with the panel gone the main window does not stand in");
+    }
     QCOMPARE(panel.start(), QString());
     QVERIFY2(waitForShown(desktop, *zvl, MainTitle, 0), "the restarted panel does not get the icon");
     QVERIFY2(showMainWindowFromTheIcon(panel, desktop, *zvl),
