@@ -14,6 +14,7 @@
 #include "platform/UnexpectedExit.h"
 #include "settings/LiveSettings.h"
 #include "ui/QtMessageDisplay.h"
+#include "ui/QtTranslations.h"
 #include "ui/statistik/uStatistik.h"
 #include "ui/uInfoForm.h"
 #include "ui/uLogView.h"
@@ -26,6 +27,7 @@
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
+    installQtTranslations(QLocale());
     // No display name: Qt would append it to every window caption ("Info — Zorvel").
     QApplication::setApplicationName(QLatin1String(BuildInfo::ProductName));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/MAINICON")));
@@ -66,7 +68,9 @@ int main(int argc, char** argv)
     TStatistik Statistik(totals, clock, messages, statistics);
     AllowanceMonitor allowance(
         totals, clock, messages, [&statistics] { return statistics.settings(); },
-        [&icon](const QString& text) { icon.showMessage(QLatin1String(BuildInfo::ProductName), text); });
+        [&icon](const QString& text) {
+            return icon.showMessage(QStringLiteral("Monatliches Kontingent"), text);
+        });
 
     // Wired before the settings load and connect.
     MainForm.setWindows(&AboutBox, &LogView, &MySQLProperties);
@@ -87,9 +91,7 @@ int main(int argc, char** argv)
         MainForm.closeWithoutDisplay();
     });
 
-    // Without a notification area the icon could never be clicked.
-    if (icon.area() == NotificationIcon::Area::None) {
-        MainForm.standInForIcon();
-    }
+    // Without a notification area the icon could never be clicked: once the icon has looked for
+    // one, the main window stands in for it (TMainForm::trayAreaChanged).
     return app.exec();
 }

@@ -21,7 +21,7 @@ void AllowanceMonitor::look(const std::optional<RunningPeriod>& running)
     const qint64 used = monthSeconds(m_totals, today, running);
     const QString text =
         m_thresholds.check(today, used, settings.allowanceMinutes.value_or(0) * 60, settings.warnPercent);
-    if (!text.isEmpty()) {
-        m_show(text);
+    if (!text.isEmpty() && m_show(text)) {
+        m_thresholds.shown();
     }
 }

@@ -15,14 +15,15 @@ class LogTotals;
 struct RecorderTick;
 
 // Looks at this month's online time, the running period included, at every tick of the recorder
-// and hands each allowance message that falls due to `show` (the notification icon's message).
+// and hands each allowance message that falls due to `show` (the notification icon's message),
+// which says whether it could be shown; one that could not is offered again at the next tick.
 class AllowanceMonitor : public QObject
 {
     Q_OBJECT
 
 public:
     using Settings = std::function<StatistikSettings()>;
-    using Show = std::function<void(const QString&)>;
+    using Show = std::function<bool(const QString&)>;
 
     AllowanceMonitor(LogTotals& totals, const Clock& clock, MessageDisplay& messages, Settings settings,
                      Show show, QObject* parent = nullptr);

@@ -2,6 +2,8 @@
 
 #include "core/TextConversions.h"
 
+#include <algorithm>
+
 QString AllowanceThresholds::check(const QDate& today, qint64 usedSeconds, qint64 allowanceSeconds,
                                    int warnPercent)
 {
@@ -19,14 +21,19 @@ QString AllowanceThresholds::check(const QDate& today, qint64 usedSeconds, qint6
     } else if (usedSeconds * 100 >= allowanceSeconds * warnPercent) {
         now = Share;
     }
+    m_due = now;
     if (now <= m_reached) {
         return {};
     }
-    m_reached = now;
     const QString figures = QStringLiteral("%1 von %2")
                                 .arg(durationTextSeconds(usedSeconds), durationTextSeconds(allowanceSeconds));
     if (now == Full) {
         return QStringLiteral("Online-Kontingent aufgebraucht: ") + figures;
     }
     return QStringLiteral("Online-Kontingent zu %1 % verbraucht: ").arg(warnPercent) + figures;
+}
+
+void AllowanceThresholds::shown()
+{
+    m_reached = std::max(m_reached, m_due);
 }

@@ -11,10 +11,13 @@ class AllowanceThresholds
 public:
     // The message to show now, or empty. Without an allowance nothing is due.
     QString check(const QDate& today, qint64 usedSeconds, qint64 allowanceSeconds, int warnPercent);
+    // The message check() gave last was shown; until then every check gives it again.
+    void shown();
 
 private:
     enum Reached { Nothing, Share, Full };
 
     int m_month = -1;
     Reached m_reached = Nothing;
+    Reached m_due = Nothing;
 };

@@ -105,14 +105,35 @@ bool DBusMenuExporter::eventFilter(QObject* watched, QEvent* event)
         watch(static_cast<QActionEvent*>(event)->action()->menu());
         [[fallthrough]];
     case QEvent::ActionRemoved:
-    case QEvent::ActionChanged:
         // One update for the whole menu: it is small, and panels re-read what they show.
         emit LayoutUpdated(++m_revision, 0);
+        break;
+    case QEvent::ActionChanged:
+        propertiesChanged(static_cast<QActionEvent*>(event)->action());
         break;
     default:
         break;
     }
     return QObject::eventFilter(watched, event);
+}
+
+// A changed entry's text or state goes out as its properties; those back at their default are
+// named as removed, so the panel drops what it held.
+void DBusMenuExporter::propertiesChanged(QAction* action)
+{
+    const auto found = m_ids.constFind(action);
+    if (found == m_ids.constEnd()) {
+        return;
+    }
+    const QVariantMap props = allProperties(action);
+    QStringList gone;
+    for (const char* name :
+         {"label", "type", "enabled", "visible", "toggle-type", "toggle-state", "children-display"}) {
+        if (!props.contains(QLatin1String(name))) {
+            gone << QLatin1String(name);
+        }
+    }
+    emit ItemsPropertiesUpdated({{*found, props}}, {{*found, gone}});
 }
 
 int DBusMenuExporter::idOf(QAction* action)

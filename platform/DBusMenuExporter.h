@@ -60,6 +60,7 @@ private:
     QVariantMap propertiesOf(int id, const QStringList& names) const;
     DBusMenuLayoutItem layoutOf(int id, int depth, const QStringList& names);
     void watch(QMenu* menu);
+    void propertiesChanged(QAction* action);
     bool clicked(int id, const QString& eventId);
 
     QPointer<QMenu> m_menu;

@@ -129,6 +129,47 @@ void registerNotificationDBusTypes()
     qDBusRegisterMetaType<DBusMenuItemKeysList>();
     qDBusRegisterMetaType<DBusMenuEvent>();
     qDBusRegisterMetaType<DBusMenuEventList>();
+    qDBusRegisterMetaType<NotificationImage>();
+    // Qt DBus looks a slot's or signal's parameter types up by the names written in its
+    // declaration; a list known only as QList<...> leaves the method out of the bus unseen.
+    qRegisterMetaType<SniPixmapList>("SniPixmapList");
+    qRegisterMetaType<DBusMenuItemPropertiesList>("DBusMenuItemPropertiesList");
+    qRegisterMetaType<DBusMenuItemKeysList>("DBusMenuItemKeysList");
+    qRegisterMetaType<DBusMenuEventList>("DBusMenuEventList");
+}
+
+QDBusArgument& operator<<(QDBusArgument& arg, const NotificationImage& image)
+{
+    arg.beginStructure();
+    arg << image.width << image.height << image.rowStride << image.hasAlpha << image.bitsPerSample
+        << image.channels << image.data;
+    arg.endStructure();
+    return arg;
+}
+
+const QDBusArgument& operator>>(const QDBusArgument& arg, NotificationImage& image)
+{
+    arg.beginStructure();
+    arg >> image.width >> image.height >> image.rowStride >> image.hasAlpha >> image.bitsPerSample >>
+        image.channels >> image.data;
+    arg.endStructure();
+    return arg;
+}
+
+NotificationImage notificationImage(const QIcon& icon)
+{
+    const QImage image = icon.pixmap(QSize(48, 48)).toImage().convertToFormat(QImage::Format_RGBA8888);
+    if (image.isNull()) {
+        return {};
+    }
+    return NotificationImage{
+        image.width(),
+        image.height(),
+        int(image.bytesPerLine()),
+        true,
+        8,
+        4,
+        QByteArray(reinterpret_cast<const char*>(image.constBits()), image.sizeInBytes())};
 }
 
 SniPixmapList sniPixmaps(const QIcon& icon)

@@ -60,6 +60,18 @@ struct DBusMenuEvent
 };
 using DBusMenuEventList = QList<DBusMenuEvent>;
 
+// A picture sent with a message to the desktop's notification service: RGBA bytes, row by row.
+struct NotificationImage
+{
+    int width = 0;
+    int height = 0;
+    int rowStride = 0;
+    bool hasAlpha = true;
+    int bitsPerSample = 8;
+    int channels = 4;
+    QByteArray data;
+};
+
 QDBusArgument& operator<<(QDBusArgument& arg, const SniPixmap& pixmap);
 const QDBusArgument& operator>>(const QDBusArgument& arg, SniPixmap& pixmap);
 QDBusArgument& operator<<(QDBusArgument& arg, const SniToolTip& tip);
@@ -72,6 +84,8 @@ QDBusArgument& operator<<(QDBusArgument& arg, const DBusMenuItemKeys& item);
 const QDBusArgument& operator>>(const QDBusArgument& arg, DBusMenuItemKeys& item);
 QDBusArgument& operator<<(QDBusArgument& arg, const DBusMenuEvent& event);
 const QDBusArgument& operator>>(const QDBusArgument& arg, DBusMenuEvent& event);
+QDBusArgument& operator<<(QDBusArgument& arg, const NotificationImage& image);
+const QDBusArgument& operator>>(const QDBusArgument& arg, NotificationImage& image);
 
 Q_DECLARE_METATYPE(SniPixmap)
 Q_DECLARE_METATYPE(SniToolTip)
@@ -79,9 +93,13 @@ Q_DECLARE_METATYPE(DBusMenuLayoutItem)
 Q_DECLARE_METATYPE(DBusMenuItemProperties)
 Q_DECLARE_METATYPE(DBusMenuItemKeys)
 Q_DECLARE_METATYPE(DBusMenuEvent)
+Q_DECLARE_METATYPE(NotificationImage)
 
 // Makes the types above known to Qt DBus; call before exporting or reading them.
 void registerNotificationDBusTypes();
+
+// The icon as the "image-data" of a message.
+NotificationImage notificationImage(const QIcon& icon);
 
 // The icon's images at the sizes panels ask for.
 SniPixmapList sniPixmaps(const QIcon& icon);

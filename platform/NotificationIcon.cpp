@@ -1,11 +1,12 @@
 #include "platform/NotificationIcon.h"
 
 #include "core/BuildInfo.h"
+#include "platform/DesktopNotifications.h"
 #include "platform/StatusNotifierItem.h"
 
 #include <QCursor>
-#include <QDBusConnectionInterface>
 #include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
 #include <QDBusServiceWatcher>
 #include <QGuiApplication>
 #include <QMenu>
@@ -16,7 +17,6 @@ namespace {
 
 const QString Watcher = QStringLiteral("org.kde.StatusNotifierWatcher");
 const QString WatcherPath = QStringLiteral("/StatusNotifierWatcher");
-const QString Notifications = QStringLiteral("org.freedesktop.Notifications");
 // A panel that does not answer within this is as good as none.
 constexpr int BusTimeoutMs = 3000;
 // How long a message stays up.
@@ -27,13 +27,16 @@ constexpr int TrayPollMs = 2000;
 
 } // namespace
 
-NotificationIcon::NotificationIcon(const QDBusConnection& bus, QObject* parent) : QObject(parent), m_bus(bus)
+NotificationIcon::NotificationIcon(const QDBusConnection& bus, QObject* parent)
+    : QObject(parent), m_bus(bus), m_notifications(new DesktopNotifications(bus, this))
 {
     if (m_bus.isConnected()) {
-        m_watcher = new QDBusServiceWatcher(Watcher, m_bus, QDBusServiceWatcher::WatchForOwnerChange, this);
-        connect(m_watcher, &QDBusServiceWatcher::serviceOwnerChanged, this, &NotificationIcon::follow);
+        auto* watcher =
+            new QDBusServiceWatcher(Watcher, m_bus, QDBusServiceWatcher::WatchForOwnerChange, this);
+        connect(watcher, &QDBusServiceWatcher::serviceOwnerChanged, this, &NotificationIcon::follow);
+        // From any sender: naming the watcher would make Qt ask the bus for its owner and wait.
         for (const char* signal : {"StatusNotifierHostRegistered", "StatusNotifierHostUnregistered"}) {
-            m_bus.connect(Watcher, WatcherPath, Watcher, QLatin1String(signal), this, SLOT(follow()));
+            m_bus.connect(QString(), WatcherPath, Watcher, QLatin1String(signal), this, SLOT(follow()));
         }
     }
     // Only X11 has a tray that can come and go under the program's feet.
@@ -74,7 +77,7 @@ void NotificationIcon::add(const QIcon& icon, const QString& toolTip, const QStr
     if (m_trayPoll != nullptr) {
         m_trayPoll->start();
     }
-    follow();
+    QMetaObject::invokeMethod(this, &NotificationIcon::follow, Qt::QueuedConnection);
 }
 
 void NotificationIcon::setIcon(const QIcon& icon)
@@ -100,49 +103,75 @@ void NotificationIcon::remove()
     if (m_tray != nullptr) {
         m_tray->hide();
     }
+    ++m_look;
     m_area = Area::None;
+    m_settled = false;
 }
 
-bool NotificationIcon::statusNotifierHostPresent() const
+void NotificationIcon::callWatcher(const QDBusMessage& call,
+                                   void (NotificationIcon::*answered)(const QDBusMessage&))
 {
-    if (!m_bus.isConnected() || !m_bus.interface()->isServiceRegistered(Watcher)) {
-        return false;
-    }
-    QDBusMessage get = QDBusMessage::createMethodCall(
-        Watcher, WatcherPath, QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
-    get << Watcher << QStringLiteral("IsStatusNotifierHostRegistered");
-    const QDBusMessage reply = m_bus.call(get, QDBus::Block, BusTimeoutMs);
-    // A watcher without a panel shows nothing.
-    return reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty() &&
-           reply.arguments().first().value<QDBusVariant>().variant().toBool();
+    QDBusMessage message = call;
+    // A watcher that is not running is not started for the question.
+    message.setAutoStartService(false);
+    const int look = m_look;
+    auto* pending = new QDBusPendingCallWatcher(m_bus.asyncCall(message, BusTimeoutMs), this);
+    connect(pending, &QDBusPendingCallWatcher::finished, this,
+            [this, look, answered](QDBusPendingCallWatcher* done) {
+                done->deleteLater();
+                if (look == m_look && m_shown) {
+                    (this->*answered)(done->reply());
+                }
+            });
 }
 
-bool NotificationIcon::registerWithWatcher()
-{
-    if (m_item == nullptr || !m_item->publish()) {
-        return false;
-    }
-    QDBusMessage call = QDBusMessage::createMethodCall(Watcher, WatcherPath, Watcher,
-                                                       QStringLiteral("RegisterStatusNotifierItem"));
-    call << m_item->serviceName();
-    return m_bus.call(call, QDBus::Block, BusTimeoutMs).type() == QDBusMessage::ReplyMessage;
-}
-
-// Where the icon belongs now. Asking Qt whether there is a tray must wait until no panel is on
-// the bus: Qt decides once per process, at that first question, whether its icons go over the
-// bus, and then they would never reach an X11 tray.
+// Where the icon belongs now: the panel is asked, and the answer decides.
 void NotificationIcon::follow()
 {
     if (!m_shown) {
         return;
     }
-    if (statusNotifierHostPresent()) {
-        // Registered afresh also when the watcher was replaced: a new one knows no items.
-        if (registerWithWatcher()) {
-            moveTo(Area::StatusNotifier);
-            return;
-        }
+    ++m_look;
+    if (!m_bus.isConnected()) {
+        settleWithoutPanel();
+        return;
     }
+    QDBusMessage get = QDBusMessage::createMethodCall(
+        Watcher, WatcherPath, QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
+    get << Watcher << QStringLiteral("IsStatusNotifierHostRegistered");
+    callWatcher(get, &NotificationIcon::hostAnswered);
+}
+
+void NotificationIcon::hostAnswered(const QDBusMessage& reply)
+{
+    // A watcher without a panel shows nothing.
+    const bool host = reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty() &&
+                      reply.arguments().first().value<QDBusVariant>().variant().toBool();
+    if (!host || m_item == nullptr || !m_item->publish()) {
+        settleWithoutPanel();
+        return;
+    }
+    // Registered afresh also when the watcher was replaced: a new one knows no items.
+    QDBusMessage call = QDBusMessage::createMethodCall(Watcher, WatcherPath, Watcher,
+                                                       QStringLiteral("RegisterStatusNotifierItem"));
+    call << m_item->serviceName();
+    callWatcher(call, &NotificationIcon::registrationAnswered);
+}
+
+void NotificationIcon::registrationAnswered(const QDBusMessage& reply)
+{
+    if (reply.type() == QDBusMessage::ReplyMessage) {
+        moveTo(Area::StatusNotifier);
+    } else {
+        settleWithoutPanel();
+    }
+}
+
+// Asking Qt whether there is a tray must wait until no panel is on the bus: Qt decides once per
+// process, at that first question, whether its icons go over the bus, and then they would never
+// reach an X11 tray.
+void NotificationIcon::settleWithoutPanel()
+{
     if (m_item != nullptr) {
         m_item->withdraw();
     }
@@ -172,9 +201,10 @@ void NotificationIcon::moveTo(Area area)
     } else if (m_tray != nullptr) {
         m_tray->hide();
     }
-    if (area == m_area) {
+    if (area == m_area && m_settled) {
         return;
     }
+    m_settled = true;
     m_area = area;
     emit areaChanged(area);
 }
@@ -196,25 +226,12 @@ QSystemTrayIcon* NotificationIcon::tray()
 
 bool NotificationIcon::showMessage(const QString& title, const QString& text)
 {
+    if (m_notifications->send(title, text, QGuiApplication::windowIcon())) {
+        return true;
+    }
     if (m_area == Area::XEmbed && m_tray != nullptr) {
         m_tray->showMessage(title, text, QSystemTrayIcon::Information, MessageMs);
         return true;
     }
-    if (m_area != Area::StatusNotifier || !notificationServiceThere()) {
-        return false;
-    }
-    QDBusMessage notify =
-        QDBusMessage::createMethodCall(Notifications, QStringLiteral("/org/freedesktop/Notifications"),
-                                       Notifications, QStringLiteral("Notify"));
-    notify << QStringLiteral("Zorvel") << uint(0) << QString() << title << text << QStringList()
-           << QVariantMap() << MessageMs;
-    // Sent without waiting: the panel's desktop shows it, or has no notification service at all.
-    return m_bus.send(notify);
-}
-
-bool NotificationIcon::notificationServiceThere() const
-{
-    QDBusConnectionInterface* bus = m_bus.interface();
-    return bus->isServiceRegistered(Notifications) ||
-           bus->activatableServiceNames().value().contains(Notifications);
+    return false;
 }

@@ -6,7 +6,8 @@
 #include <QPoint>
 #include <QPointer>
 
-class QDBusServiceWatcher;
+class DesktopNotifications;
+class QDBusMessage;
 class QMenu;
 class QSystemTrayIcon;
 class QTimer;
@@ -17,7 +18,8 @@ class StatusNotifierItem;
 //
 // It goes wherever the desktop has a notification area, and follows it when that changes: a
 // StatusNotifierItem panel on the session bus (preferred: it is what current desktops and every
-// Wayland session offer), else the X11 system tray.
+// Wayland session offer), else the X11 system tray. Nothing here waits for the bus: the panel is
+// asked, and the icon moves when it answers.
 class NotificationIcon : public QObject
 {
     Q_OBJECT
@@ -33,11 +35,12 @@ public:
     // Offered to StatusNotifierItem panels, which draw it themselves. The X11 tray gets no menu:
     // its right click arrives as rightClicked, and the program opens the menu itself.
     void setContextMenu(QMenu* menu);
+    // The first look for an area follows once the event loop runs; areaChanged tells its outcome.
     void add(const QIcon& icon, const QString& toolTip, const QString& title);
     void setIcon(const QIcon& icon);
     void remove();
-    // A passing message at the icon, never a box: the X11 tray's balloon, or beside a panel the
-    // desktop's notification service. False, and nothing shown, where neither is there.
+    // A passing message, never a box: the desktop's notification service wherever it is on the
+    // bus, else the X11 tray's balloon. False, and nothing shown, where neither is there.
     bool showMessage(const QString& title, const QString& text);
 
     // Added and not removed, whether or not an area shows it.
@@ -50,7 +53,8 @@ public:
 signals:
     void leftClicked(const QPoint& cursorPos);
     void rightClicked(const QPoint& cursorPos);
-    // The icon moved to another area, or lost the last one (Area::None).
+    // After the first look (also when it found none), and whenever the icon moved to another
+    // area or lost the last one (Area::None).
     void areaChanged(NotificationIcon::Area area);
 
 private slots:
@@ -58,20 +62,24 @@ private slots:
 
 private:
     void followTray();
-    bool statusNotifierHostPresent() const;
-    bool registerWithWatcher();
-    bool notificationServiceThere() const;
+    void callWatcher(const QDBusMessage& call, void (NotificationIcon::*answered)(const QDBusMessage&));
+    void hostAnswered(const QDBusMessage& reply);
+    void registrationAnswered(const QDBusMessage& reply);
+    void settleWithoutPanel();
     void moveTo(Area area);
     QSystemTrayIcon* tray();
 
     QDBusConnection m_bus;
     StatusNotifierItem* m_item = nullptr;
     QSystemTrayIcon* m_tray = nullptr;
-    QDBusServiceWatcher* m_watcher = nullptr;
+    DesktopNotifications* m_notifications = nullptr;
     QTimer* m_trayPoll = nullptr;
     QPointer<QMenu> m_menu;
     QIcon m_icon;
     QString m_toolTip;
     bool m_shown = false;
+    bool m_settled = false;
+    // Counts the looks; an answer to an older one is out of date.
+    int m_look = 0;
     Area m_area = Area::None;
 };

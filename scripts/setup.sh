@@ -9,13 +9,18 @@ build_dir=${ZVL_BUILD_DIR:-build}
 
 # debian/control lists the same (less the benchmark library) as Build-Depends.
 build_packages=(cmake g++ make qt6-base-dev qt6-charts-dev libqt6opengl6-dev libgl-dev libmariadb-dev libsimpleini-dev pkg-config libbenchmark-dev libxcb1-dev)
-run_packages=(qt6-gtk-platformtheme libqt6svg6 libqt6charts6 qt6-wayland)
+run_packages=(qt6-gtk-platformtheme libqt6svg6 libqt6charts6 qt6-wayland qt6-translations-l10n)
 # The tests start their own MariaDB server, X servers with and without a notification area, a
 # headless Wayland compositor, network namespaces with TUN devices, and private D-Bus daemons
 # with NetworkManager's stand-in and a StatusNotifierItem panel.
 test_packages=(mariadb-server xvfb trayer xdotool x11-utils imagemagick iproute2 fonts-dejavu-core
     dbus-daemon python3-dbusmock strace)
 test_packages+=(weston)
+# Real X11 panels and a notification service; each starts without its recommends.
+test_packages+=(xfce4-panel xfconf lxqt-panel tint2 dunst dbus-bin)
+# KDE Plasma's shell with the parts of a session its notification area needs; plasma-pa, or the
+# shell's notification service never answers.
+test_packages+=(plasma-desktop plasma-pa kwin-x11 kded5 kactivitymanagerd)
 # Checking the installed tree, and the package the end-to-end suite unpacks and lintian checks.
 test_packages+=(desktop-file-utils appstream man-db debhelper dpkg-dev lintian)
 package_packages=(debhelper dpkg-dev lintian)

@@ -40,6 +40,7 @@ private slots:
     void noAllowanceNoMessage();
     void monitorCountsTheLogAndTheRunningPeriodOfThisMonth();
     void monitorReportsAnUnreadableLogOnceUntilItReadsAgain();
+    void messageNothingShowedIsOfferedAgainUntilShown();
 };
 
 // An allowance of one hour, warning at 80 %; each look in turn, as one run sees them.
@@ -77,7 +78,11 @@ void TestAllowanceThresholds::eachThresholdWarnsOncePerMonth()
     QFETCH(QList<Look>, looks);
     AllowanceThresholds watch;
     for (const Look& look : looks) {
-        QCOMPARE(watch.check(look.day, look.used, Hour, 80), look.expected);
+        const QString text = watch.check(look.day, look.used, Hour, 80);
+        QCOMPARE(text, look.expected);
+        if (!text.isEmpty()) {
+            watch.shown();
+        }
     }
 }
 
@@ -86,6 +91,7 @@ void TestAllowanceThresholds::issueExamples()
     AllowanceThresholds watch;
     QCOMPARE(watch.check(December, 24 * Hour, 30 * Hour, 80),
              QStringLiteral("Online-Kontingent zu 80 % verbraucht: 24:00:00 von 30:00:00"));
+    watch.shown();
     QCOMPARE(watch.check(December, 30 * Hour, 30 * Hour, 80),
              QStringLiteral("Online-Kontingent aufgebraucht: 30:00:00 von 30:00:00"));
     // A share of 100 % is the allowance itself: one message.
@@ -117,7 +123,11 @@ void TestAllowanceThresholds::monitorCountsTheLogAndTheRunningPeriodOfThisMonth(
     std::optional<RunningPeriod> running;
     QStringList shown;
     AllowanceMonitor monitor(
-        totals, clock, boxes, [&] { return settings; }, [&](const QString& t) { shown << t; });
+        totals, clock, boxes, [&] { return settings; },
+        [&](const QString& t) {
+            shown << t;
+            return true;
+        });
 
     monitor.check(tickOf(running));
     running = RunningPeriod{December, 59};
@@ -148,7 +158,11 @@ void TestAllowanceThresholds::monitorReportsAnUnreadableLogOnceUntilItReadsAgain
     settings.allowanceMinutes = 60;
     QStringList shown;
     AllowanceMonitor monitor(
-        totals, clock, boxes, [&] { return settings; }, [&](const QString& t) { shown << t; });
+        totals, clock, boxes, [&] { return settings; },
+        [&](const QString& t) {
+            shown << t;
+            return true;
+        });
 
     for (int i = 0; i < 3; ++i) {
         monitor.check(tickOf(std::nullopt));
@@ -162,6 +176,54 @@ void TestAllowanceThresholds::monitorReportsAnUnreadableLogOnceUntilItReadsAgain
     QVERIFY(QDir().mkdir(dir.logPath()));
     monitor.check(tickOf(std::nullopt));
     QCOMPARE(boxes.errors.size(), 2);
+}
+
+// At login the program may look before any notification service or area has come: the warning
+// then waits for one, with the figures of the look that shows it, and counts only once shown.
+void TestAllowanceThresholds::messageNothingShowedIsOfferedAgainUntilShown()
+{
+    ProgramDir dir;
+    writeFile(dir.logPath(), "Mi.;30.12.2026;10:00:00;10:50:00;00:50:00;manuell\r\n");
+    TestClock clock(QDateTime(December, QTime(20, 0)));
+    RecordingMessages boxes;
+    LogTotals totals(dir.logPath(), clock, boxes, QStringLiteral("dd.MM.yyyy"));
+    StatistikSettings settings;
+    settings.allowanceMinutes = 60;
+    std::optional<RunningPeriod> running;
+    bool wayThere = false;
+    QStringList offered;
+    QStringList shown;
+    AllowanceMonitor monitor(
+        totals, clock, boxes, [&] { return settings; },
+        [&](const QString& t) {
+            offered << t;
+            if (wayThere) {
+                shown << t;
+            }
+            return wayThere;
+        });
+
+    monitor.check(tickOf(running));
+    running = RunningPeriod{December, 60};
+    monitor.check(tickOf(running));
+    QCOMPARE(offered, (QStringList{Share + "00:50:00 von 01:00:00", Share + "00:51:00 von 01:00:00"}));
+    wayThere = true;
+    monitor.check(tickOf(running));
+    monitor.check(tickOf(running));
+    QCOMPARE(shown, QStringList{Share + "00:51:00 von 01:00:00"});
+    QCOMPARE(offered.size(), 3);
+
+    // The allowance itself, while nothing shows it: the share's message does not come back.
+    wayThere = false;
+    running->seconds = 10 * 60;
+    monitor.check(tickOf(running));
+    QCOMPARE(offered.last(), Full + "01:00:00 von 01:00:00");
+    wayThere = true;
+    running->seconds = 11 * 60;
+    monitor.check(tickOf(running));
+    monitor.check(tickOf(running));
+    QCOMPARE(shown, (QStringList{Share + "00:51:00 von 01:00:00", Full + "01:01:00 von 01:00:00"}));
+    QVERIFY(boxes.errors.isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestAllowanceThresholds)

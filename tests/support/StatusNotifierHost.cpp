@@ -51,6 +51,57 @@ private:
     StatusNotifierHost* m_host;
 };
 
+// The "image-data" hint, (iiibiiay) of RGBA rows, read by hand.
+QImage decodeImage(const QVariant& hint)
+{
+    if (!hint.canConvert<QDBusArgument>()) {
+        return {};
+    }
+    const QDBusArgument arg = hint.value<QDBusArgument>();
+    int width = 0;
+    int height = 0;
+    int stride = 0;
+    bool alpha = false;
+    int bits = 0;
+    int channels = 0;
+    QByteArray bytes;
+    arg.beginStructure();
+    arg >> width >> height >> stride >> alpha >> bits >> channels >> bytes;
+    arg.endStructure();
+    if (width <= 0 || height <= 0 || bits != 8 || channels != 4 ||
+        bytes.size() < qsizetype(stride) * height) {
+        return {};
+    }
+    return QImage(reinterpret_cast<const uchar*>(bytes.constData()), width, height, stride,
+                  QImage::Format_RGBA8888)
+        .copy();
+}
+
+// One event of a group, as panels send them: a(isvu).
+struct GroupEvent
+{
+    int id = 0;
+    QString eventId;
+    QDBusVariant data;
+    uint timestamp = 0;
+};
+
+QDBusArgument& operator<<(QDBusArgument& arg, const GroupEvent& event)
+{
+    arg.beginStructure();
+    arg << event.id << event.eventId << event.data << event.timestamp;
+    arg.endStructure();
+    return arg;
+}
+
+const QDBusArgument& operator>>(const QDBusArgument& arg, GroupEvent& event)
+{
+    arg.beginStructure();
+    arg >> event.id >> event.eventId >> event.data >> event.timestamp;
+    arg.endStructure();
+    return arg;
+}
+
 // The desktop's notification service, recording what it is asked to show.
 class Notifications : public QObject
 {
@@ -66,11 +117,11 @@ public slots:
                              const QVariantMap& hints, int expireTimeout)
     {
         Q_UNUSED(replacesId);
-        Q_UNUSED(appIcon);
         Q_UNUSED(actions);
-        Q_UNUSED(hints);
         Q_UNUSED(expireTimeout);
-        return m_host->notify(appName, summary, body);
+        return m_host->notify({appName, appIcon, summary, body,
+                               hints.value(QStringLiteral("desktop-entry")).toString(),
+                               decodeImage(hints.value(QStringLiteral("image-data")))});
     }
     Q_SCRIPTABLE QStringList GetCapabilities() { return {QStringLiteral("body")}; }
 
@@ -132,6 +183,8 @@ QString errorOf(const QDBusMessage& reply)
 
 } // namespace
 
+Q_DECLARE_METATYPE(GroupEvent)
+
 StatusNotifierHost::StatusNotifierHost(const QString& address, const QString& connectionName)
     : m_bus(QDBusConnection::connectToBus(address, connectionName)), m_name(connectionName)
 {
@@ -188,17 +241,10 @@ QString StatusNotifierHost::start(bool withHost, bool withNotifications)
             problem = QStringLiteral("the watcher cannot take its name: %1").arg(m_bus.lastError().message());
             return;
         }
-        if (!withNotifications) {
-            return;
-        }
-        auto* notifications = new Notifications(this);
-        m_exported.append(notifications);
-        if (!m_bus.registerObject(QStringLiteral("/org/freedesktop/Notifications"), notifications,
-                                  QDBusConnection::ExportScriptableContents) ||
-            !m_bus.registerService(QStringLiteral("org.freedesktop.Notifications"))) {
-            problem = QStringLiteral("the notification service cannot take its name");
-        }
     });
+    if (problem.isEmpty() && withNotifications) {
+        problem = startNotifications();
+    }
     if (!problem.isEmpty()) {
         return problem;
     }
@@ -207,11 +253,32 @@ QString StatusNotifierHost::start(bool withHost, bool withNotifications)
                   SLOT(nameOwnerChanged(QString, QString, QString)));
     m_bus.connect(QString(), ItemPath, ItemInterface, QStringLiteral("NewIcon"), this,
                   SLOT(itemChangedIcon()));
+    m_bus.connect(QString(), QStringLiteral("/MenuBar"), MenuInterface,
+                  QStringLiteral("ItemsPropertiesUpdated"), this, SLOT(menuPropertiesUpdated(QDBusMessage)));
     m_started = true;
     if (withHost) {
         registerHost();
     }
     return {};
+}
+
+QString StatusNotifierHost::startNotifications()
+{
+    if (!m_bus.isConnected()) {
+        return QStringLiteral("the notification service cannot connect to the bus");
+    }
+    QString problem;
+    inPanelThread([&] {
+        auto* notifications = new Notifications(this);
+        m_exported.append(notifications);
+        if (!m_bus.registerObject(QStringLiteral("/org/freedesktop/Notifications"), notifications,
+                                  QDBusConnection::ExportScriptableContents) ||
+            !m_bus.registerService(QStringLiteral("org.freedesktop.Notifications"))) {
+            problem = QStringLiteral("the notification service cannot take its name");
+        }
+    });
+    m_started = problem.isEmpty() || m_started;
+    return problem;
 }
 
 void StatusNotifierHost::registerHost()
@@ -260,10 +327,10 @@ void StatusNotifierHost::registerItem(const QString& service, const QDBusMessage
     }
 }
 
-uint StatusNotifierHost::notify(const QString& appName, const QString& summary, const QString& body)
+uint StatusNotifierHost::notify(const PanelNotification& notification)
 {
     QMutexLocker locked(&m_lock);
-    m_notifications.append({appName, summary, body});
+    m_notifications.append(notification);
     return uint(m_notifications.size());
 }
 
@@ -291,6 +358,29 @@ QDBusMessage StatusNotifierHost::callAndWait(const QDBusMessage& message) const
 void StatusNotifierHost::itemChangedIcon()
 {
     ++m_newIcons;
+}
+
+// a(ia{sv}) of the changed entries; the removed names, a(ias), are left unread.
+void StatusNotifierHost::menuPropertiesUpdated(const QDBusMessage& message)
+{
+    if (message.arguments().isEmpty()) {
+        return;
+    }
+    const QDBusArgument arg = message.arguments().first().value<QDBusArgument>();
+    arg.beginArray();
+    while (!arg.atEnd()) {
+        PanelMenuEntry entry;
+        arg.beginStructure();
+        arg >> entry.id >> entry.properties;
+        arg.endStructure();
+        m_menuUpdates.append(entry);
+    }
+    arg.endArray();
+}
+
+QList<PanelMenuEntry> StatusNotifierHost::menuPropertyUpdates() const
+{
+    return m_menuUpdates;
 }
 
 QVariant StatusNotifierHost::itemProperty(const QString& item, const QString& name, QString* signature) const
@@ -390,14 +480,35 @@ PanelMenuEntry StatusNotifierHost::find(const PanelMenuEntry& menu, const QStrin
     return PanelMenuEntry{-1, {}, {}};
 }
 
-QString StatusNotifierHost::clickMenu(const QString& item, int id) const
+QString StatusNotifierHost::introspect(const QString& item, const QString& path) const
+{
+    const QDBusMessage reply = callAndWait(QDBusMessage::createMethodCall(
+        item, path, QStringLiteral("org.freedesktop.DBus.Introspectable"), QStringLiteral("Introspect")));
+    return reply.arguments().isEmpty() ? errorOf(reply) : reply.arguments().first().toString();
+}
+
+QString StatusNotifierHost::clickMenu(const QString& item, int id, const QString& method) const
 {
     QString signature;
     const QString path =
         itemProperty(item, QStringLiteral("Menu"), &signature).value<QDBusObjectPath>().path();
-    QDBusMessage event = QDBusMessage::createMethodCall(item, path, MenuInterface, QStringLiteral("Event"));
-    event << id << QStringLiteral("clicked") << QVariant::fromValue(QDBusVariant(QString())) << uint(0);
-    return errorOf(callAndWait(event));
+    QDBusMessage event = QDBusMessage::createMethodCall(item, path, MenuInterface, method);
+    const QDBusVariant noData(QVariant(0));
+    if (method == QLatin1String("EventGroup")) {
+        qDBusRegisterMetaType<GroupEvent>();
+        qDBusRegisterMetaType<QList<GroupEvent>>();
+        event << QVariant::fromValue(QList<GroupEvent>{{id, QStringLiteral("clicked"), noData, 0}});
+    } else {
+        event << id << QStringLiteral("clicked") << QVariant::fromValue(noData) << uint(0);
+    }
+    const QDBusMessage reply = callAndWait(event);
+    if (reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty()) {
+        const QList<int> idErrors = qdbus_cast<QList<int>>(reply.arguments().first());
+        if (!idErrors.isEmpty()) {
+            return QStringLiteral("ids not in the menu: %1").arg(idErrors.first());
+        }
+    }
+    return errorOf(reply);
 }
 
 #include "StatusNotifierHost.moc"

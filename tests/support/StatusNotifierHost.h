@@ -45,8 +45,11 @@ struct PanelItem
 struct PanelNotification
 {
     QString appName;
+    QString appIcon;
     QString summary;
     QString body;
+    QString desktopEntry; // the hint of that name
+    QImage image;         // the "image-data" hint, decoded
 };
 
 // A desktop panel of the StatusNotifierItem kind, for tests: the watcher that items register
@@ -65,6 +68,8 @@ public:
 
     // Takes the watcher's name; with `withHost` also registers the host. Empty or why not.
     QString start(bool withHost = true, bool withNotifications = false);
+    // The desktop's notification service alone, as a notification daemon without any panel.
+    QString startNotifications();
     void registerHost();
     // The panel goes away: its names are given up, the items forgotten.
     void stop();
@@ -82,15 +87,22 @@ public:
     PanelMenuEntry menu(const QString& item, QString* problem) const;
     // The entry whose label is `label` (with its "_" mnemonic), or id -1.
     static PanelMenuEntry find(const PanelMenuEntry& menu, const QString& label);
-    QString clickMenu(const QString& item, int id) const;
+    // A click on an entry, sent as `method` ("Event", or "EventGroup" as most panels do); the
+    // error text, or the ids the menu did not know.
+    // What the item's object at `path` says of itself (org.freedesktop.DBus.Introspectable).
+    QString introspect(const QString& item, const QString& path) const;
+    QString clickMenu(const QString& item, int id, const QString& method = QStringLiteral("Event")) const;
+    // The entries whose properties the item announced as changed, by id, with their new values.
+    QList<PanelMenuEntry> menuPropertyUpdates() const;
 
     // The watcher's side, called by items over the bus.
     void registerItem(const QString& service, const QDBusMessage& message);
     bool hostRegistered() const;
-    uint notify(const QString& appName, const QString& summary, const QString& body);
+    uint notify(const PanelNotification& notification);
 
 private slots:
     void itemChangedIcon();
+    void menuPropertiesUpdated(const QDBusMessage& message);
     void nameOwnerChanged(const QString& name, const QString& oldOwner, const QString& newOwner);
 
 private:
@@ -107,6 +119,7 @@ private:
     mutable QMutex m_lock;
     QStringList m_items;
     QList<PanelNotification> m_notifications;
+    QList<PanelMenuEntry> m_menuUpdates;
     int m_newIcons = 0;
     bool m_hostRegistered = false;
     bool m_started = false;

@@ -458,7 +458,9 @@ void TestMainForm::panelOffersTheMenuAndTheWindowStandsInWhileNoPanelIsThere()
         QWidget logView;
         f.create();
         f.form->setWindows(nullptr, &logView, nullptr);
-        QCOMPARE(f.icon.area(), NotificationIcon::Area::StatusNotifier);
+        // The panel answers after the start; the window is not shown while it is asked.
+        QTRY_COMPARE(f.icon.area(), NotificationIcon::Area::StatusNotifier);
+        QVERIFY(!f.form->isVisible());
         QTRY_COMPARE(panel->items().size(), 1);
         const QString item = panel->items().first();
 

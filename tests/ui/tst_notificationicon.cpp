@@ -4,10 +4,16 @@
 #include "tests/support/PrivateBus.h"
 #include "tests/support/StatusNotifierHost.h"
 
+#include <QDBusVirtualObject>
+#include <QElapsedTimer>
+#include <QGuiApplication>
 #include <QMenu>
+#include <QMutex>
 #include <QPainter>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
+#include <QXmlStreamReader>
 
 #include <memory>
 
@@ -24,17 +30,23 @@ private slots:
     void newImageIsAnnouncedAndRead();
     void panelClicksArriveWithTheirPosition_data();
     void panelClicksArriveWithTheirPosition();
+    void menuIsExportedAndItsEntriesClicked_data();
     void menuIsExportedAndItsEntriesClicked();
+    void menuIntrospectionListsEveryCallWithItsSignature_data();
+    void menuIntrospectionListsEveryCallWithItsSignature();
+    void changedEntryIsAnnouncedWithItsProperties();
     void menuLabelsMarkTheMnemonicTheProtocolsWay_data();
     void menuLabelsMarkTheMnemonicTheProtocolsWay();
     void iconFollowsThePanelAsItComesAndGoes();
     void watcherWithoutPanelIsNoNotificationArea();
     void removedIconLeavesThePanel();
     void messagesGoToTheDesktopsNotificationService();
+    void messagesGoToTheNotificationServiceWithoutAnyPanel();
+    void hangingPanelAndNotificationServiceNeverHoldTheEventLoop();
 
 private:
     // The icon, on the test's bus, showing `image` with the program's tip and title.
-    std::unique_ptr<NotificationIcon> addIcon(const QIcon& image);
+    std::unique_ptr<NotificationIcon> addIcon(const QIcon& image, QMenu* menu = nullptr);
     std::unique_ptr<StatusNotifierHost> startPanel(bool withHost = true, bool withNotifications = false);
     // The one item the panel holds, once it has come.
     QString waitForItem(const StatusNotifierHost& panel);
@@ -57,6 +69,12 @@ QIcon testIcon(QRgb fill, QRgb corner)
 const QRgb Red = qRgba(200, 0, 0, 255);
 const QRgb Blue = qRgba(0, 0, 200, 255);
 const QRgb Corner = qRgba(10, 20, 30, 128);
+
+// Offered until the icon takes it, as the allowance monitor does; true once it did.
+bool sentOnce(NotificationIcon& icon, const QString& text)
+{
+    return QTest::qWaitFor([&] { return icon.showMessage(QStringLiteral("Monatliches Kontingent"), text); });
+}
 
 // The panel shows the 16-pixel image of a 16-pixel icon as it is.
 QImage smallest(const PanelItem& item)
@@ -83,14 +101,16 @@ void TestNotificationIcon::cleanup()
 {
     for (int i = 1; i <= m_connections; ++i) {
         QDBusConnection::disconnectFromBus(QStringLiteral("program-%1").arg(i));
+        QDBusConnection::disconnectFromBus(QStringLiteral("hanging-%1").arg(i));
     }
     m_bus.reset();
 }
 
-std::unique_ptr<NotificationIcon> TestNotificationIcon::addIcon(const QIcon& image)
+std::unique_ptr<NotificationIcon> TestNotificationIcon::addIcon(const QIcon& image, QMenu* menu)
 {
     auto icon =
         std::make_unique<NotificationIcon>(m_bus->connect(QStringLiteral("program-%1").arg(++m_connections)));
+    icon->setContextMenu(menu);
     icon->add(image, QStringLiteral(" Zorvel "), QStringLiteral("Zorvel"));
     return icon;
 }
@@ -118,7 +138,7 @@ void TestNotificationIcon::itemRegistersWithTitleTipCategoryAndImage()
 {
     const auto panel = startPanel();
     const auto icon = addIcon(testIcon(Red, Corner));
-    QCOMPARE(icon->area(), NotificationIcon::Area::StatusNotifier);
+    QTRY_COMPARE(icon->area(), NotificationIcon::Area::StatusNotifier);
 
     const QString service = waitForItem(*panel);
     QVERIFY(!service.isEmpty());
@@ -185,8 +205,16 @@ void TestNotificationIcon::panelClicksArriveWithTheirPosition()
     }
 }
 
+void TestNotificationIcon::menuIsExportedAndItsEntriesClicked_data()
+{
+    QTest::addColumn<QString>("method");
+    QTest::newRow("Event, as lxqt-panel and Plasma send it") << "Event";
+    QTest::newRow("EventGroup, as xfce4-panel and waybar send it") << "EventGroup";
+}
+
 void TestNotificationIcon::menuIsExportedAndItsEntriesClicked()
 {
+    QFETCH(QString, method);
     QMenu menu;
     QAction* info = menu.addAction(QStringLiteral("&Info..."));
     menu.addAction(QStringLiteral("&Logdatei-Betrachter"));
@@ -199,10 +227,7 @@ void TestNotificationIcon::menuIsExportedAndItsEntriesClicked()
     QSignalSpy quitClicks(quit, &QAction::triggered);
 
     const auto panel = startPanel();
-    auto icon =
-        std::make_unique<NotificationIcon>(m_bus->connect(QStringLiteral("program-%1").arg(++m_connections)));
-    icon->setContextMenu(&menu);
-    icon->add(testIcon(Red, Corner), QStringLiteral(" Zorvel "), QStringLiteral("Zorvel"));
+    const auto icon = addIcon(testIcon(Red, Corner), &menu);
     const QString service = waitForItem(*panel);
     QVERIFY(!service.isEmpty());
     QCOMPARE(panel->read(service).menuPath, QStringLiteral("/MenuBar"));
@@ -218,15 +243,15 @@ void TestNotificationIcon::menuIsExportedAndItsEntriesClicked()
              (QStringList{"_Info...", "_Logdatei-Betrachter", "_MySQL-Eigenschaften", "-", "_Beenden"}));
     QCOMPARE(root.children.at(2).properties.value(QStringLiteral("enabled")), QVariant(false));
 
-    QCOMPARE(panel->clickMenu(service, StatusNotifierHost::find(root, QStringLiteral("_Beenden")).id),
+    QCOMPARE(panel->clickMenu(service, StatusNotifierHost::find(root, QStringLiteral("_Beenden")).id, method),
              QString());
     QTRY_COMPARE(quitClicks.count(), 1);
-    QCOMPARE(panel->clickMenu(service, StatusNotifierHost::find(root, QStringLiteral("_Info...")).id),
+    QCOMPARE(panel->clickMenu(service, StatusNotifierHost::find(root, QStringLiteral("_Info...")).id, method),
              QString());
     QTRY_COMPARE(infoClicks.count(), 1);
     // A disabled entry ignores the click; an id the menu never gave is an error.
-    QCOMPARE(panel->clickMenu(service, root.children.at(2).id), QString());
-    QVERIFY(!panel->clickMenu(service, 999).isEmpty());
+    QCOMPARE(panel->clickMenu(service, root.children.at(2).id, method), QString());
+    QVERIFY(!panel->clickMenu(service, 999, method).isEmpty());
     QTest::qWait(50);
     QCOMPARE(offClicks.count(), 0);
     QCOMPARE(quitClicks.count(), 1);
@@ -234,6 +259,103 @@ void TestNotificationIcon::menuIsExportedAndItsEntriesClicked()
     // An entry added later is there at the next reading.
     menu.addAction(QStringLiteral("&Statistik..."));
     QVERIFY(StatusNotifierHost::find(panel->menu(service, &problem), QStringLiteral("_Statistik...")).id > 0);
+}
+
+// Qt DBus leaves out, without a word on the bus, a call whose argument types it does not know:
+// the panel's call then fails as unknown. What the introspection lists is what Qt will answer.
+void TestNotificationIcon::menuIntrospectionListsEveryCallWithItsSignature_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("signature");
+    QTest::newRow("GetLayout") << "method"
+                               << "GetLayout"
+                               << "i,i,as -> u,(ia{sv}av)";
+    QTest::newRow("GetGroupProperties") << "method"
+                                        << "GetGroupProperties"
+                                        << "ai,as -> a(ia{sv})";
+    QTest::newRow("GetProperty") << "method"
+                                 << "GetProperty"
+                                 << "i,s -> v";
+    QTest::newRow("Event") << "method"
+                           << "Event"
+                           << "i,s,v,u";
+    QTest::newRow("EventGroup") << "method"
+                                << "EventGroup"
+                                << "a(isvu) -> ai";
+    QTest::newRow("AboutToShow") << "method"
+                                 << "AboutToShow"
+                                 << "i -> b";
+    QTest::newRow("AboutToShowGroup") << "method"
+                                      << "AboutToShowGroup"
+                                      << "ai -> ai,ai";
+    QTest::newRow("LayoutUpdated") << "signal"
+                                   << "LayoutUpdated"
+                                   << "u,i";
+    QTest::newRow("ItemsPropertiesUpdated") << "signal"
+                                            << "ItemsPropertiesUpdated"
+                                            << "a(ia{sv}),a(ias)";
+}
+
+void TestNotificationIcon::menuIntrospectionListsEveryCallWithItsSignature()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, name);
+    QFETCH(QString, signature);
+    QMenu menu;
+    menu.addAction(QStringLiteral("&Info..."));
+    const auto panel = startPanel();
+    const auto icon = addIcon(testIcon(Red, Corner), &menu);
+    const QString service = waitForItem(*panel);
+    QVERIFY(!service.isEmpty());
+
+    const QString xml = panel->introspect(service, QStringLiteral("/MenuBar"));
+    QXmlStreamReader reader(xml);
+    bool inMenu = false;
+    bool found = false;
+    QStringList in;
+    QStringList out;
+    while (!reader.atEnd()) {
+        reader.readNext();
+        if (reader.isStartElement() && reader.name() == QLatin1String("interface")) {
+            inMenu =
+                reader.attributes().value(QLatin1String("name")) == QLatin1String("com.canonical.dbusmenu");
+        } else if (inMenu && reader.isStartElement() && reader.name() == kind &&
+                   reader.attributes().value(QLatin1String("name")) == name) {
+            found = true;
+        } else if (found && reader.isStartElement() && reader.name() == QLatin1String("arg")) {
+            const QString type = reader.attributes().value(QLatin1String("type")).toString();
+            const bool answer = kind == QLatin1String("method") &&
+                                reader.attributes().value(QLatin1String("direction")) == QLatin1String("out");
+            (answer ? out : in) << type;
+        } else if (found && reader.isEndElement() && reader.name() == kind) {
+            break;
+        }
+    }
+    QVERIFY2(found, qPrintable(xml));
+    QCOMPARE(in.join(',') + (out.isEmpty() ? QString() : QStringLiteral(" -> ") + out.join(',')), signature);
+}
+
+void TestNotificationIcon::changedEntryIsAnnouncedWithItsProperties()
+{
+    QMenu menu;
+    menu.addAction(QStringLiteral("&Info..."));
+    QAction* database = menu.addAction(QStringLiteral("&MySQL-Eigenschaften"));
+    const auto panel = startPanel();
+    const auto icon = addIcon(testIcon(Red, Corner), &menu);
+    const QString service = waitForItem(*panel);
+    QVERIFY(!service.isEmpty());
+    QString problem;
+    const int id =
+        StatusNotifierHost::find(panel->menu(service, &problem), QStringLiteral("_MySQL-Eigenschaften")).id;
+    QVERIFY2(id > 0, qPrintable(problem));
+
+    database->setEnabled(false);
+    QTRY_COMPARE(panel->menuPropertyUpdates().size(), 1);
+    QCOMPARE(panel->menuPropertyUpdates().first().id, id);
+    QCOMPARE(panel->menuPropertyUpdates().first().properties.value(QStringLiteral("enabled")),
+             QVariant(false));
+    QCOMPARE(panel->menuPropertyUpdates().first().label(), QStringLiteral("_MySQL-Eigenschaften"));
 }
 
 void TestNotificationIcon::menuLabelsMarkTheMnemonicTheProtocolsWay_data()
@@ -266,22 +388,24 @@ void TestNotificationIcon::iconFollowsThePanelAsItComesAndGoes()
     // Started before any panel, as an autostarted program at login.
     const auto icon = addIcon(testIcon(Red, Corner));
     QSignalSpy moves(icon.get(), &NotificationIcon::areaChanged);
+    // The first look finds none, and says so.
+    QTRY_COMPARE(moves.count(), 1);
     QCOMPARE(icon->area(), NotificationIcon::Area::None);
 
     auto panel = startPanel();
     QVERIFY(!waitForItem(*panel).isEmpty());
-    QCOMPARE(icon->area(), NotificationIcon::Area::StatusNotifier);
-    QCOMPARE(moves.count(), 1);
+    QTRY_COMPARE(icon->area(), NotificationIcon::Area::StatusNotifier);
+    QCOMPARE(moves.count(), 2);
 
     panel.reset();
     QTRY_COMPARE(icon->area(), NotificationIcon::Area::None);
-    QCOMPARE(moves.count(), 2);
+    QCOMPARE(moves.count(), 3);
     QCOMPARE(moves.last().first().value<NotificationIcon::Area>(), NotificationIcon::Area::None);
 
     // The panel restarts: a new watcher knows nothing of the item, so it registers again.
     panel = startPanel();
     QVERIFY(!waitForItem(*panel).isEmpty());
-    QCOMPARE(icon->area(), NotificationIcon::Area::StatusNotifier);
+    QTRY_COMPARE(icon->area(), NotificationIcon::Area::StatusNotifier);
     QCOMPARE(smallest(panel->read(panel->items().first())).pixel(8, 8), Red);
 }
 
@@ -289,12 +413,14 @@ void TestNotificationIcon::watcherWithoutPanelIsNoNotificationArea()
 {
     const auto panel = startPanel(false);
     const auto icon = addIcon(testIcon(Red, Corner));
+    QSignalSpy moves(icon.get(), &NotificationIcon::areaChanged);
+    QTRY_COMPARE(moves.count(), 1);
     QCOMPARE(icon->area(), NotificationIcon::Area::None);
     QVERIFY(panel->items().isEmpty());
 
     panel->registerHost();
     QVERIFY(!waitForItem(*panel).isEmpty());
-    QCOMPARE(icon->area(), NotificationIcon::Area::StatusNotifier);
+    QTRY_COMPARE(icon->area(), NotificationIcon::Area::StatusNotifier);
 }
 
 void TestNotificationIcon::removedIconLeavesThePanel()
@@ -312,26 +438,129 @@ void TestNotificationIcon::removedIconLeavesThePanel()
 
 void TestNotificationIcon::messagesGoToTheDesktopsNotificationService()
 {
+    QImage program(64, 64, QImage::Format_ARGB32);
+    program.fill(Blue);
+    QGuiApplication::setWindowIcon(QIcon(QPixmap::fromImage(program)));
     {
         const auto panel = startPanel(true, true);
         const auto icon = addIcon(testIcon(Red, Corner));
         QVERIFY(!waitForItem(*panel).isEmpty());
-        QVERIFY(icon->showMessage(QStringLiteral("Zorvel"), QStringLiteral("Freistunden fast verbraucht")));
+        QVERIFY(sentOnce(*icon, QStringLiteral("Freistunden fast verbraucht")));
         QTRY_COMPARE(panel->notifications().size(), 1);
-        QCOMPARE(panel->notifications().first().appName, QStringLiteral("Zorvel"));
-        QCOMPARE(panel->notifications().first().summary, QStringLiteral("Zorvel"));
-        QCOMPARE(panel->notifications().first().body, QStringLiteral("Freistunden fast verbraucht"));
+        const PanelNotification shown = panel->notifications().first();
+        QCOMPARE(shown.appName, QStringLiteral("Zorvel"));
+        QCOMPARE(shown.summary, QStringLiteral("Monatliches Kontingent"));
+        QCOMPARE(shown.body, QStringLiteral("Freistunden fast verbraucht"));
+        // The program's own icon, by name and as a picture, and its desktop entry.
+        QCOMPARE(shown.appIcon, QString::fromLatin1(BuildInfo::AppId));
+        QCOMPARE(shown.desktopEntry, QString::fromLatin1(BuildInfo::AppId));
+        QCOMPARE(shown.image.size(), QSize(48, 48));
+        QCOMPARE(shown.image.pixel(24, 24), Blue);
     }
     {
         // A panel without a notification service, and no notification area at all: the caller
-        // must tell the user another way.
+        // must keep the message.
         const auto panel = startPanel(true, false);
         const auto icon = addIcon(testIcon(Red, Corner));
         QVERIFY(!waitForItem(*panel).isEmpty());
-        QVERIFY(!icon->showMessage(QStringLiteral("Zorvel"), QStringLiteral("Text")));
+        QVERIFY(!icon->showMessage(QStringLiteral("Monatliches Kontingent"), QStringLiteral("Text")));
     }
     const auto icon = addIcon(testIcon(Red, Corner));
-    QVERIFY(!icon->showMessage(QStringLiteral("Zorvel"), QStringLiteral("Text")));
+    QVERIFY(!icon->showMessage(QStringLiteral("Monatliches Kontingent"), QStringLiteral("Text")));
+}
+
+// At login the notification service is often there before any panel: a message must not wait
+// for the panel, and one the program could not show must find the service once it comes.
+void TestNotificationIcon::messagesGoToTheNotificationServiceWithoutAnyPanel()
+{
+    const auto icon = addIcon(testIcon(Red, Corner));
+    QSignalSpy moves(icon.get(), &NotificationIcon::areaChanged);
+    QTRY_COMPARE(moves.count(), 1);
+    QCOMPARE(icon->area(), NotificationIcon::Area::None);
+    QVERIFY(!icon->showMessage(QStringLiteral("Monatliches Kontingent"), QStringLiteral("vorher")));
+
+    StatusNotifierHost daemon(m_bus->address(), QStringLiteral("daemon-%1").arg(++m_connections));
+    QCOMPARE(daemon.startNotifications(), QString());
+    QVERIFY(sentOnce(*icon, QStringLiteral("danach")));
+    QTRY_COMPARE(daemon.notifications().size(), 1);
+    QCOMPARE(daemon.notifications().first().body, QStringLiteral("danach"));
+    QCOMPARE(icon->area(), NotificationIcon::Area::None);
+}
+
+namespace {
+
+// A panel's watcher and a notification service that take every call and never answer, as a
+// desktop component that hangs.
+class SilentService : public QDBusVirtualObject
+{
+public:
+    bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override
+    {
+        Q_UNUSED(connection);
+        QMutexLocker locked(&m_lock);
+        m_calls << message.member();
+        return true;
+    }
+    QString introspect(const QString& path) const override
+    {
+        Q_UNUSED(path);
+        return {};
+    }
+    QStringList calls() const
+    {
+        QMutexLocker locked(&m_lock);
+        return m_calls;
+    }
+
+private:
+    mutable QMutex m_lock;
+    QStringList m_calls;
+};
+
+} // namespace
+
+// Every call to the panel and the notification service is sent without waiting for its answer:
+// while they hang, the event loop (and with it the program's tick) runs on.
+void TestNotificationIcon::hangingPanelAndNotificationServiceNeverHoldTheEventLoop()
+{
+    SilentService silent;
+    QDBusConnection hanging = m_bus->connect(QStringLiteral("hanging-%1").arg(++m_connections));
+    QVERIFY(hanging.registerVirtualObject(QStringLiteral("/"), &silent, QDBusConnection::SubPath));
+    QVERIFY(hanging.registerService(QStringLiteral("org.kde.StatusNotifierWatcher")));
+    QVERIFY(hanging.registerService(QStringLiteral("org.freedesktop.Notifications")));
+
+    QElapsedTimer clock;
+    clock.start();
+    QList<qint64> ticks;
+    QTimer tick;
+    tick.setInterval(100);
+    connect(&tick, &QTimer::timeout, this, [&] { ticks << clock.elapsed(); });
+    tick.start();
+
+    const auto icon = addIcon(testIcon(Red, Corner));
+    QSignalSpy moves(icon.get(), &NotificationIcon::areaChanged);
+    QTRY_VERIFY(silent.calls().contains(QStringLiteral("Get")));
+    const qint64 asked = clock.elapsed();
+    QVERIFY(sentOnce(*icon, QStringLiteral("Text")));
+    QTRY_VERIFY(silent.calls().contains(QStringLiteral("Notify")));
+
+    // The panel's silence counts as no panel, once the call has timed out.
+    QTRY_COMPARE_WITH_TIMEOUT(moves.count(), 1, 10000);
+    const qint64 settled = clock.elapsed();
+    QCOMPARE(icon->area(), NotificationIcon::Area::None);
+    const auto during =
+        std::count_if(ticks.cbegin(), ticks.cend(), [&](qint64 t) { return t > asked && t < settled; });
+    QVERIFY2(during > 0, "no tick while the panel kept its answer");
+
+    qint64 longest = 0;
+    for (qsizetype i = 1; i < ticks.size(); ++i) {
+        longest = std::max(longest, ticks.at(i) - ticks.at(i - 1));
+    }
+    qInfo("panel silent for %lld ms: %lld ticks of 100 ms in that time, longest gap between ticks %lld ms",
+          settled - asked, qlonglong(during), longest);
+    hanging.unregisterService(QStringLiteral("org.kde.StatusNotifierWatcher"));
+    hanging.unregisterService(QStringLiteral("org.freedesktop.Notifications"));
+    hanging.unregisterObject(QStringLiteral("/"));
 }
 
 QTEST_MAIN(TestNotificationIcon)
