@@ -79,6 +79,7 @@ private:
     ReportedOnce m_lookFailure;
     std::optional<OnlineHistory> m_logged; // as the log alone had it at the last look
     QDate m_drawnDay;
+    bool m_centred = false;
     qint64 m_drawnMs = 0;
 
     HistoryChart* chartTage = nullptr;
