@@ -43,8 +43,8 @@ QPushButton* button(const char* name, const QString& text)
 
 TStatistik::TStatistik(LogTotals& totals, const Clock& clock, MessageDisplay& messages, LiveSettings& config,
                        QString dateFormat, QWidget* parent)
-    : QWidget(parent, Qt::Window), m_totals(totals), m_clock(clock), m_messages(messages), m_config(config),
-      m_dateFormat(std::move(dateFormat)), m_lookFailure(messages)
+    : QWidget(parent, Qt::Window), m_totals(totals), m_clock(clock), m_messages(messages, this),
+      m_config(config), m_dateFormat(std::move(dateFormat)), m_lookFailure(m_messages)
 {
     setObjectName(QStringLiteral("Statistik"));
     setWindowTitle(QStringLiteral("Statistik"));

@@ -7,6 +7,7 @@
 #include "core/ReportedOnce.h"
 #include "core/StatistikSettings.h"
 #include "core/TextConversions.h"
+#include "ui/WindowMessages.h"
 
 #include <QWidget>
 
@@ -72,7 +73,7 @@ private:
 
     LogTotals& m_totals;
     const Clock& m_clock;
-    MessageDisplay& m_messages;
+    WindowMessages m_messages;
     LiveSettings& m_config;
     std::optional<RunningPeriod> m_running; // as the last tick had it
     const QString m_dateFormat;
