@@ -17,7 +17,7 @@ QString badLinesReportText(const QString& firstError, qsizetype more)
     if (more == 1) {
         text += QStringLiteral("\nEine weitere Zeile der Logdatei konnte nicht gelesen werden.");
     } else if (more > 1) {
-        text += QStringLiteral("\nWeitere %1 Zeilen der Logdatei konnten nicht gelesen werden.").arg(more);
+        text += QStringLiteral("\n%1 weitere Zeilen der Logdatei konnten nicht gelesen werden.").arg(more);
     }
     return text;
 }

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+class QObject;
+
 // Where the program's own message boxes go. The window layer shows real boxes; tests record them.
 class MessageDisplay
 {
@@ -11,4 +13,16 @@ public:
     virtual void message(const QString& text) = 0;
     // The standard error report: the same with the error symbol; `text` is already final.
     virtual void error(const QString& text) = 0;
+    // The same about what `window` shows: the box belongs to that window and stays on top of it.
+    // Where boxes have no windows, these are the plain ones.
+    virtual void messageAbout(QObject* window, const QString& text)
+    {
+        (void)window;
+        message(text);
+    }
+    virtual void errorAbout(QObject* window, const QString& text)
+    {
+        (void)window;
+        error(text);
+    }
 };

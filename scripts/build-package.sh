@@ -25,10 +25,11 @@ if git -C "$src" rev-parse --is-inside-work-tree >/dev/null 2>&1; then
     # A file deleted but not yet committed is left out.
     (cd "$src" && git ls-files -z --cached --others --exclude-standard |
         tar --null -T - --ignore-failed-read -cf - 2>/dev/null) | tar -C "$tree" -xf -
-    date=$(git -C "$src" log -1 --format=%cD)
+    # In UTC, so that the entry's date is the day the build reads back from SOURCE_DATE_EPOCH.
+    date=$(date -u -R -d "@$(git -C "$src" log -1 --format=%ct)")
 else
     tar -C "$src" --exclude='./build*' -cf - . | tar -C "$tree" -xf -
-    date=$(date -R)
+    date=$(date -u -R)
 fi
 
 # The changelog only carries the version on to dpkg, so it is written from the CMake one.

@@ -64,7 +64,7 @@ package)
         tail -n 30 "$log"
         exit 1
     fi
-    lintian --fail-on error "$deb"
+    lintian --pedantic --fail-on error,warning "$deb"
     echo "$deb"
     ;;
 *)

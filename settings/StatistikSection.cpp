@@ -10,6 +10,18 @@ constexpr const char* AllowanceKey = "stat_allowance";
 constexpr const char* WarnPercentKey = "stat_warn_percent";
 constexpr const char* PriceKey = "stat_price_cent";
 
+// The setting as the Statistik window labels it, so that a user finds it there.
+QString labelOf(const char* key)
+{
+    if (qstrcmp(key, AllowanceKey) == 0) {
+        return QStringLiteral("Monatliches Kontingent");
+    }
+    if (qstrcmp(key, WarnPercentKey) == 0) {
+        return QStringLiteral("Warnen bei");
+    }
+    return QStringLiteral("Preis je angefangene Minute");
+}
+
 // An absent or empty value is simply not set; anything else must read as a value.
 template <typename T, typename Read>
 std::optional<T> readValue(const CSimpleIniA& ini, const char* key, Read&& read, QStringList& problems)
@@ -20,7 +32,8 @@ std::optional<T> readValue(const CSimpleIniA& ini, const char* key, Read&& read,
     }
     std::optional<T> value = read(text);
     if (!value) {
-        problems << QStringLiteral("'%1' ist kein gültiger Wert für %2").arg(text, QLatin1String(key));
+        problems << QStringLiteral("'%1' ist kein gültiger Wert für „%2“ (%3).")
+                        .arg(text, labelOf(key), QLatin1String(key));
     }
     return value;
 }

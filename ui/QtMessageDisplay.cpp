@@ -4,6 +4,7 @@
 
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTimer>
 
 #include <cstdio>
 #include <utility>
@@ -26,7 +27,17 @@ void QtMessageDisplay::error(const QString& text)
     show(QMessageBox::Critical, text);
 }
 
-void QtMessageDisplay::show(int icon, const QString& text)
+void QtMessageDisplay::messageAbout(QObject* window, const QString& text)
+{
+    show(QMessageBox::NoIcon, text, window);
+}
+
+void QtMessageDisplay::errorAbout(QObject* window, const QString& text)
+{
+    show(QMessageBox::Critical, text, window);
+}
+
+void QtMessageDisplay::show(int icon, const QString& text, QObject* about)
 {
     if (m_ending) {
         std::fprintf(stderr, "Zorvel: %s\n", text.toLocal8Bit().constData());
@@ -37,7 +48,9 @@ void QtMessageDisplay::show(int icon, const QString& text)
         open->raise();
         return;
     }
-    auto* box = new QMessageBox;
+    auto* window = qobject_cast<QWidget*>(about);
+    const bool owned = window != nullptr && window->isVisible();
+    auto* box = new QMessageBox(owned ? window : nullptr);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setWindowModality(Qt::NonModal);
     box->setWindowTitle(QLatin1String(BuildInfo::ProductName));
@@ -48,7 +61,16 @@ void QtMessageDisplay::show(int icon, const QString& text)
     box->addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
     QObject::connect(box, &QDialog::finished, box, [this, key] { m_open.remove(key); });
     m_open.insert(key, box);
-    box->show();
-    box->raise();
-    box->activateWindow();
+    const auto showOnTop = [box] {
+        box->show();
+        box->raise();
+        box->activateWindow();
+    };
+    if (owned) {
+        // A window that speaks from its showing is mapped only after it: the box comes after it,
+        // so that it lies on top also where no window manager stacks it.
+        QTimer::singleShot(0, box, showOnTop);
+    } else {
+        showOnTop();
+    }
 }

@@ -39,7 +39,7 @@ TAboutBox::TAboutBox(QWidget* parent)
 QStringList TAboutBox::aboutLines()
 {
     return {
-        QStringLiteral("Copyright © 2000–2005 Zorvel"),
+        QStringLiteral("Copyright © 2000–2005 Zorvel, Lizenz: GNU GPL v3+"),
         QStringLiteral("Die Zorvel-Entwickler"),
         QString(),
         QStringLiteral("Protokolliert das DFÜ-Netzwerk von Win9x entweder "),

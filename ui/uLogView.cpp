@@ -49,7 +49,7 @@ void showInPanel(QLabel* panel, const QString& text)
 
 TLogView::TLogView(const LogFiles& files, const Clock& clock, MessageDisplay& messages, QWidget* parent,
                    LogReader read)
-    : QWidget(parent, Qt::Window), m_files(files), m_clock(clock), m_messages(messages),
+    : QWidget(parent, Qt::Window), m_files(files), m_clock(clock), m_messages(messages, this),
       m_read(std::move(read))
 {
     setObjectName(QStringLiteral("LogView"));

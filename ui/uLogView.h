@@ -5,6 +5,7 @@
 #include "core/LogTable.h"
 #include "core/MessageDisplay.h"
 #include "core/PosixFile.h"
+#include "ui/WindowMessages.h"
 
 #include <QWidget>
 
@@ -57,7 +58,7 @@ private:
 
     const LogFiles& m_files;
     const Clock& m_clock;
-    MessageDisplay& m_messages;
+    WindowMessages m_messages;
     LogReader m_read;
     LogSortState m_sort;
     bool m_centred = false;

@@ -2,6 +2,7 @@
 
 #include "core/ErrorReport.h"
 #include "db/DatabaseConnection.h"
+#include "ui/NoTaskbarEntry.h"
 #include "ui/WindowLook.h"
 
 #include <QCheckBox>
@@ -71,7 +72,7 @@ void placeLabel(QLabel* label, int x, int y)
 } // namespace
 
 TMySQLProperties::TMySQLProperties(DatabaseConnection& database, MessageDisplay& messages, QWidget* parent)
-    : QDialog(parent), m_database(database), m_messages(messages)
+    : QDialog(parent), m_database(database), m_messages(messages, this)
 {
     setObjectName(QStringLiteral("MySQLProperties"));
     setWindowTitle(QStringLiteral("MySQL-Eigenschaften"));
@@ -157,6 +158,9 @@ void TMySQLProperties::placeControls()
 void TMySQLProperties::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
+    if (!event->spontaneous()) {
+        keepOffTaskbar(this);
+    }
     btnOK->setFocus();
 }
 

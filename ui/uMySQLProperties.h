@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/MessageDisplay.h"
+#include "ui/WindowMessages.h"
 
 #include <QDialog>
 
@@ -41,7 +42,7 @@ private:
     DatabaseSettings controls() const;
 
     DatabaseConnection& m_database;
-    MessageDisplay& m_messages;
+    WindowMessages m_messages;
     bool m_showing = false;
 
     QCheckBox* checkMySQL = nullptr;

@@ -147,7 +147,7 @@ void TestLogTotals::totalsFollowTheLines_data()
         << true << entry("05.03.2026", "kaputt") + entry("x", "00:00:01") + entry("y", "00:00:01") << Format
         << 0LL << 0LL << 2LL
         << QStringList{QStringLiteral("'kaputt' ist keine gültige Uhrzeit.\n"
-                                      "Weitere 2 Zeilen der Logdatei konnten nicht gelesen werden.")};
+                                      "2 weitere Zeilen der Logdatei konnten nicht gelesen werden.")};
     QTest::newRow("Dauer of 25 hours is not wrapped")
         << true << entry("05.03.2026", "25:00:00") << Format << 90000LL << 90000LL << 90000LL << none;
     QByteArray manyDays;
@@ -295,7 +295,7 @@ void TestLogTotals::dateTextsAreReadAsTheDateConversionReadsThem()
     // One box: the first line that does not convert, and how many more.
     QCOMPARE(messages.errors.size(), 1);
     QVERIFY2(messages.errors[0].endsWith(
-                 QStringLiteral("\nWeitere %1 Zeilen der Logdatei konnten nicht gelesen werden.")
+                 QStringLiteral("\n%1 weitere Zeilen der Logdatei konnten nicht gelesen werden.")
                      .arg(noDates.size() - 1)),
              qPrintable(messages.errors[0]));
 }

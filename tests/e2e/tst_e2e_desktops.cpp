@@ -59,6 +59,16 @@ QStringList labels(const PanelMenuEntry& menu)
     return found;
 }
 
+// Whether the window asks the window manager to leave it out of the taskbar.
+bool keptOffTaskbar(const Desktop& desktop, WindowId window)
+{
+    const CommandResult state =
+        runCommand(QStringLiteral("xprop"),
+                   {QStringLiteral("-id"), QString::number(window), QStringLiteral("_NET_WM_STATE")}, 10000,
+                   desktop.environment());
+    return state.ok() && state.out.contains("_NET_WM_STATE_SKIP_TASKBAR");
+}
+
 } // namespace
 
 #define BUS_REQUIRE(bus)                                                                                     \
@@ -130,6 +140,14 @@ void tst_e2e_desktops::statusNotifierItemOnX11()
     const int viewer = StatusNotifierHost::find(menu, QStringLiteral("_Logdatei-Betrachter")).id;
     QCOMPARE(panel.clickMenu(item, viewer), QString());
     QVERIFY2(waitForShown(desktop, *zvl, LogViewTitle, 1), "the menu does not open the log viewer");
+    // Every window of the program stays off the taskbar; the icon is its place there.
+    const QString settingsTitle = QStringLiteral("MySQL-Eigenschaften");
+    QCOMPARE(panel.clickMenu(item, StatusNotifierHost::find(menu, QStringLiteral("_MySQL-Eigenschaften")).id),
+             QString());
+    QVERIFY2(waitForShown(desktop, *zvl, settingsTitle, 1), "the menu does not open the database settings");
+    for (const QString& title : {LogViewTitle, settingsTitle}) {
+        QVERIFY2(keptOffTaskbar(desktop, shownWindow(desktop, zvl->pid(), title)), qPrintable(title));
+    }
 
     // Ending the program from the panel's menu logs the running period first.
     const qint64 upMs = link.msSinceUp();

@@ -34,7 +34,7 @@ public:
     void error(const QString& text) override
     {
         ++errors;
-        static const QRegularExpression more(QStringLiteral("\nWeitere (\\d+) Zeilen der Logdatei"));
+        static const QRegularExpression more(QStringLiteral("\n(\\d+) weitere Zeilen der Logdatei"));
         if (text.contains(QLatin1String("\nEine weitere Zeile der Logdatei"))) {
             ++errors;
         } else if (const QRegularExpressionMatch m = more.match(text); m.hasMatch()) {

@@ -1,4 +1,5 @@
 // `cmake --install` into a temporary DESTDIR, and the tree it leaves as a desktop expects it.
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -7,6 +8,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimeZone>
 
 namespace {
 
@@ -71,7 +73,10 @@ private slots:
     void desktopEntriesValidateAndNameTheInstalledProgram_data();
     void desktopEntriesValidateAndNameTheInstalledProgram();
     void iconIsTheProgramsOwnDrawing();
+    void programHasNoRunpath();
+    void licenceIsThePackagesCopyright();
     void metadataValidatesAndLaunchesTheMenuEntry();
+    void metadataIsEnglishWithGermanAndNamesTheLicence();
     void manualPageFormatsWithoutWarnings();
 
 private:
@@ -87,6 +92,13 @@ private:
         return env("ZVL_SYSCONFDIR") + QStringLiteral("/xdg/autostart/") + appId() +
                QStringLiteral(".desktop");
     }
+    QString copyright() const { return env("ZVL_DOCDIR") + QStringLiteral("/copyright"); }
+    QString metadata() const
+    {
+        return installed(env("ZVL_DATADIR") + QStringLiteral("/metainfo/") + appId() +
+                         QStringLiteral(".metainfo.xml"));
+    }
+    QString readInstalled(const QString& path) const;
     void requireTool(const QString& tool, const char* package);
 
     QTemporaryDir m_root;
@@ -100,6 +112,12 @@ void TestInstall::initTestCase()
     e.insert(QStringLiteral("DESTDIR"), m_root.path());
     const Run install = run(QStringLiteral("cmake"), {QStringLiteral("--install"), env("ZVL_BUILD_DIR")}, e);
     QVERIFY2(install.exitCode == 0, install.output.constData());
+}
+
+QString TestInstall::readInstalled(const QString& path) const
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
 }
 
 void TestInstall::requireTool(const QString& tool, const char* package)
@@ -124,6 +142,7 @@ void TestInstall::everyFileIsInItsPlace_data()
                                      QStringLiteral(".metainfo.xml")
                               << false;
     QTest::newRow("manual page") << env("ZVL_MANDIR") + QStringLiteral("/man1/zvl.1") << false;
+    QTest::newRow("licence") << copyright() << false;
 }
 
 void TestInstall::everyFileIsInItsPlace()
@@ -155,10 +174,17 @@ void TestInstall::desktopEntriesValidateAndNameTheInstalledProgram()
     const QHash<QString, QString> entry = desktopEntry(installed(path));
     QCOMPARE(entry.value(QStringLiteral("Exec")), env("ZVL_BINDIR") + QStringLiteral("/zvl"));
     QVERIFY(QFileInfo(installed(entry.value(QStringLiteral("Exec")))).isExecutable());
+    // The autostart entry outlives a removed package (a conffile): the program it names is checked first.
+    QCOMPARE(entry.value(QStringLiteral("TryExec")), entry.value(QStringLiteral("Exec")));
     QCOMPARE(entry.value(QStringLiteral("Icon")), appId());
     QCOMPARE(entry.value(QStringLiteral("Name")), QStringLiteral("Zorvel"));
     QVERIFY(entry.value(QStringLiteral("Comment")).contains(QStringLiteral("Online-Zeit")));
-    QCOMPARE(entry.value(QStringLiteral("GenericName")), QStringLiteral("Online-Zeit-Protokoll"));
+    QCOMPARE(entry.value(QStringLiteral("GenericName")), QStringLiteral("Online-Zeit-Logger"));
+    // The program's own words, not synonyms of them.
+    for (const QString& key :
+         {QStringLiteral("Comment"), QStringLiteral("GenericName"), QStringLiteral("Keywords")}) {
+        QVERIFY2(!entry.value(key).contains(QStringLiteral("Protokoll")), qPrintable(entry.value(key)));
+    }
     if (inMenu) {
         const QStringList categories = entry.value(QStringLiteral("Categories")).split(QLatin1Char(';'));
         QVERIFY(categories.contains(QStringLiteral("Network")));
@@ -183,11 +209,29 @@ void TestInstall::iconIsTheProgramsOwnDrawing()
     QCOMPARE(installedIcon.readAll(), drawing.readAll());
 }
 
+// An installed program finds its libraries where the system keeps them, not beside itself.
+void TestInstall::programHasNoRunpath()
+{
+    requireTool(QStringLiteral("readelf"), "binutils");
+    const Run dynamic = run(QStringLiteral("readelf"),
+                            {QStringLiteral("-d"), installed(env("ZVL_BINDIR") + QStringLiteral("/zvl"))});
+    QVERIFY2(dynamic.exitCode == 0 && dynamic.output.contains("(NEEDED)"), dynamic.output.constData());
+    QVERIFY2(!dynamic.output.contains("(RUNPATH)") && !dynamic.output.contains("(RPATH)"),
+             dynamic.output.constData());
+}
+
+void TestInstall::licenceIsThePackagesCopyright()
+{
+    const QString licence = readInstalled(installed(copyright()));
+    QCOMPARE(licence, readInstalled(env("ZVL_SOURCE_DIR") + QStringLiteral("/LICENSE")));
+    QVERIFY(licence.startsWith(QStringLiteral("                    GNU GENERAL PUBLIC LICENSE\n"
+                                              "                       Version 3, 29 June 2007\n")));
+}
+
 void TestInstall::metadataValidatesAndLaunchesTheMenuEntry()
 {
     requireTool(QStringLiteral("appstreamcli"), "appstream");
-    const QString path = installed(env("ZVL_DATADIR") + QStringLiteral("/metainfo/") + appId() +
-                                   QStringLiteral(".metainfo.xml"));
+    const QString path = metadata();
     const Run validate =
         run(QStringLiteral("appstreamcli"),
             {QStringLiteral("validate"), QStringLiteral("--no-net"), QStringLiteral("--pedantic"), path});
@@ -208,6 +252,31 @@ void TestInstall::metadataValidatesAndLaunchesTheMenuEntry()
              "the release is not the project version");
 }
 
+void TestInstall::metadataIsEnglishWithGermanAndNamesTheLicence()
+{
+    const QString xml = readInstalled(metadata());
+    QVERIFY(xml.contains(QStringLiteral("<project_license>GPL-3.0-or-later</project_license>")));
+    QVERIFY(xml.contains(QStringLiteral("<metadata_license>FSFAP</metadata_license>")));
+    // Each text once in English, the default, and once in German.
+    QCOMPARE(xml.count(QStringLiteral("<summary>")), 1);
+    QCOMPARE(xml.count(QStringLiteral("<summary xml:lang=\"de\">")), 1);
+    QCOMPARE(xml.count(QStringLiteral("<p>")), xml.count(QStringLiteral("<p xml:lang=\"de\">")));
+    QVERIFY(xml.contains(QStringLiteral("Logdatei-Betrachter")));
+    QVERIFY(!xml.contains(QStringLiteral("Protokoll")));
+    // The date the version's changelog entry gets: the last commit's, in UTC.
+    const Run commit =
+        run(QStringLiteral("git"), {QStringLiteral("-C"), env("ZVL_SOURCE_DIR"), QStringLiteral("log"),
+                                    QStringLiteral("-1"), QStringLiteral("--format=%ct")});
+    if (commit.exitCode != 0) {
+        QSKIP("the source tree is no git work tree: the release date is the day of the build");
+    }
+    const QString day = QDateTime::fromSecsSinceEpoch(commit.output.trimmed().toLongLong(), QTimeZone::utc())
+                            .toString(QStringLiteral("yyyy-MM-dd"));
+    QVERIFY2(
+        xml.contains(QStringLiteral("<release version=\"%1\" date=\"%2\"/>").arg(env("ZVL_VERSION"), day)),
+        qPrintable(day));
+}
+
 void TestInstall::manualPageFormatsWithoutWarnings()
 {
     requireTool(QStringLiteral("man"), "man-db");
@@ -226,6 +295,21 @@ void TestInstall::manualPageFormatsWithoutWarnings()
     QVERIFY(page.contains(QStringLiteral("$XDG_DATA_HOME/zvl/zvl.log")));
     QVERIFY(page.contains(QStringLiteral("$XDG_CONFIG_HOME/zvl/zvl.ini")));
     QVERIFY(page.contains(QStringLiteral("/opt/zvl/zvl.log")));
+    // The Statistik settings as the README has them.
+    for (const char* key : {"[statistik]", "stat_allowance", "stat_warn_percent", "stat_price_cent"}) {
+        QVERIFY2(page.contains(QLatin1String(key)), key);
+    }
+    QVERIFY(page.contains(QStringLiteral("GNU General Public License")));
+    const QStringList lines = page.split(QLatin1Char('\n'));
+    // A dated footer, and no line stretched to the margin around a long path: words one space
+    // apart, two after a full stop.
+    QVERIFY2(lines.size() > 2 && QRegularExpression(QStringLiteral("\\b\\d{4}-\\d{2}-\\d{2}\\b"))
+                                     .match(lines.at(lines.size() - 2))
+                                     .hasMatch(),
+             qPrintable(lines.value(lines.size() - 2)));
+    for (const QString& line : lines.mid(1, lines.size() - 3)) {
+        QVERIFY2(!line.trimmed().contains(QStringLiteral("   ")), qPrintable(line));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestInstall)

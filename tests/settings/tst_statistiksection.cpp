@@ -62,13 +62,19 @@ void TestStatistikSection::valuesThatAreNoneAreReportedAndNotSet()
 {
     ProgramDir dir;
     writeFile(dir.iniPath(), "[zvl]\nstat_allowance=10:00\n[statistik]\nstat_allowance=30 Stunden\n"
-                             "stat_warn_percent=0\nstat_price_cent=\n");
+                             "stat_warn_percent=0\nstat_price_cent=1,9 Cent\n");
     RecordingMessages messages;
     LiveSettings config(dir.iniPath(), messages);
     config.load();
-    QCOMPARE(messages.messages,
-             (QStringList{QStringLiteral("'30 Stunden' ist kein gültiger Wert für stat_allowance"),
-                          QStringLiteral("'0' ist kein gültiger Wert für stat_warn_percent")}));
+    // Named as the window labels them, the key of the file after it.
+    QCOMPARE(
+        messages.messages,
+        (QStringList{
+            QStringLiteral(
+                "'30 Stunden' ist kein gültiger Wert für „Monatliches Kontingent“ (stat_allowance)."),
+            QStringLiteral("'0' ist kein gültiger Wert für „Warnen bei“ (stat_warn_percent)."),
+            QStringLiteral(
+                "'1,9 Cent' ist kein gültiger Wert für „Preis je angefangene Minute“ (stat_price_cent).")}));
     // A key of that name in the database section is not ours.
     QCOMPARE(config.settings(), StatistikSettings{});
 }

@@ -63,6 +63,7 @@ void TestInfoForm::aboutTextKeepsItsFixedLines()
     QCOMPARE(lines.size(), 13);
     QCOMPARE(lines.at(line), text);
     QVERIFY(lines.at(0).contains(QStringLiteral("2000")) && lines.at(0).contains(QStringLiteral("2005")));
+    QVERIFY(lines.at(0).contains(QStringLiteral("GNU GPL v3+")));
     // The credit lines themselves are ours to word, but never empty.
     for (const int credit : {0, 1, 8, 11, 12}) {
         QVERIFY(!lines.at(credit).isEmpty());

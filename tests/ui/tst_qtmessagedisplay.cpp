@@ -1,10 +1,12 @@
 #include "ui/QtMessageDisplay.h"
+#include "ui/WindowMessages.h"
 
 #include <QApplication>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 
 class TestQtMessageDisplay : public QObject
 {
@@ -16,6 +18,8 @@ private slots:
     void aTimerKeepsFiringWhileABoxShownFromItsTickIsOpen();
     void anOpenTextIsShownOnceAndAgainAfterOk();
     void anEndingProgramShowsNoBox();
+    void aBoxAboutAShownWindowBelongsToIt_data();
+    void aBoxAboutAShownWindowBelongsToIt();
     void cleanup();
 };
 
@@ -110,6 +114,43 @@ void TestQtMessageDisplay::anOpenTextIsShownOnceAndAgainAfterOk()
     QTRY_COMPARE(shownBoxes().size(), 2);
     display.error(text);
     QCOMPARE(shownBoxes().size(), 3);
+}
+
+void TestQtMessageDisplay::aBoxAboutAShownWindowBelongsToIt_data()
+{
+    QTest::addColumn<bool>("isError");
+    QTest::addColumn<bool>("windowShown");
+    QTest::newRow("message, window shown") << false << true;
+    QTest::newRow("error report, window shown") << true << true;
+    QTest::newRow("message, window hidden") << false << false;
+}
+
+// As the log viewer says "Es existiert keine Logdatei." while it comes up: the box is mapped after
+// it, with the window as its transient parent.
+void TestQtMessageDisplay::aBoxAboutAShownWindowBelongsToIt()
+{
+    QFETCH(bool, isError);
+    QFETCH(bool, windowShown);
+    QtMessageDisplay display;
+    QWidget window;
+    window.setWindowTitle(QStringLiteral("Logdatei-Betrachter"));
+    if (windowShown) {
+        window.show();
+    }
+    WindowMessages boxes(display, &window);
+    isError ? boxes.error(QStringLiteral("E/A-Fehler 5."))
+            : boxes.message(QStringLiteral("Es existiert keine Logdatei."));
+
+    QTRY_COMPARE(shownBoxes().size(), 1);
+    QMessageBox* box = shownBoxes().first();
+    QCOMPARE(box->parentWidget(), windowShown ? &window : nullptr);
+    QVERIFY(box->windowHandle() != nullptr);
+    QCOMPARE(box->windowHandle()->transientParent(), windowShown ? window.windowHandle() : nullptr);
+    QCOMPARE(box->icon(), isError ? QMessageBox::Critical : QMessageBox::NoIcon);
+    if (windowShown) {
+        QVERIFY(QTest::qWaitForWindowExposed(box));
+        QCOMPARE(QApplication::activeWindow(), box);
+    }
 }
 
 void TestQtMessageDisplay::anEndingProgramShowsNoBox()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/ChartLabels.h"
 #include "core/OnlineHistory.h"
 
 #include <QChartView>
@@ -24,6 +25,8 @@ public:
 
     void showBars(const std::vector<HistoryBar>& bars, const QStringList& labels,
                   std::optional<qint64> limitSeconds = std::nullopt);
+    void showBars(const std::vector<HistoryBar>& bars, const ChartLabels& labels,
+                  std::optional<qint64> limitSeconds = std::nullopt);
 
     // What the tooltip of bar `index` says.
     QString barText(int index) const;
@@ -41,5 +44,6 @@ private:
     QValueAxis* m_hours;
     QLineSeries* m_limit;
     std::vector<qint64> m_seconds;
+    QStringList m_names;
     int m_hovered = -1;
 };

@@ -4,7 +4,9 @@
 #include "core/Recorder.h"
 #include "settings/LiveSettings.h"
 #include "ui/NoTaskbarEntry.h"
+#include "ui/WindowLook.h"
 #include "ui/statistik/HistoryChart.h"
+#include "ui/statistik/PriceSpinBox.h"
 
 #include <QCheckBox>
 #include <QDoubleSpinBox>
@@ -13,12 +15,14 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 #include <QSpinBox>
 #include <QVBoxLayout>
 
 namespace {
 
 constexpr qint64 FollowRunningMs = 60'000;
+constexpr QSize FrameRoom(16, 48);
 
 QLabel* valueLabel(const char* name)
 {
@@ -39,8 +43,8 @@ QPushButton* button(const char* name, const QString& text)
 
 TStatistik::TStatistik(LogTotals& totals, const Clock& clock, MessageDisplay& messages, LiveSettings& config,
                        QString dateFormat, QWidget* parent)
-    : QWidget(parent, Qt::Window), m_totals(totals), m_clock(clock), m_messages(messages), m_config(config),
-      m_dateFormat(std::move(dateFormat)), m_lookFailure(messages)
+    : QWidget(parent, Qt::Window), m_totals(totals), m_clock(clock), m_messages(messages, this),
+      m_config(config), m_dateFormat(std::move(dateFormat)), m_lookFailure(m_messages)
 {
     setObjectName(QStringLiteral("Statistik"));
     setWindowTitle(QStringLiteral("Statistik"));
@@ -84,6 +88,12 @@ TStatistik::Summary TStatistik::createSummary(const char* prefix)
     s.cost = valueLabel(name("Kosten"));
     s.form->addRow(QStringLiteral("Online-Zeit:"), s.onlineTime);
     s.form->addRow(QStringLiteral("Angefangene Minuten:"), s.begunMinutes);
+    // The log viewer counts the whole minutes of a sum and one per row; here each period is rounded
+    // up on its own, so the two may differ.
+    const QString rounding = QStringLiteral("Jede Online-Zeit für sich auf volle Minuten aufgerundet, "
+                                            "wie Tarife abrechnen");
+    s.form->labelForField(s.begunMinutes)->setToolTip(rounding);
+    s.begunMinutes->setToolTip(rounding);
     s.form->addRow(QStringLiteral("Kontingent:"), s.allowance);
     s.form->addRow(QStringLiteral("Verbleibend:"), s.timeLeft);
     s.form->addRow(QStringLiteral("Kosten:"), s.cost);
@@ -119,12 +129,8 @@ QGroupBox* TStatistik::createSettings()
 
     checkPreis = new QCheckBox(QStringLiteral("Preis je angefangene Minute:"));
     checkPreis->setObjectName(QStringLiteral("checkPreis"));
-    editPreis = new QDoubleSpinBox;
+    editPreis = new PriceSpinBox;
     editPreis->setObjectName(QStringLiteral("editPreis"));
-    editPreis->setLocale(QLocale(QLocale::German, QLocale::Germany));
-    editPreis->setDecimals(3);
-    editPreis->setRange(0, 999999.999);
-    editPreis->setSuffix(QStringLiteral(" Cent"));
     form->addRow(checkPreis, editPreis);
 
     btnSave = button("btnSave", QStringLiteral("Speichern"));
@@ -214,6 +220,14 @@ void TStatistik::FormShow()
     keepOffTaskbar(this);
     m_logged.reset();
     m_lookFailure.run([this] { follow(); });
+    // Once drawn, when the figures have given the window its least size.
+    if (!m_centred && screen() != nullptr) {
+        // Made for a large screen; on a small one it takes what there is, with room for a frame.
+        layout()->activate();
+        resize(size().boundedTo(screen()->availableGeometry().size() - FrameRoom).expandedTo(minimumSize()));
+        centreOnScreen(this);
+        m_centred = true;
+    }
 }
 
 void TStatistik::followTick(const RecorderTick& tick)
@@ -242,15 +256,11 @@ void TStatistik::follow()
 
 void TStatistik::draw(const OnlineHistory& history)
 {
-    QStringList days;
-    for (const HistoryBar& bar : history.days) {
-        days << dateText(bar.first, m_dateFormat);
-    }
     QStringList months;
     for (const HistoryBar& bar : history.months) {
         months << monthLabel(bar.first);
     }
-    chartTage->showBars(history.days, days);
+    chartTage->showBars(history.days, dayLabels(history.days, m_dateFormat));
     std::optional<qint64> limit;
     const StatistikSettings& settings = m_config.settings();
     if (settings.allowanceMinutes) {

@@ -7,6 +7,7 @@
 #include "core/ReportedOnce.h"
 #include "core/StatistikSettings.h"
 #include "core/TextConversions.h"
+#include "ui/WindowMessages.h"
 
 #include <QWidget>
 
@@ -72,13 +73,14 @@ private:
 
     LogTotals& m_totals;
     const Clock& m_clock;
-    MessageDisplay& m_messages;
+    WindowMessages m_messages;
     LiveSettings& m_config;
     std::optional<RunningPeriod> m_running; // as the last tick had it
     const QString m_dateFormat;
     ReportedOnce m_lookFailure;
     std::optional<OnlineHistory> m_logged; // as the log alone had it at the last look
     QDate m_drawnDay;
+    bool m_centred = false;
     qint64 m_drawnMs = 0;
 
     HistoryChart* chartTage = nullptr;

@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QLineSeries>
 #include <QPushButton>
+#include <QScreen>
 #include <QSpinBox>
 #include <QTest>
 #include <QToolTip>
@@ -90,6 +91,9 @@ private slots:
     void hourAxisCountsInWholeHours();
     void followsAChangedLogAtOnceAndTheRunningPeriodOnceAMinute();
     void settingsAreSavedInTheirOwnSectionAndReadBack();
+    void priceShowsAsEntered_data();
+    void priceShowsAsEntered();
+    void opensCentredOnTheScreen();
     void valueThatIsNoValueIsReportedOnceAndNotSet();
 };
 
@@ -104,9 +108,17 @@ void TestStatistik::chartsAndSummaryShowTheLog()
     QCOMPARE(r.bar("chartTage", 29), 0.0);
     QCOMPARE(r.bar("chartTage", 1), hours(2, 0, 0));
     QCOMPARE(r.bar("chartTage", 0), 0.0); // 30 November
+    // Day numbers, upright, one under each bar although 30 November and 30 December share one;
+    // the months named once below them.
     const auto* dayAxis = qobject_cast<QBarCategoryAxis*>(days->chart()->axes(Qt::Horizontal).first());
-    QCOMPARE(dayAxis->at(0), QStringLiteral("30.11.2026"));
-    QCOMPARE(dayAxis->at(30), QStringLiteral("30.12.2026"));
+    QCOMPARE(dayAxis->count(), 31);
+    const auto visible = [dayAxis](int i) { return dayAxis->at(i).remove(QChar(0x200B)); };
+    QCOMPARE(visible(0), QStringLiteral("30"));
+    QCOMPARE(visible(1), QStringLiteral("1"));
+    QCOMPARE(visible(30), QStringLiteral("30"));
+    QCOMPARE(dayAxis->labelsAngle(), 0);
+    QCOMPARE(dayAxis->titleText(), QStringLiteral("November – Dezember 2026"));
+    QVERIFY(dayAxis->isTitleVisible());
 
     auto* months = r.find<HistoryChart>("chartMonate");
     QCOMPARE(months->bars()->count(), 24);
@@ -116,6 +128,7 @@ void TestStatistik::chartsAndSummaryShowTheLog()
     const auto* monthAxis = qobject_cast<QBarCategoryAxis*>(months->chart()->axes(Qt::Horizontal).first());
     QCOMPARE(monthAxis->at(0), QStringLiteral("Jan 2025"));
     QCOMPARE(monthAxis->at(23), QStringLiteral("Dez 2026"));
+    QVERIFY(!monthAxis->isTitleVisible());
     QVERIFY(months->limitLine()->isVisible());
     QCOMPARE(months->limitLine()->points(), (QList<QPointF>{{-0.5, 60.0}, {23.5, 60.0}}));
     QVERIFY(!days->limitLine()->isVisible());
@@ -124,6 +137,7 @@ void TestStatistik::chartsAndSummaryShowTheLog()
     QCOMPARE(r.text("pAktOnline"), QStringLiteral("43:07:12"));
     // Begun minutes period by period: 1440 + 1028 + 120.
     QCOMPARE(r.text("pAktMinuten"), QStringLiteral("2588"));
+    QVERIFY(r.find<QLabel>("pAktMinuten")->toolTip().contains(QStringLiteral("aufgerundet")));
     QCOMPARE(r.text("pAktKontingent"), QStringLiteral("60:00:00"));
     QCOMPARE(r.text("pAktRest"), QStringLiteral("16:52:48"));
     QCOMPARE(r.text("pAktKosten"), QStringLiteral("49,17 €"));
@@ -262,6 +276,45 @@ void TestStatistik::settingsAreSavedInTheirOwnSectionAndReadBack()
     cleared.load();
     QCOMPARE(cleared.settings(), r.config.settings());
     QVERIFY(r.messages.messages.isEmpty() && r.messages.errors.isEmpty());
+}
+
+void TestStatistik::priceShowsAsEntered_data()
+{
+    QTest::addColumn<QByteArray>("price");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("one decimal") << QByteArray("1.9") << "1,9 Cent";
+    QTest::newRow("whole cent") << QByteArray("2") << "2 Cent";
+    QTest::newRow("three decimals") << QByteArray("0,125") << "0,125 Cent";
+    QTest::newRow("thousands without a separator") << QByteArray("1234.5") << "1234,5 Cent";
+}
+
+void TestStatistik::priceShowsAsEntered()
+{
+    QFETCH(QByteArray, price);
+    Rig r("[statistik]\nstat_price_cent=" + price + "\n");
+    auto* field = r.find<QDoubleSpinBox>("editPreis");
+    QTEST(field->text(), "shown");
+    // Typed as it shows, it is the same value.
+    const double value = field->value();
+    field->setValue(0);
+    field->selectAll();
+    QFETCH(QString, shown);
+    QTest::keyClicks(field, shown.chopped(QStringLiteral(" Cent").size()));
+    field->interpretText();
+    QCOMPARE(field->value(), value);
+}
+
+void TestStatistik::opensCentredOnTheScreen()
+{
+    Rig r;
+    r.window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(r.window.get()));
+    const QPoint offset =
+        r.window->frameGeometry().center() - r.window->screen()->availableGeometry().center();
+    // Up to the window manager's frame, which is not known before the window is mapped.
+    const QPoint frame = r.window->geometry().topLeft() - r.window->frameGeometry().topLeft();
+    QVERIFY2(qAbs(offset.x()) <= frame.x() + 1 && qAbs(offset.y()) <= frame.y() + 1,
+             qPrintable(QStringLiteral("%1,%2 off the centre").arg(offset.x()).arg(offset.y())));
 }
 
 // The window reports a value that is none at start-up, not again while it follows the log.
