@@ -4,10 +4,14 @@
 
 void SelectionSum::add(const LogRow& row)
 {
-    if (!row.converts()) {
-        return;
+    if (row.converts()) {
+        addConverted(*row.seconds);
     }
-    m_seconds += *row.seconds;
+}
+
+void SelectionSum::addConverted(qint64 seconds)
+{
+    m_seconds += seconds;
     ++m_count;
 }
 
@@ -32,7 +36,9 @@ SelectionSummary summarizeSelection(const LogTable& table, const QList<RowRun>& 
         for (int i = std::max(run.first, 0); i <= std::min(run.last, table.size() - 1); ++i) {
             if (!seen[static_cast<size_t>(i)]) {
                 seen[static_cast<size_t>(i)] = true;
-                sum.add(table.row(i));
+                if (table.converts(i)) {
+                    sum.addConverted(table.seconds(i));
+                }
             }
         }
     }

@@ -255,7 +255,7 @@ void TLogView::btnTagClick()
 {
     runReported(m_messages, [this] {
         const QDate today = m_clock.now().date();
-        selectRuns(m_model->table().runsWhere([&](const LogRow& row) { return isDatedOn(row, today); }));
+        selectRuns(m_model->table().runsDatedOn(today));
     });
 }
 
@@ -263,7 +263,7 @@ void TLogView::btnMonatClick()
 {
     runReported(m_messages, [this] {
         const QDate today = m_clock.now().date();
-        selectRuns(m_model->table().runsWhere([&](const LogRow& row) { return isInMonthOf(row, today); }));
+        selectRuns(m_model->table().runsInMonthOf(today));
     });
 }
 
@@ -294,7 +294,7 @@ void TLogView::load_log()
         readError = e;
         bytes.truncate(bytes.lastIndexOf('\n') + 1);
     }
-    LogTable table = LogTable::fromBytes(bytes);
+    LogTable table = LogTable::fromOwnedBytes(std::move(bytes));
     QCollator collator(QLocale::system());
     collator.setCaseSensitivity(Qt::CaseSensitive);
     table.sortByFirstColumn(collator);

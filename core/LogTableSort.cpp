@@ -1,0 +1,268 @@
+// The log table's two orders: by weekday text as the locale compares it, and by compare_items.
+#include "core/LogTable.h"
+
+#include "core/LogTableText.h"
+
+#include <algorithm>
+#include <array>
+#include <numeric>
+#include <string>
+#include <unordered_map>
+#include <utility>
+
+namespace {
+
+char16_t foldAscii(char16_t c)
+{
+    return (c >= u'a' && c <= u'z') ? char16_t(c - (u'a' - u'A')) : c;
+}
+
+int compareFoldingAscii(QStringView a, QStringView b)
+{
+    const qsizetype n = std::min(a.size(), b.size());
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t ca = foldAscii(a[i].unicode());
+        const char16_t cb = foldAscii(b[i].unicode());
+        if (ca != cb) {
+            return ca < cb ? -1 : 1;
+        }
+    }
+    return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
+}
+
+bool isAscii(std::string_view bytes)
+{
+    return std::all_of(bytes.begin(), bytes.end(), [](char c) { return uchar(c) < 0x80; });
+}
+
+// The first 16 bytes of a text in an encoding whose byte order is compare_items' order: a folded
+// ASCII character is its byte, any other UTF-16 code unit three bytes of 0x80 and up. Longer texts
+// that share their first 16 bytes are told apart by comparing them in full.
+constexpr quint32 KeyBytes = 16;
+constexpr quint32 LongKey = KeyBytes + 1;
+
+struct Record
+{
+    quint64 key[2] = {0, 0};
+    quint32 length = 0; // of the key, LongKey for a longer one; complemented for a descending sort
+    int line = 0;
+};
+
+class KeyWriter
+{
+public:
+    void byte(unsigned b)
+    {
+        if (m_length < KeyBytes) {
+            m_record.key[m_length / 8] |= quint64(b) << (56 - 8 * (m_length % 8));
+        }
+        ++m_length;
+    }
+    void unit(char16_t u)
+    {
+        u = foldAscii(u);
+        if (u < 0x80) {
+            byte(u);
+            return;
+        }
+        byte(0x80 + (u >> 12));
+        byte((u >> 6) & 0x3F);
+        byte(u & 0x3F);
+    }
+    Record done(int line)
+    {
+        m_record.length = std::min(m_length, LongKey);
+        m_record.line = line;
+        return m_record;
+    }
+
+private:
+    Record m_record;
+    quint32 m_length = 0;
+};
+
+Record keyOf(std::string_view asciiField, int line)
+{
+    KeyWriter key;
+    for (const char c : asciiField) {
+        key.unit(char16_t(uchar(c)));
+    }
+    return key.done(line);
+}
+
+Record keyOf(QStringView text, int line)
+{
+    KeyWriter key;
+    for (const QChar c : text) {
+        key.unit(c.unicode());
+    }
+    return key.done(line);
+}
+
+// Position 0 is the length, then the key's bytes from the last to the first.
+constexpr int Positions = 2 * 8 + 1;
+
+unsigned byteAt(const Record& r, int position)
+{
+    if (position == 0) {
+        return r.length & 0xFF;
+    }
+    const int k = Positions - 1 - position;
+    return unsigned(r.key[k / 8] >> (56 - 8 * (k % 8))) & 0xFF;
+}
+
+// Least significant byte first; each pass is stable, and one where all records share their byte
+// is left out.
+void radixSort(std::vector<Record>& records)
+{
+    std::vector<std::array<quint32, 256>> counts(Positions, std::array<quint32, 256>{});
+    for (const Record& r : records) {
+        for (int p = 0; p < Positions; ++p) {
+            ++counts[size_t(p)][byteAt(r, p)];
+        }
+    }
+    std::vector<Record> buffer;
+    for (int p = 0; p < Positions; ++p) {
+        auto& count = counts[size_t(p)];
+        if (std::find(count.begin(), count.end(), quint32(records.size())) != count.end()) {
+            continue;
+        }
+        buffer.resize(records.size());
+        quint32 sum = 0;
+        for (quint32& c : count) {
+            sum += std::exchange(c, sum);
+        }
+        for (const Record& r : records) {
+            buffer[count[byteAt(r, p)]++] = r;
+        }
+        records.swap(buffer);
+    }
+}
+
+} // namespace
+
+struct LogTable::SortKeys
+{
+    const LogTable& table;
+    int column;
+    std::string lastField;
+    bool lastAscii = false;
+    Record last;
+
+    Record of(int line)
+    {
+        const std::string_view bytes = table.bytesOf(line);
+        const std::string_view field = nthField(bytes, column);
+        const bool ascii = isAscii(field);
+        // Neighbouring rows often share a comment or a weekday.
+        if (ascii && lastAscii && field == lastField) {
+            last.line = line;
+            return last;
+        }
+        last = ascii ? keyOf(field, line) : keyOf(QStringView(table.fieldOf(line, column)), line);
+        lastAscii = ascii;
+        if (ascii) {
+            lastField.assign(field);
+        }
+        return last;
+    }
+};
+
+void LogTable::sortBy(int column, int direction)
+{
+    std::vector<Record> records;
+    records.reserve(m_order.size());
+    SortKeys keys{*this, column, {}, false, {}};
+    for (const int line : m_order) {
+        Record r = keys.of(line);
+        if (direction < 0) {
+            r.key[0] = ~r.key[0];
+            r.key[1] = ~r.key[1];
+            r.length = 0xFF - r.length;
+        }
+        records.push_back(r);
+    }
+    radixSort(records);
+
+    const quint32 longKey = direction < 0 ? 0xFF - LongKey : LongKey;
+    const auto sameKey = [](const Record& a, const Record& b) {
+        return a.key[0] == b.key[0] && a.key[1] == b.key[1] && a.length == b.length;
+    };
+    for (size_t first = 0; first < records.size();) {
+        size_t end = first + 1;
+        while (end < records.size() && sameKey(records[first], records[end])) {
+            ++end;
+        }
+        if (records[first].length == longKey && end - first > 1) {
+            std::vector<std::pair<QString, int>> texts;
+            for (size_t i = first; i < end; ++i) {
+                texts.emplace_back(fieldOf(records[i].line, column), records[i].line);
+            }
+            std::stable_sort(texts.begin(), texts.end(), [&](const auto& a, const auto& b) {
+                return direction * compareFoldingAscii(a.first, b.first) < 0;
+            });
+            for (size_t i = first; i < end; ++i) {
+                records[i].line = texts[i - first].second;
+            }
+        }
+        first = end;
+    }
+    for (size_t i = 0; i < records.size(); ++i) {
+        m_order[i] = records[i].line;
+    }
+}
+
+void LogTable::sortByFirstColumn(const QCollator& collator)
+{
+    // Weekday texts are few: number the distinct ones, rank them once, then count the rows into place.
+    std::unordered_map<std::string, int> idOf;
+    std::vector<QString> texts;
+    std::vector<int> ids(m_starts.size());
+    std::string lastTag;
+    int lastId = -1;
+    for (int line = 0; line < int(m_starts.size()); ++line) {
+        const std::string_view bytes = bytesOf(line);
+        const std::string_view tag = nthField(bytes, 0);
+        if (lastId >= 0 && tag == lastTag && isAscii(tag)) {
+            ids[size_t(line)] = lastId;
+            continue;
+        }
+        // The same bytes read differently in a line that is not UTF-8.
+        const std::string key = (isAscii(tag) || isUtf8(bytes) ? "u" : "w") + std::string(tag);
+        const auto [at, added] = idOf.emplace(key, int(texts.size()));
+        if (added) {
+            texts.push_back(fieldOf(line, 0));
+        }
+        ids[size_t(line)] = lastId = at->second;
+        lastTag.assign(tag);
+    }
+
+    std::vector<int> byText(texts.size());
+    std::iota(byText.begin(), byText.end(), 0);
+    std::sort(byText.begin(), byText.end(),
+              [&](int a, int b) { return collator.compare(texts[size_t(a)], texts[size_t(b)]) < 0; });
+    std::vector<int> rank(texts.size());
+    int r = 0;
+    for (size_t i = 0; i < byText.size(); ++i) {
+        if (i > 0 && collator.compare(texts[size_t(byText[i - 1])], texts[size_t(byText[i])]) != 0) {
+            ++r;
+        }
+        rank[size_t(byText[i])] = r;
+    }
+
+    std::vector<int> start(size_t(r) + 2, 0);
+    for (const int line : m_order) {
+        ++start[size_t(rank[size_t(ids[size_t(line)])]) + 1];
+    }
+    std::partial_sum(start.begin(), start.end(), start.begin());
+    std::vector<int> sorted(m_order.size());
+    for (const int line : m_order) {
+        sorted[size_t(start[size_t(rank[size_t(ids[size_t(line)])])]++)] = line;
+    }
+    m_order = std::move(sorted);
+}
+
+int compare_items(const LogRow& row1, const LogRow& row2, int column, int direction)
+{
+    return direction * compareFoldingAscii(row1.text(column), row2.text(column));
+}
