@@ -137,6 +137,7 @@ int measure(const QString& program, const QString& bigLog)
         std::printf("ms %s\t%.1f\n", name.c_str(), median(values));
     }
     std::printf("boxes %d\n", messages.count);
+
     return messages.count == 0 ? 0 : 1;
 }
 
@@ -187,7 +188,7 @@ void printRow(const char* name, const std::vector<Figures>& all, const std::func
         std::printf(" %10s |", cell);
     }
     // Growth from 1M to 2M lines: 2.0 is linear.
-    const double a = value(all[1]), b = value(all[2]);
+    const double a = all.size() == 3 ? value(all[1]) : 0.0, b = a > 0 ? value(all[2]) : 0.0;
     std::printf(" %6.2f |\n", a > 0 ? b / a : 0.0);
 }
 
@@ -202,14 +203,25 @@ int main(int argc, char** argv)
         return measure(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
     }
 
+    // "--lines N" measures that size alone.
+    std::vector<qint64> sizes(std::begin(Sizes), std::end(Sizes));
+    if (argc == 3 && qstrcmp(argv[1], "--lines") == 0) {
+        sizes = {QByteArray(argv[2]).toLongLong()};
+    }
     std::vector<Figures> all;
-    for (const qint64 lines : Sizes) {
+    for (const qint64 lines : sizes) {
         all.push_back(runSize(QCoreApplication::applicationFilePath(), lines));
     }
     std::printf("Log viewer, offscreen, three periods a day; ms are medians of %d runs\n\n", Runs);
-    std::printf("| %-28s | %10s | %10s | %10s | 2M/1M  |\n", "lines", "100,000", "1,000,000", "2,000,000");
-    std::printf("|%s|%s|%s|%s|--------|\n", std::string(30, '-').c_str(), std::string(12, '-').c_str(),
-                std::string(12, '-').c_str(), std::string(12, '-').c_str());
+    std::printf("| %-28s |", "lines");
+    for (const qint64 lines : sizes) {
+        std::printf(" %10s |", QLocale(QLocale::English).toString(lines).toLatin1().constData());
+    }
+    std::printf(" 2M/1M  |\n|%s|", std::string(30, '-').c_str());
+    for (size_t i = 0; i < sizes.size(); ++i) {
+        std::printf("%s|", std::string(12, '-').c_str());
+    }
+    std::printf("--------|\n");
     const auto is = [](const char* key) {
         return [key](const Figures& f) { return get(f, key); };
     };
@@ -222,7 +234,7 @@ int main(int argc, char** argv)
     for (const char* action : {"alles", "nichts", "akt. Monat", "Heute"}) {
         printRow((std::string(action) + " ms").c_str(), all, is((std::string("ms ") + action).c_str()));
     }
-    double worstSort[3] = {};
+    std::vector<double> worstSort(all.size());
     for (const char* column : ColumnNames) {
         const std::string key = std::string("ms sort ") + column;
         printRow((std::string("sort ") + column + " ms").c_str(), all, is(key.c_str()));

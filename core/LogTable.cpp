@@ -253,6 +253,21 @@ qint64 LogTable::seconds(int index) const
     return secondsOf(line(index)).value_or(0);
 }
 
+LogTable::Durations LogTable::durationsOf(int first, int last) const
+{
+    Durations durations;
+    for (int i = first; i <= last; ++i) {
+        const int l = line(i);
+        const quint32 seconds = m_seconds[size_t(l)];
+        if (m_days[size_t(l)] == NoDay || seconds == NoSeconds) {
+            continue;
+        }
+        durations.seconds += seconds == ManySeconds ? m_manySeconds.at(l) : qint64(seconds);
+        ++durations.count;
+    }
+    return durations;
+}
+
 QList<RowRun> LogTable::runsWhere(const std::function<bool(const LogRow&)>& wanted) const
 {
     return runsOfLines([&](int index) { return wanted(row(index)); });

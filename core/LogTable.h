@@ -73,6 +73,14 @@ public:
     bool converts(int index) const;
     qint64 seconds(int index) const; // of a row that converts
 
+    // The durations of the rows from `first` to `last` that convert, and how many they are.
+    struct Durations
+    {
+        qint64 seconds = 0;
+        qint64 count = 0;
+    };
+    Durations durationsOf(int first, int last) const;
+
     // The order right after loading: by the first column's text as the locale compares it, case
     // sensitive; lines with equal text keep their order in the file.
     void sortByFirstColumn(const QCollator& collator);

@@ -146,7 +146,8 @@ struct LogTable::SortKeys
     const LogTable& table;
     int column;
     std::string lastField;
-    bool lastAscii = false;
+    bool lastUtf8 = false;
+    bool haveLast = false;
     Record last;
 
     Record of(int line)
@@ -154,34 +155,40 @@ struct LogTable::SortKeys
         const std::string_view bytes = table.bytesOf(line);
         const std::string_view field = nthField(bytes, column);
         const bool ascii = isAscii(field);
+        // The same bytes read alike unless one of the lines is not UTF-8.
+        const bool utf8 = ascii || table.isUtf8(bytes);
         // Neighbouring rows often share a comment or a weekday.
-        if (ascii && lastAscii && field == lastField) {
+        if (haveLast && utf8 == lastUtf8 && field == lastField) {
             last.line = line;
             return last;
         }
         last = ascii ? keyOf(field, line) : keyOf(QStringView(table.fieldOf(line, column)), line);
-        lastAscii = ascii;
-        if (ascii) {
-            lastField.assign(field);
-        }
+        lastUtf8 = utf8;
+        lastField.assign(field);
+        haveLast = true;
         return last;
     }
 };
 
 void LogTable::sortBy(int column, int direction)
 {
-    std::vector<Record> records;
-    records.reserve(m_order.size());
-    SortKeys keys{*this, column, {}, false, {}};
-    for (const int line : m_order) {
-        Record r = keys.of(line);
+    // The keys in file order, a line after the other, then in the order shown, for a stable sort.
+    std::vector<Record> keys(m_order.size());
+    SortKeys keyOfLine{*this, column, {}, false, false, {}};
+    for (int line = 0; line < size(); ++line) {
+        Record& r = keys[size_t(line)];
+        r = keyOfLine.of(line);
         if (direction < 0) {
             r.key[0] = ~r.key[0];
             r.key[1] = ~r.key[1];
             r.length = 0xFF - r.length;
         }
-        records.push_back(r);
     }
+    std::vector<Record> records(m_order.size());
+    for (size_t i = 0; i < records.size(); ++i) {
+        records[i] = keys[size_t(m_order[i])];
+    }
+    keys = {};
     radixSort(records);
 
     const quint32 longKey = direction < 0 ? 0xFF - LongKey : LongKey;

@@ -94,6 +94,11 @@ void TLogView::createList()
         columns->resizeSection(column, ColumnWidths[column]);
     }
 
+    // The headers draw no selection, yet Qt's header asks the list's selection whether each column
+    // is wholly selected, row by row, at every paint: a long log made "alles" take a second.
+    columns->setSelectionModel(new QItemSelectionModel(m_model, columns));
+    rows->setSelectionModel(columns->selectionModel());
+
     connect(columns, &QHeaderView::sectionClicked, this, &TLogView::ListView1ColumnClick);
     connect(ListView1->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             &TLogView::ListView1Change);
