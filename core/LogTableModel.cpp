@@ -2,10 +2,6 @@
 
 #include <vector>
 
-#ifdef __GLIBC__
-#include <malloc.h>
-#endif
-
 void LogTableModel::setTable(LogTable table)
 {
     beginResetModel();
@@ -16,10 +12,6 @@ void LogTableModel::setTable(LogTable table)
 void LogTableModel::clear()
 {
     setTable(LogTable());
-#ifdef __GLIBC__
-    // A large log leaves the heap's top free, yet kept: give it back while the viewer is closed.
-    malloc_trim(0);
-#endif
 }
 
 void LogTableModel::sortRows(int column, int direction)
