@@ -159,7 +159,8 @@ Figures runSize(const QString& self, qint64 lines)
     Figures figures;
     figures["file MB"] = double(bytes.size()) / (1024.0 * 1024.0);
     figures["wc -l"] = commandMs(QStringLiteral("wc -l '%1' >/dev/null").arg(log));
-    figures["sort"] = commandMs(QStringLiteral("LC_ALL=C sort -t';' -k5,5 --parallel=1 '%1' >/dev/null").arg(log));
+    figures["sort"] =
+        commandMs(QStringLiteral("LC_ALL=C sort -t';' -k5,5 --parallel=1 '%1' >/dev/null").arg(log));
 
     QProcess child;
     child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
@@ -178,8 +179,8 @@ Figures runSize(const QString& self, qint64 lines)
     return figures;
 }
 
-void printRow(const char* name, const std::vector<Figures>& all, const std::function<double(const Figures&)>& value,
-              const char* format = "%10.1f")
+void printRow(const char* name, const std::vector<Figures>& all,
+              const std::function<double(const Figures&)>& value, const char* format = "%10.1f")
 {
     std::printf("| %-28s |", name);
     for (const Figures& f : all) {
@@ -222,15 +223,15 @@ int main(int argc, char** argv)
         std::printf("%s|", std::string(12, '-').c_str());
     }
     std::printf("--------|\n");
-    const auto is = [](const char* key) {
-        return [key](const Figures& f) { return get(f, key); };
-    };
+    const auto is = [](const char* key) { return [key](const Figures& f) { return get(f, key); }; };
     printRow("file MB", all, is("file MB"));
     printRow("wc -l ms", all, is("wc -l"));
     printRow("sort -k5,5 ms", all, is("sort"));
     printRow("open ms", all, is("ms open"));
-    printRow("open / wc -l", all, [](const Figures& f) { return get(f, "ms open") / get(f, "wc -l"); }, "%10.2f");
-    printRow("open / sort", all, [](const Figures& f) { return get(f, "ms open") / get(f, "sort"); }, "%10.2f");
+    printRow(
+        "open / wc -l", all, [](const Figures& f) { return get(f, "ms open") / get(f, "wc -l"); }, "%10.2f");
+    printRow(
+        "open / sort", all, [](const Figures& f) { return get(f, "ms open") / get(f, "sort"); }, "%10.2f");
     for (const char* action : {"alles", "nichts", "akt. Monat", "Heute"}) {
         printRow((std::string(action) + " ms").c_str(), all, is((std::string("ms ") + action).c_str()));
     }
@@ -243,17 +244,23 @@ int main(int argc, char** argv)
         }
     }
     printRow("alles, sort Dauer ms", all, is("ms alles, sort Dauer"));
-    printRow("slowest sort / sort cmd", all,
-             [&](const Figures& f) { return worstSort[&f - all.data()] / get(f, "sort"); }, "%10.2f");
+    printRow(
+        "slowest sort / sort cmd", all,
+        [&](const Figures& f) { return worstSort[&f - all.data()] / get(f, "sort"); }, "%10.2f");
     printRow("Neu laden ms", all, is("ms Neu laden"));
     printRow("close ms", all, is("ms close"));
     printRow("RSS idle MB", all, is("rss idle"));
     printRow("RSS open MB", all, is("rss open"));
-    printRow("RSS open / file", all, [](const Figures& f) { return get(f, "rss open") / get(f, "file MB"); }, "%10.2f");
+    printRow(
+        "RSS open / file", all, [](const Figures& f) { return get(f, "rss open") / get(f, "file MB"); },
+        "%10.2f");
     printRow("RSS peak MB", all, is("rss peak"));
-    printRow("RSS peak / file", all, [](const Figures& f) { return get(f, "rss peak") / get(f, "file MB"); }, "%10.2f");
+    printRow(
+        "RSS peak / file", all, [](const Figures& f) { return get(f, "rss peak") / get(f, "file MB"); },
+        "%10.2f");
     printRow("RSS after close MB", all, is("rss closed"));
-    printRow("after close / idle", all, [](const Figures& f) { return get(f, "rss closed") / get(f, "rss idle"); },
-             "%10.2f");
+    printRow(
+        "after close / idle", all, [](const Figures& f) { return get(f, "rss closed") / get(f, "rss idle"); },
+        "%10.2f");
     return 0;
 }

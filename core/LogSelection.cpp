@@ -39,7 +39,8 @@ SelectionSummary summarizeSelection(const LogTable& table, const QList<RowRun>& 
             sorted.push_back(clipped);
         }
     }
-    std::sort(sorted.begin(), sorted.end(), [](const RowRun& a, const RowRun& b) { return a.first < b.first; });
+    std::sort(sorted.begin(), sorted.end(),
+              [](const RowRun& a, const RowRun& b) { return a.first < b.first; });
     SelectionSum sum;
     int next = 0; // the first row not yet counted
     for (const RowRun& run : sorted) {

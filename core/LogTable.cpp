@@ -71,7 +71,8 @@ public:
         const char* const data = bytes.constData();
         qsizetype at = 0;
         while (at < bytes.size()) {
-            const auto* lineEnd = static_cast<const char*>(std::memchr(data + at, '\n', size_t(bytes.size() - at)));
+            const auto* lineEnd =
+                static_cast<const char*>(std::memchr(data + at, '\n', size_t(bytes.size() - at)));
             const qsizetype end = lineEnd ? lineEnd - data : bytes.size();
             std::string_view line(data + at, size_t(end - at));
             if (!line.empty() && line.back() == '\r') {
