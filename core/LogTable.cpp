@@ -249,11 +249,6 @@ bool LogTable::converts(int index) const
     return m_days[size_t(l)] != NoDay && m_seconds[size_t(l)] != NoSeconds;
 }
 
-qint64 LogTable::seconds(int index) const
-{
-    return secondsOf(line(index)).value_or(0);
-}
-
 LogTable::Durations LogTable::durationsOf(int first, int last) const
 {
     Durations durations;

@@ -71,7 +71,6 @@ public:
     QString text(int index, int column) const;
     int line(int index) const { return m_order[static_cast<size_t>(index)]; }
     bool converts(int index) const;
-    qint64 seconds(int index) const; // of a row that converts
 
     // The durations of the rows from `first` to `last` that convert, and how many they are.
     struct Durations

@@ -99,30 +99,50 @@ Record keyOf(QStringView text, int line)
     return key.done(line);
 }
 
-// Position 0 is the length, then the key's bytes from the last to the first.
-constexpr int Positions = 2 * 8 + 1;
+// A key of one or two words: short texts sort in records of 16 bytes rather than 24.
+template <int Words> struct Packed
+{
+    quint64 key[Words];
+    quint32 length;
+    int line;
+};
 
-unsigned byteAt(const Record& r, int position)
+template <int Words> Packed<Words> pack(const Record& r)
+{
+    Packed<Words> p;
+    for (int w = 0; w < Words; ++w) {
+        p.key[w] = r.key[w];
+    }
+    p.length = r.length;
+    p.line = r.line;
+    return p;
+}
+
+// Position 0 is the length, then the key's bytes from the last to the first.
+template <int Words> constexpr int Positions = Words * 8 + 1;
+
+template <int Words> unsigned byteAt(const Packed<Words>& r, int position)
 {
     if (position == 0) {
         return r.length & 0xFF;
     }
-    const int k = Positions - 1 - position;
+    const int k = Positions<Words> - 1 - position;
     return unsigned(r.key[k / 8] >> (56 - 8 * (k % 8))) & 0xFF;
 }
 
 // Least significant byte first; each pass is stable, and one where all records share their byte
 // is left out.
-void radixSort(std::vector<Record>& records)
+template <int Words> void radixSort(std::vector<Packed<Words>>& records)
 {
-    std::vector<std::array<quint32, 256>> counts(Positions, std::array<quint32, 256>{});
-    for (const Record& r : records) {
-        for (int p = 0; p < Positions; ++p) {
+    constexpr int Count = Positions<Words>;
+    std::vector<std::array<quint32, 256>> counts(Count, std::array<quint32, 256>{});
+    for (const auto& r : records) {
+        for (int p = 0; p < Count; ++p) {
             ++counts[size_t(p)][byteAt(r, p)];
         }
     }
-    std::vector<Record> buffer;
-    for (int p = 0; p < Positions; ++p) {
+    std::vector<Packed<Words>> buffer;
+    for (int p = 0; p < Count; ++p) {
         auto& count = counts[size_t(p)];
         if (std::find(count.begin(), count.end(), quint32(records.size())) != count.end()) {
             continue;
@@ -132,11 +152,59 @@ void radixSort(std::vector<Record>& records)
         for (quint32& c : count) {
             sum += std::exchange(c, sum);
         }
-        for (const Record& r : records) {
+        for (const auto& r : records) {
             buffer[count[byteAt(r, p)]++] = r;
         }
         records.swap(buffer);
     }
+}
+
+// Rows whose long keys are equal, in full text order; stable.
+template <int Words, typename TextOf>
+void sortLongTies(std::vector<Packed<Words>>& records, int direction, TextOf textOf)
+{
+    const quint32 longKey = direction < 0 ? 0xFF - LongKey : LongKey;
+    const auto sameKey = [](const Packed<Words>& a, const Packed<Words>& b) {
+        return std::equal(a.key, a.key + Words, b.key) && a.length == b.length;
+    };
+    for (size_t first = 0; first < records.size();) {
+        size_t end = first + 1;
+        while (end < records.size() && sameKey(records[first], records[end])) {
+            ++end;
+        }
+        if (records[first].length == longKey && end - first > 1) {
+            std::vector<std::pair<QString, int>> texts;
+            for (size_t i = first; i < end; ++i) {
+                texts.emplace_back(textOf(records[i].line), records[i].line);
+            }
+            std::stable_sort(texts.begin(), texts.end(), [&](const auto& a, const auto& b) {
+                return direction * compareFoldingAscii(a.first, b.first) < 0;
+            });
+            for (size_t i = first; i < end; ++i) {
+                records[i].line = texts[i - first].second;
+            }
+        }
+        first = end;
+    }
+}
+
+// `keys` by line, `order` the lines as shown; returns them sorted.
+template <int Words, typename TextOf>
+std::vector<int> sortedLines(std::vector<Record>&& keys, const std::vector<int>& order, int direction,
+                             TextOf textOf)
+{
+    std::vector<Packed<Words>> records(order.size());
+    for (size_t i = 0; i < records.size(); ++i) {
+        records[i] = pack<Words>(keys[size_t(order[i])]);
+    }
+    keys = {};
+    radixSort(records);
+    sortLongTies(records, direction, textOf);
+    std::vector<int> sorted(records.size());
+    for (size_t i = 0; i < records.size(); ++i) {
+        sorted[i] = records[i].line;
+    }
+    return sorted;
 }
 
 } // namespace
@@ -175,48 +243,20 @@ void LogTable::sortBy(int column, int direction)
     // The keys in file order, a line after the other, then in the order shown, for a stable sort.
     std::vector<Record> keys(m_order.size());
     SortKeys keyOfLine{*this, column, {}, false, false, {}};
+    quint32 longest = 0;
     for (int line = 0; line < size(); ++line) {
         Record& r = keys[size_t(line)];
         r = keyOfLine.of(line);
+        longest = std::max(longest, r.length);
         if (direction < 0) {
             r.key[0] = ~r.key[0];
             r.key[1] = ~r.key[1];
             r.length = 0xFF - r.length;
         }
     }
-    std::vector<Record> records(m_order.size());
-    for (size_t i = 0; i < records.size(); ++i) {
-        records[i] = keys[size_t(m_order[i])];
-    }
-    keys = {};
-    radixSort(records);
-
-    const quint32 longKey = direction < 0 ? 0xFF - LongKey : LongKey;
-    const auto sameKey = [](const Record& a, const Record& b) {
-        return a.key[0] == b.key[0] && a.key[1] == b.key[1] && a.length == b.length;
-    };
-    for (size_t first = 0; first < records.size();) {
-        size_t end = first + 1;
-        while (end < records.size() && sameKey(records[first], records[end])) {
-            ++end;
-        }
-        if (records[first].length == longKey && end - first > 1) {
-            std::vector<std::pair<QString, int>> texts;
-            for (size_t i = first; i < end; ++i) {
-                texts.emplace_back(fieldOf(records[i].line, column), records[i].line);
-            }
-            std::stable_sort(texts.begin(), texts.end(), [&](const auto& a, const auto& b) {
-                return direction * compareFoldingAscii(a.first, b.first) < 0;
-            });
-            for (size_t i = first; i < end; ++i) {
-                records[i].line = texts[i - first].second;
-            }
-        }
-        first = end;
-    }
-    for (size_t i = 0; i < records.size(); ++i) {
-        m_order[i] = records[i].line;
-    }
+    const auto textOf = [&](int line) { return fieldOf(line, column); };
+    m_order = longest <= 8 ? sortedLines<1>(std::move(keys), m_order, direction, textOf)
+                           : sortedLines<2>(std::move(keys), m_order, direction, textOf);
 }
 
 void LogTable::sortByFirstColumn(const QCollator& collator)
