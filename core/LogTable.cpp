@@ -27,18 +27,6 @@ bool startsWithMark(std::string_view line)
     return line.substr(0, 3) == "\xEF\xBB\xBF";
 }
 
-// The duration of plain ASCII bytes; -1 when they do not read as one.
-qint64 quickSeconds(std::string_view t)
-{
-    while (!t.empty() && isAsciiSpace(t.front())) {
-        t.remove_prefix(1);
-    }
-    while (!t.empty() && isAsciiSpace(t.back())) {
-        t.remove_suffix(1);
-    }
-    return ClockText::seconds(t.data(), qsizetype(t.size()));
-}
-
 qsizetype countLineEnds(const QByteArray& bytes)
 {
     qsizetype count = 0;
@@ -139,7 +127,7 @@ private:
 
     void addSeconds(int row, std::string_view dauer, std::string_view line, bool utf8)
     {
-        qint64 seconds = quickSeconds(dauer);
+        qint64 seconds = ClockText::fieldSeconds(dauer);
         if (seconds < 0 && !std::all_of(dauer.begin(), dauer.end(), [](char c) { return uchar(c) < 0x80; })) {
             const QString text = utf8 ? decodeUtf8Field(dauer) : fieldOfDecodedLine(line, 4);
             seconds = tryParseSeconds(text).value_or(-1);
