@@ -3,8 +3,11 @@
 
 #include "core/LogTableText.h"
 
+#include <QtEndian>
+
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <numeric>
 #include <string>
 #include <unordered_map>
@@ -81,13 +84,21 @@ private:
     quint32 m_length = 0;
 };
 
+// ASCII bytes are their own key once a-z are folded: two big-endian words, no loop per byte.
 Record keyOf(std::string_view asciiField, int line)
 {
-    KeyWriter key;
-    for (const char c : asciiField) {
-        key.unit(char16_t(uchar(c)));
+    uchar bytes[KeyBytes] = {};
+    const size_t size = std::min<size_t>(asciiField.size(), KeyBytes);
+    std::memcpy(bytes, asciiField.data(), size);
+    for (uchar& b : bytes) {
+        b = uchar(b - (unsigned(b - 'a') < 26 ? 'a' - 'A' : 0));
     }
-    return key.done(line);
+    Record r;
+    r.key[0] = qFromBigEndian<quint64>(bytes);
+    r.key[1] = qFromBigEndian<quint64>(bytes + 8);
+    r.length = std::min(quint32(asciiField.size()), LongKey);
+    r.line = line;
+    return r;
 }
 
 Record keyOf(QStringView text, int line)
@@ -159,14 +170,70 @@ template <int Words> void radixSort(std::vector<Packed<Words>>& records)
     }
 }
 
+template <int Words> bool keyLess(const Packed<Words>& a, const Packed<Words>& b)
+{
+    for (int w = 0; w < Words; ++w) {
+        if (a.key[w] != b.key[w]) {
+            return a.key[w] < b.key[w];
+        }
+    }
+    return a.length < b.length;
+}
+
+template <int Words> bool sameKey(const Packed<Words>& a, const Packed<Words>& b)
+{
+    return std::equal(a.key, a.key + Words, b.key) && a.length == b.length;
+}
+
+// A column of few distinct texts (weekdays, comments, start times) is counted into place in one
+// pass, rather than in one pass per byte. False when there are more.
+template <int Words> bool sortFewDistinct(std::vector<Packed<Words>>& records)
+{
+    constexpr size_t Few = 64;
+    std::vector<Packed<Words>> distinct;
+    std::vector<quint8> which(records.size());
+    size_t last = 0;
+    for (size_t i = 0; i < records.size(); ++i) {
+        if (last >= distinct.size() || !sameKey(records[i], distinct[last])) {
+            last = 0;
+            while (last < distinct.size() && !sameKey(records[i], distinct[last])) {
+                ++last;
+            }
+            if (last == distinct.size()) {
+                if (distinct.size() == Few) {
+                    return false;
+                }
+                distinct.push_back(records[i]);
+            }
+        }
+        which[i] = quint8(last);
+    }
+    std::vector<size_t> byKey(distinct.size());
+    std::iota(byKey.begin(), byKey.end(), 0);
+    std::sort(byKey.begin(), byKey.end(),
+              [&](size_t a, size_t b) { return keyLess(distinct[a], distinct[b]); });
+    std::vector<quint32> start(distinct.size() + 1, 0);
+    std::vector<size_t> rank(distinct.size());
+    for (size_t r = 0; r < byKey.size(); ++r) {
+        rank[byKey[r]] = r;
+    }
+    for (const quint8 w : which) {
+        ++start[rank[w] + 1];
+    }
+    std::partial_sum(start.begin(), start.end(), start.begin());
+    std::vector<Packed<Words>> sorted(records.size());
+    for (size_t i = 0; i < records.size(); ++i) {
+        sorted[start[rank[which[i]]]++] = records[i];
+    }
+    records.swap(sorted);
+    return true;
+}
+
 // Rows whose long keys are equal, in full text order; stable.
 template <int Words, typename TextOf>
 void sortLongTies(std::vector<Packed<Words>>& records, int direction, TextOf textOf)
 {
     const quint32 longKey = direction < 0 ? 0xFF - LongKey : LongKey;
-    const auto sameKey = [](const Packed<Words>& a, const Packed<Words>& b) {
-        return std::equal(a.key, a.key + Words, b.key) && a.length == b.length;
-    };
     for (size_t first = 0; first < records.size();) {
         size_t end = first + 1;
         while (end < records.size() && sameKey(records[first], records[end])) {
@@ -198,7 +265,9 @@ std::vector<int> sortedLines(std::vector<Record>&& keys, const std::vector<int>&
         records[i] = pack<Words>(keys[size_t(order[i])]);
     }
     keys = {};
-    radixSort(records);
+    if (!sortFewDistinct(records)) {
+        radixSort(records);
+    }
     sortLongTies(records, direction, textOf);
     std::vector<int> sorted(records.size());
     for (size_t i = 0; i < records.size(); ++i) {
@@ -211,30 +280,40 @@ std::vector<int> sortedLines(std::vector<Record>&& keys, const std::vector<int>&
 
 struct LogTable::SortKeys
 {
+    struct Hash
+    {
+        using is_transparent = void;
+        size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+    };
+    // Texts beyond ASCII are few and repeat ("DFÜ: ..."): each is decoded once, up to a limit.
+    static constexpr size_t KnownLimit = 4096;
+
     const LogTable& table;
     int column;
-    std::string lastField;
-    bool lastUtf8 = false;
-    bool haveLast = false;
-    Record last;
+    std::unordered_map<std::string, Record, Hash, std::equal_to<>> known;
 
     Record of(int line)
     {
         const std::string_view bytes = table.bytesOf(line);
         const std::string_view field = nthField(bytes, column);
-        const bool ascii = isAscii(field);
-        // The same bytes read alike unless one of the lines is not UTF-8.
-        const bool utf8 = ascii || table.isUtf8(bytes);
-        // Neighbouring rows often share a comment or a weekday.
-        if (haveLast && utf8 == lastUtf8 && field == lastField) {
-            last.line = line;
-            return last;
+        if (isAscii(field)) {
+            return keyOf(field, line);
         }
-        last = ascii ? keyOf(field, line) : keyOf(QStringView(table.fieldOf(line, column)), line);
-        lastUtf8 = utf8;
-        lastField.assign(field);
-        haveLast = true;
-        return last;
+        // The same bytes read alike unless the line is not UTF-8.
+        const bool utf8 = table.isUtf8(bytes);
+        if (utf8) {
+            const auto found = known.find(field);
+            if (found != known.end()) {
+                Record r = found->second;
+                r.line = line;
+                return r;
+            }
+        }
+        const Record r = keyOf(QStringView(table.fieldOf(line, column)), line);
+        if (utf8 && known.size() < KnownLimit) {
+            known.emplace(std::string(field), r);
+        }
+        return r;
     }
 };
 
@@ -242,7 +321,7 @@ void LogTable::sortBy(int column, int direction)
 {
     // The keys in file order, a line after the other, then in the order shown, for a stable sort.
     std::vector<Record> keys(m_order.size());
-    SortKeys keyOfLine{*this, column, {}, false, false, {}};
+    SortKeys keyOfLine{*this, column, {}};
     quint32 longest = 0;
     for (int line = 0; line < size(); ++line) {
         Record& r = keys[size_t(line)];

@@ -110,6 +110,16 @@ void TestLogTable::rowStoreReadsAsThePlainReader_data()
 
     QTest::newRow("written lines") << line("So.", "10.04.2005", "00:48:38", "DFÜ: Telekom") +
                                           line("Mo.", "11.04.2005", "12:00:00", "manuell");
+    // More distinct texts per column than are counted into place at once.
+    QByteArray many;
+    for (int i = 0; i < 150; ++i) {
+        const QDate day = QDate(2005, 4, 10).addDays(i * 37 % 101);
+        many += line(weekdayAbbreviation(day), dateText(day, German),
+                     QStringLiteral("%1:%2:07").arg(i * 7 % 13).arg(i * 11 % 60, 2, 10, QLatin1Char('0')),
+                     (i % 3 ? QStringLiteral("lange Verbindung über DFÜ Nr. ") : QStringLiteral("Nr. ")) +
+                         QString::number(i % 80));
+    }
+    QTest::newRow("many distinct texts") << many;
     QTest::newRow("odd lines") << QByteArray("Mo.\r\n;;;;;\r\n;\r\nDi.;1.4.2005;x;y; 00:00:05 ;a;b\r\n"
                                              "Mi.; 10.04.2005 ;;;;\r\nx;10.04.2005;;;1:00:00\r\n");
     QTest::newRow("umlauts and more") << line("Sa.", "10.04.2005", "00:00:01", "Grüße ä Ä z € 😀 \uE000 _ [") +
