@@ -130,7 +130,10 @@ void TestLogTable::rowStoreReadsAsThePlainReader_data()
                line("Mo.", "10.04.2005", "00:00:01", "dfü: provider nummer 10") +
                line("Mo.", "10.04.2005", "00:00:01", "DFÜ: Provider Nummer 2") +
                line("Mo.", "10.04.2005", "00:00:01", "DFÜ: Provider Nummer") +
-               line("Mo.", "10.04.2005", "00:00:01", "DFÜ: Provider Nummer 1");
+               line("Mo.", "10.04.2005", "00:00:01", "DFÜ: Provider Nummer 1") +
+               line("Mo.", "10.04.2005", "00:00:01", "manuell gestartet, Nummer 2") +
+               line("Mo.", "10.04.2005", "00:00:01", "Manuell gestartet, nummer 10") +
+               line("Mo.", "10.04.2005", "00:00:01", "manuell gestartet, ");
     QTest::newRow("Windows-1252 lines among UTF-8")
         << QByteArray("Mo.;10.04.2005;;;00:00:01;DF\xDC: alt\r\n") +
                line("Di.", "11.04.2005", "00:00:02", "DFÜ: neu") +
