@@ -1,14 +1,19 @@
 #include "core/LogSelection.h"
 
+#include <algorithm>
 #include <vector>
 
 void SelectionSum::add(const LogRow& row)
 {
-    if (!row.converts()) {
-        return;
+    if (row.converts()) {
+        addConverted(*row.seconds, 1);
     }
-    m_seconds += *row.seconds;
-    ++m_count;
+}
+
+void SelectionSum::addConverted(qint64 seconds, qint64 count)
+{
+    m_seconds += seconds;
+    m_count += count;
 }
 
 SelectionSummary SelectionSum::summary() const
@@ -26,14 +31,24 @@ SelectionSummary SelectionSum::summary() const
 
 SelectionSummary summarizeSelection(const LogTable& table, const QList<RowRun>& runs)
 {
-    std::vector<bool> seen(static_cast<size_t>(table.size()), false);
-    SelectionSum sum;
+    // Overlapping runs merged first, so that each row is visited once.
+    std::vector<RowRun> sorted;
     for (const RowRun& run : runs) {
-        for (int i = std::max(run.first, 0); i <= std::min(run.last, table.size() - 1); ++i) {
-            if (!seen[static_cast<size_t>(i)]) {
-                seen[static_cast<size_t>(i)] = true;
-                sum.add(table.row(i));
-            }
+        const RowRun clipped{std::max(run.first, 0), std::min(run.last, table.size() - 1)};
+        if (clipped.first <= clipped.last) {
+            sorted.push_back(clipped);
+        }
+    }
+    std::sort(sorted.begin(), sorted.end(),
+              [](const RowRun& a, const RowRun& b) { return a.first < b.first; });
+    SelectionSum sum;
+    int next = 0; // the first row not yet counted
+    for (const RowRun& run : sorted) {
+        const int first = std::max(run.first, next);
+        if (first <= run.last) {
+            const LogTable::Durations durations = table.durationsOf(first, run.last);
+            sum.addConverted(durations.seconds, durations.count);
+            next = run.last + 1;
         }
     }
     return sum.summary();

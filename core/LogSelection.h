@@ -18,6 +18,8 @@ class SelectionSum
 {
 public:
     void add(const LogRow& row);
+    // The durations of `count` rows that convert.
+    void addConverted(qint64 seconds, qint64 count);
     qint64 seconds() const { return m_seconds; }
     qint64 count() const { return m_count; }
     SelectionSummary summary() const;

@@ -1,199 +1,284 @@
 #include "core/LogTable.h"
 
-#include "core/Errors.h"
+#include "core/LogTableText.h"
+#include "core/NumericDateFormat.h"
 #include "core/TextCodec.h"
 
-#include <QHash>
-#include <QStringDecoder>
-
 #include <algorithm>
+#include <cstring>
 #include <numeric>
+#include <string>
 
 namespace {
 
-// Calls `take` with each line without its line end. A line end at the very end starts no further
-// line; an empty text has none.
-template <typename View, typename Take> void forEachLine(View text, Take&& take)
+bool isAsciiSpace(char c)
 {
-    qsizetype start = 0;
-    while (start < text.size()) {
-        qsizetype end = text.indexOf('\n', start);
-        const qsizetype next = end < 0 ? text.size() : end + 1;
-        if (end < 0) {
-            end = text.size();
-        }
-        if (end > start && text[end - 1] == '\r') {
-            --end;
-        }
-        take(text.sliced(start, end - start));
-        start = next;
-    }
+    return c == ' ' || (c >= '\t' && c <= '\r');
 }
 
 // An empty line, or one of ASCII blanks only, holds no period.
-bool isBlank(QStringView line)
+bool isBlank(std::string_view line)
 {
-    return std::all_of(line.begin(), line.end(), [](QChar c) {
-        return c == QLatin1Char(' ') || (c >= QLatin1Char('\t') && c <= QLatin1Char('\r'));
-    });
+    return std::all_of(line.begin(), line.end(), isAsciiSpace);
 }
 
-// Valid UTF-8 as a whole means valid UTF-8 in every line, as no multi-byte sequence holds a line
-// end; only a file that fails as a whole is decoded line by line.
-QString decodeLog(QByteArrayView bytes)
+bool startsWithMark(std::string_view line)
 {
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString text = utf8.decode(bytes);
-    if (!utf8.hasError()) {
-        return text;
-    }
-    text.clear();
-    // CR LF, not LF: the second pass strips one CR, so a CR that ends the line's own text stays.
-    forEachLine(bytes, [&](QByteArrayView line) { text += decodeLine(line) + QLatin1String("\r\n"); });
-    return text;
+    return line.substr(0, 3) == "\xEF\xBB\xBF";
 }
 
-// A decade of log has a few thousand distinct dates among a hundred thousand lines.
-class DateCache
+qsizetype countLineEnds(const QByteArray& bytes)
 {
-public:
-    explicit DateCache(const QString& format) : m_format(format) {}
-    std::optional<QDate> convert(QStringView text)
-    {
-        const auto known = m_dates.constFind(text);
-        if (known != m_dates.cend()) {
-            return *known;
-        }
-        const auto date = tryParseDate(text, m_format);
-        m_dates.insert(text, date);
-        return date;
+    qsizetype count = 0;
+    const char* at = bytes.constData();
+    const char* const end = at + bytes.size();
+    while ((at = static_cast<const char*>(std::memchr(at, '\n', size_t(end - at))))) {
+        ++count;
+        ++at;
     }
-
-private:
-    const QString& m_format;
-    QHash<QStringView, std::optional<QDate>> m_dates;
-};
-
-char16_t foldAscii(char16_t c)
-{
-    return (c >= u'a' && c <= u'z') ? char16_t(c - (u'a' - u'A')) : c;
-}
-
-int compareFoldingAscii(QStringView a, QStringView b)
-{
-    const qsizetype n = std::min(a.size(), b.size());
-    for (qsizetype i = 0; i < n; ++i) {
-        const char16_t ca = foldAscii(a[i].unicode());
-        const char16_t cb = foldAscii(b[i].unicode());
-        if (ca != cb) {
-            return ca < cb ? -1 : 1;
-        }
-    }
-    return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
+    return count;
 }
 
 } // namespace
 
-LogTable LogTable::fromBytes(QByteArrayView bytes, const QString& dateFormat)
+// Reads every line once: where it starts, and its date and duration as numbers.
+class LogTable::Loader
 {
-    LogTable table;
-    table.m_dateFormat = dateFormat;
-    table.m_text = decodeLog(bytes);
-    DateCache dates(dateFormat);
-    forEachLine(QStringView(table.m_text), [&](QStringView line) {
+public:
+    explicit Loader(LogTable& table) : m_table(table), m_numeric(table.m_dateFormat) {}
+
+    void load()
+    {
+        const QByteArray& bytes = m_table.m_bytes;
+        m_table.m_utf8 = QByteArrayView(bytes).isValidUtf8();
+        const qsizetype lines = countLineEnds(bytes) + 1;
+        m_table.m_starts.reserve(size_t(lines));
+        m_table.m_days.reserve(size_t(lines));
+        m_table.m_seconds.reserve(size_t(lines));
+
+        const char* const data = bytes.constData();
+        qsizetype at = 0;
+        while (at < bytes.size()) {
+            const auto* lineEnd =
+                static_cast<const char*>(std::memchr(data + at, '\n', size_t(bytes.size() - at)));
+            const qsizetype end = lineEnd ? lineEnd - data : bytes.size();
+            std::string_view line(data + at, size_t(end - at));
+            if (!line.empty() && line.back() == '\r') {
+                line.remove_suffix(1);
+            }
+            add(at, line);
+            at = end + 1;
+        }
+    }
+
+private:
+    void add(qint64 start, std::string_view line)
+    {
+        const bool utf8 = m_table.m_utf8 || QByteArrayView(line).isValidUtf8();
+        // The decoder drops a byte order mark at the start of what it decodes: the file's, or a
+        // line's where lines are decoded one by one.
+        if (utf8 && startsWithMark(line) && (start == 0 || !m_table.m_utf8)) {
+            start += 3;
+            line.remove_prefix(3);
+        }
         if (isBlank(line)) {
             return;
         }
-        LogRow row;
-        QStringView rest = line;
-        for (int field = 0; field < LogColumnCount - 1; ++field) {
-            row.fields[static_cast<size_t>(field)] = takeField(rest);
+        const int row = int(m_table.m_starts.size());
+        m_table.m_starts.push_back(quint32(quint64(start)));
+        while (quint64(start) >> 32 > m_table.m_highStarts.size()) {
+            m_table.m_highStarts.push_back(row);
         }
-        row.fields[LogColumnCount - 1] = rest;
-        row.line = table.size();
-        row.date = dates.convert(row.fields[1]);
-        row.seconds = tryParseSeconds(row.fields[4]);
-        table.m_rows.push_back(row);
-    });
+        std::string_view rest = line;
+        takeField(rest);
+        const std::string_view datum = takeField(rest);
+        takeField(rest);
+        takeField(rest);
+        const std::string_view dauer = takeField(rest);
+        m_table.m_days.push_back(dayOf(datum, line, utf8));
+        addSeconds(row, dauer, line, utf8);
+    }
+
+    qint32 dayOf(std::string_view datum, std::string_view line, bool utf8)
+    {
+        // Consecutive lines mostly share their date.
+        if (m_haveLast && datum == m_lastDatum) {
+            return m_lastDay;
+        }
+        if (const auto reading = m_numeric.read(datum)) {
+            m_lastDatum.assign(datum);
+            m_lastDay = qint32(reading->julianDay);
+            m_haveLast = true;
+            return m_lastDay;
+        }
+        // Other formats, and dates written under another one: a few distinct texts among many lines.
+        std::string key(1, utf8 ? 'u' : 'w');
+        key.append(datum);
+        const auto known = m_otherDates.find(key);
+        if (known != m_otherDates.end()) {
+            return known->second;
+        }
+        const QString text = utf8 ? decodeUtf8Field(datum) : fieldOfDecodedLine(line, 1);
+        const auto date = tryParseDate(text, m_table.m_dateFormat);
+        const qint32 day = date ? qint32(date->toJulianDay()) : NoDay;
+        m_otherDates.emplace(std::move(key), day);
+        return day;
+    }
+
+    void addSeconds(int row, std::string_view dauer, std::string_view line, bool utf8)
+    {
+        qint64 seconds = ClockText::fieldSeconds(dauer);
+        if (seconds < 0 && !std::all_of(dauer.begin(), dauer.end(), [](char c) { return uchar(c) < 0x80; })) {
+            const QString text = utf8 ? decodeUtf8Field(dauer) : fieldOfDecodedLine(line, 4);
+            seconds = tryParseSeconds(text).value_or(-1);
+        }
+        if (seconds < 0) {
+            m_table.m_seconds.push_back(NoSeconds);
+        } else if (seconds < qint64(ManySeconds)) {
+            m_table.m_seconds.push_back(quint32(seconds));
+        } else {
+            m_table.m_seconds.push_back(ManySeconds);
+            m_table.m_manySeconds.emplace(row, seconds);
+        }
+    }
+
+    LogTable& m_table;
+    NumericDateFormat m_numeric;
+    std::string m_lastDatum;
+    qint32 m_lastDay = NoDay;
+    bool m_haveLast = false;
+    std::unordered_map<std::string, qint32> m_otherDates;
+};
+
+LogTable LogTable::fromBytes(QByteArrayView bytes, const QString& dateFormat)
+{
+    return fromOwnedBytes(bytes.toByteArray(), dateFormat);
+}
+
+LogTable LogTable::fromOwnedBytes(QByteArray&& bytes, const QString& dateFormat)
+{
+    LogTable table;
+    table.m_bytes = std::move(bytes);
+    table.m_dateFormat = dateFormat;
+    Loader(table).load();
+    table.m_order.resize(table.m_starts.size());
+    std::iota(table.m_order.begin(), table.m_order.end(), 0);
     return table;
 }
 
-void LogTable::reorder(const std::vector<int>& order)
+qint64 LogTable::startOf(int line) const
 {
-    std::vector<LogRow> sorted;
-    sorted.reserve(m_rows.size());
-    for (const int index : order) {
-        sorted.push_back(m_rows[static_cast<size_t>(index)]);
-    }
-    m_rows = std::move(sorted);
+    const auto high = std::upper_bound(m_highStarts.begin(), m_highStarts.end(), line) - m_highStarts.begin();
+    return (qint64(high) << 32) + m_starts[size_t(line)];
 }
 
-void LogTable::sortByFirstColumn(const QCollator& collator)
+std::string_view LogTable::bytesOf(int line) const
 {
-    // Weekday abbreviations are few: rank the distinct texts once, then order the rows by rank.
-    QList<QStringView> distinct;
-    QHash<QStringView, int> rankOf;
-    for (const LogRow& row : m_rows) {
-        if (!rankOf.contains(row.fields[0])) {
-            rankOf.insert(row.fields[0], 0);
-            distinct.append(row.fields[0]);
-        }
+    const qint64 start = startOf(line);
+    const char* const begin = m_bytes.constData() + start;
+    const auto* end = static_cast<const char*>(std::memchr(begin, '\n', size_t(m_bytes.size() - start)));
+    std::string_view bytes(begin, size_t((end ? end : m_bytes.constData() + m_bytes.size()) - begin));
+    if (!bytes.empty() && bytes.back() == '\r') {
+        bytes.remove_suffix(1);
     }
-    std::sort(distinct.begin(), distinct.end(),
-              [&](QStringView a, QStringView b) { return collator.compare(a, b) < 0; });
-    int rank = 0;
-    for (qsizetype i = 0; i < distinct.size(); ++i) {
-        if (i > 0 && collator.compare(distinct[i - 1], distinct[i]) != 0) {
-            ++rank;
-        }
-        rankOf[distinct[i]] = rank;
-    }
-    std::vector<int> ranks;
-    ranks.reserve(m_rows.size());
-    for (const LogRow& row : m_rows) {
-        ranks.push_back(rankOf.value(row.fields[0]));
-    }
-    std::vector<int> order(m_rows.size());
-    std::iota(order.begin(), order.end(), 0);
-    std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
-        return ranks[static_cast<size_t>(a)] < ranks[static_cast<size_t>(b)];
-    });
-    reorder(order);
+    return bytes;
 }
 
-void LogTable::sortBy(int column, int direction)
+bool LogTable::isUtf8(std::string_view bytes) const
 {
-    // The same order as compare_items, faster: fold each text once, then compare plain code units.
-    QString folded;
-    std::vector<QStringView> keys;
-    keys.reserve(m_rows.size());
-    qsizetype total = 0;
-    for (const LogRow& row : m_rows) {
-        total += row.text(column).size();
+    return m_utf8 || QByteArrayView(bytes).isValidUtf8();
+}
+
+QString LogTable::fieldOf(int line, int column) const
+{
+    const std::string_view bytes = bytesOf(line);
+    if (!isUtf8(bytes)) {
+        return fieldOfDecodedLine(bytes, column);
     }
-    folded.reserve(total);
-    for (const LogRow& row : m_rows) {
-        const qsizetype start = folded.size();
-        for (const QChar c : row.text(column)) {
-            folded.append(QChar(foldAscii(c.unicode())));
+    return decodeUtf8Field(nthField(bytes, column));
+}
+
+std::optional<qint64> LogTable::secondsOf(int line) const
+{
+    const quint32 seconds = m_seconds[size_t(line)];
+    if (seconds == NoSeconds) {
+        return std::nullopt;
+    }
+    return seconds == ManySeconds ? m_manySeconds.at(line) : qint64(seconds);
+}
+
+LogRow LogTable::row(int index) const
+{
+    LogRow row;
+    row.line = line(index);
+    const qint32 day = m_days[size_t(row.line)];
+    if (day != NoDay) {
+        row.date = QDate::fromJulianDay(day);
+    }
+    row.seconds = secondsOf(row.line);
+    const std::string_view bytes = bytesOf(row.line);
+    row.decoded = isUtf8(bytes) ? decodeUtf8Field(bytes) : decodeLine(QByteArrayView(bytes));
+    QStringView rest = row.decoded;
+    for (int field = 0; field < LogColumnCount - 1; ++field) {
+        row.fields[size_t(field)] = takeField(rest);
+    }
+    row.fields[LogColumnCount - 1] = rest;
+    return row;
+}
+
+QString LogTable::text(int index, int column) const
+{
+    return fieldOf(line(index), column);
+}
+
+bool LogTable::converts(int index) const
+{
+    const int l = line(index);
+    return m_days[size_t(l)] != NoDay && m_seconds[size_t(l)] != NoSeconds;
+}
+
+LogTable::Durations LogTable::durationsOf(int first, int last) const
+{
+    Durations durations;
+    for (int i = first; i <= last; ++i) {
+        const int l = line(i);
+        const quint32 seconds = m_seconds[size_t(l)];
+        if (m_days[size_t(l)] == NoDay || seconds == NoSeconds) {
+            continue;
         }
-        keys.emplace_back(folded.constData() + start, folded.size() - start);
+        durations.seconds += seconds == ManySeconds ? m_manySeconds.at(l) : qint64(seconds);
+        ++durations.count;
     }
-    std::vector<int> order(m_rows.size());
-    std::iota(order.begin(), order.end(), 0);
-    std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
-        const int sign = keys[static_cast<size_t>(a)].compare(keys[static_cast<size_t>(b)]);
-        return direction * sign < 0;
-    });
-    reorder(order);
+    return durations;
 }
 
 QList<RowRun> LogTable::runsWhere(const std::function<bool(const LogRow&)>& wanted) const
 {
+    return runsOfLines([&](int index) { return wanted(row(index)); });
+}
+
+QList<RowRun> LogTable::runsDatedOn(const QDate& day) const
+{
+    const qint64 wanted = day.toJulianDay();
+    return runsOfLines([&](int index) { return converts(index) && m_days[size_t(line(index))] == wanted; });
+}
+
+QList<RowRun> LogTable::runsInMonthOf(const QDate& day) const
+{
+    const qint64 first = QDate(day.year(), day.month(), 1).toJulianDay();
+    const qint64 last = first + day.daysInMonth() - 1;
+    return runsOfLines([&](int index) {
+        const qint32 d = m_days[size_t(line(index))];
+        return converts(index) && d >= first && d <= last;
+    });
+}
+
+template <typename Wanted> QList<RowRun> LogTable::runsOfLines(Wanted wanted) const
+{
     QList<RowRun> runs;
     bool inRun = false;
     for (int i = 0; i < size(); ++i) {
-        if (!wanted(row(i))) {
+        if (!wanted(i)) {
             inRun = false;
         } else if (inRun) {
             runs.back().last = i;
@@ -207,26 +292,21 @@ QList<RowRun> LogTable::runsWhere(const std::function<bool(const LogRow&)>& want
 
 std::optional<QString> LogTable::firstConversionError() const
 {
-    const LogRow* first = nullptr;
-    for (const LogRow& row : m_rows) {
-        if (!row.converts() && (!first || row.line < first->line)) {
-            first = &row;
+    for (int l = 0; l < int(m_days.size()); ++l) {
+        if (m_days[size_t(l)] == NoDay || m_seconds[size_t(l)] == NoSeconds) {
+            return conversionErrorText(fieldOf(l, 1), fieldOf(l, 4), m_dateFormat);
         }
     }
-    if (!first) {
-        return std::nullopt;
-    }
-    return conversionErrorText(first->fields[1], first->fields[4], m_dateFormat);
+    return std::nullopt;
 }
 
 qsizetype LogTable::unconvertedCount() const
 {
-    return std::count_if(m_rows.begin(), m_rows.end(), [](const LogRow& row) { return !row.converts(); });
-}
-
-int compare_items(const LogRow& row1, const LogRow& row2, int column, int direction)
-{
-    return direction * compareFoldingAscii(row1.text(column), row2.text(column));
+    qsizetype count = 0;
+    for (size_t l = 0; l < m_days.size(); ++l) {
+        count += m_days[l] == NoDay || m_seconds[l] == NoSeconds;
+    }
+    return count;
 }
 
 bool isDatedOn(const LogRow& row, const QDate& day)

@@ -21,14 +21,14 @@ void LogTableModel::sortRows(int column, int direction)
     std::vector<int> lines;
     lines.reserve(static_cast<size_t>(before.size()));
     for (const QModelIndex& index : before) {
-        lines.push_back(m_table.row(index.row()).line);
+        lines.push_back(m_table.line(index.row()));
     }
 
     m_table.sortBy(column, direction);
 
     std::vector<int> rowOfLine(static_cast<size_t>(m_table.size()));
     for (int row = 0; row < m_table.size(); ++row) {
-        rowOfLine[static_cast<size_t>(m_table.row(row).line)] = row;
+        rowOfLine[static_cast<size_t>(m_table.line(row))] = row;
     }
     QModelIndexList after;
     after.reserve(before.size());
@@ -55,7 +55,7 @@ QVariant LogTableModel::data(const QModelIndex& index, int role) const
     if (role != Qt::DisplayRole || !checkIndex(index, CheckIndexOption::IndexIsValid)) {
         return {};
     }
-    return m_table.row(index.row()).text(index.column()).toString();
+    return m_table.text(index.row(), index.column());
 }
 
 QVariant LogTableModel::headerData(int section, Qt::Orientation orientation, int role) const

@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <optional>
+#include <string_view>
 
 // The date form the program writes under German regional settings and the C locale.
 inline const QString WrittenDateFormat = QStringLiteral("dd.MM.yyyy");
@@ -43,6 +44,20 @@ template <typename Char> qint64 seconds(const Char* text, qsizetype size)
         return -1;
     }
     return hours * 3600 + (m1 * 10 + m2) * 60 + s1 * 10 + s2;
+}
+
+// The same from a field of the log's bytes, ASCII blanks around it allowed as the conversion of
+// the decoded text allows them. -1 also for any other text: a byte past ASCII needs that conversion.
+inline qint64 fieldSeconds(std::string_view field)
+{
+    const auto blank = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
+    while (!field.empty() && blank(field.front())) {
+        field.remove_prefix(1);
+    }
+    while (!field.empty() && blank(field.back())) {
+        field.remove_suffix(1);
+    }
+    return seconds(field.data(), qsizetype(field.size()));
 }
 
 } // namespace ClockText

@@ -119,18 +119,6 @@ bool isAscii(std::string_view text)
     return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
 }
 
-// The duration of plain ASCII bytes; -1 sends the field to the conversion of the decoded text.
-qint64 quickSeconds(std::string_view t)
-{
-    while (!t.empty() && isAsciiSpace(t.front())) {
-        t.remove_prefix(1);
-    }
-    while (!t.empty() && isAsciiSpace(t.back())) {
-        t.remove_suffix(1);
-    }
-    return ClockText::seconds(t.data(), qsizetype(t.size()));
-}
-
 TLogEintrag decodeEntry(std::string_view line)
 {
     return TLogEintrag::fromLine(decodeLine(QByteArrayView(line.data(), qsizetype(line.size()))));
@@ -184,7 +172,8 @@ TotalsByDate::Place TotalsByDate::newPlaceOf(std::string_view datum, std::string
 [[gnu::always_inline]] inline TotalsByDate::Line
 TotalsByDate::evaluate(std::string_view line, std::string_view datum, std::string_view dauer)
 {
-    Line l{placeOf(datum, line), quickSeconds(dauer)};
+    // -1 sends the field to the conversion of the decoded text.
+    Line l{placeOf(datum, line), ClockText::fieldSeconds(dauer)};
     if (l.seconds < 0) {
         l.seconds = tryParseSeconds(decodeEntry(line).Dauer).value_or(-1);
     }

@@ -17,6 +17,10 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 namespace {
 
 // Frame included.
@@ -37,6 +41,15 @@ QLabel* makeSummaryPanel(QWidget* parent, const char* name, int y)
     panel->setIndent(3);
     panel->setGeometry(8, y, PanelWidth, 25);
     return panel;
+}
+
+// Freed blocks stay with the process until the allocator is asked to give them back: after a
+// large log, while the viewer is closed, that is most of what it held.
+void giveBackFreedMemory()
+{
+#ifdef __GLIBC__
+    malloc_trim(0);
+#endif
 }
 
 void showInPanel(QLabel* panel, const QString& text)
@@ -80,11 +93,6 @@ void TLogView::createList()
     ListView1->setWordWrap(false);
     ListView1->setTabKeyNavigation(false);
 
-    QHeaderView* rows = ListView1->verticalHeader();
-    rows->hide();
-    rows->setSectionResizeMode(QHeaderView::Fixed);
-    rows->setDefaultSectionSize(ListView1->fontMetrics().height() + 4);
-
     QHeaderView* columns = ListView1->horizontalHeader();
     columns->setSectionsClickable(true);
     columns->setHighlightSections(false);
@@ -94,9 +102,26 @@ void TLogView::createList()
         columns->resizeSection(column, ColumnWidths[column]);
     }
 
+    // The headers draw no selection, yet Qt's header asks the list's selection whether each column
+    // is wholly selected, row by row, at every paint: a long log made "alles" take a second.
+    columns->setSelectionModel(new QItemSelectionModel(m_model, columns));
+    createRowHeader();
+
     connect(columns, &QHeaderView::sectionClicked, this, &TLogView::ListView1ColumnClick);
     connect(ListView1->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             &TLogView::ListView1Change);
+}
+
+// Hidden, yet Qt's header keeps a size for every row it has had. A fresh one on every closing
+// gives that memory back too.
+void TLogView::createRowHeader()
+{
+    auto* rows = new QHeaderView(Qt::Vertical, ListView1);
+    ListView1->setVerticalHeader(rows);
+    rows->setSelectionModel(ListView1->horizontalHeader()->selectionModel());
+    rows->hide();
+    rows->setSectionResizeMode(QHeaderView::Fixed);
+    rows->setDefaultSectionSize(ListView1->fontMetrics().height() + 4);
 }
 
 QPushButton* TLogView::addButton(const char* name, const QString& text, int x, int y)
@@ -202,7 +227,9 @@ void TLogView::FormClose()
 {
     runReported(m_messages, [this] {
         m_model->clear();
+        createRowHeader();
         ListView1Change();
+        giveBackFreedMemory();
     });
 }
 
@@ -255,7 +282,7 @@ void TLogView::btnTagClick()
 {
     runReported(m_messages, [this] {
         const QDate today = m_clock.now().date();
-        selectRuns(m_model->table().runsWhere([&](const LogRow& row) { return isDatedOn(row, today); }));
+        selectRuns(m_model->table().runsDatedOn(today));
     });
 }
 
@@ -263,7 +290,7 @@ void TLogView::btnMonatClick()
 {
     runReported(m_messages, [this] {
         const QDate today = m_clock.now().date();
-        selectRuns(m_model->table().runsWhere([&](const LogRow& row) { return isInMonthOf(row, today); }));
+        selectRuns(m_model->table().runsInMonthOf(today));
     });
 }
 
@@ -294,7 +321,7 @@ void TLogView::load_log()
         readError = e;
         bytes.truncate(bytes.lastIndexOf('\n') + 1);
     }
-    LogTable table = LogTable::fromBytes(bytes);
+    LogTable table = LogTable::fromOwnedBytes(std::move(bytes));
     QCollator collator(QLocale::system());
     collator.setCaseSensitivity(Qt::CaseSensitive);
     table.sortByFirstColumn(collator);

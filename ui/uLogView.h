@@ -38,6 +38,7 @@ protected:
 
 private:
     void createList();
+    void createRowHeader();
     void createPanel();
     QPushButton* addButton(const char* name, const QString& text, int x, int y);
     void fitFrame();

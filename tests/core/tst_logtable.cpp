@@ -1,15 +1,22 @@
 #include "core/LogSelection.h"
 #include "core/LogTable.h"
 #include "core/LogTableModel.h"
+#include "tests/fuzz/NaiveLog.h"
 
 #include <QAbstractItemModelTester>
 #include <QTest>
+
+#include <algorithm>
+#include <numeric>
+#include <vector>
 
 class TestLogTable : public QObject
 {
     Q_OBJECT
 
 private slots:
+    void rowStoreReadsAsThePlainReader_data();
+    void rowStoreReadsAsThePlainReader();
     void eachLineBecomesOneRow_data();
     void eachLineBecomesOneRow();
     void commentKeepsItsSemicolons();
@@ -69,7 +76,127 @@ QCollator caseSensitive()
     return collator;
 }
 
+// compare_items' order the plain way: ASCII letters folded, then UTF-16 code units compared.
+QString foldedAscii(QString text)
+{
+    for (QChar& c : text) {
+        if (c >= QLatin1Char('a') && c <= QLatin1Char('z')) {
+            c = QChar(c.unicode() - 'a' + 'A');
+        }
+    }
+    return text;
+}
+
+QString fieldOf(const TLogEintrag& e, int column)
+{
+    const QString* const fields[] = {&e.Tag, &e.Datum, &e.Startzeit, &e.Stoppzeit, &e.Dauer, &e.Kommentar};
+    return *fields[column];
+}
+
+std::vector<int> lines(const LogTable& table)
+{
+    std::vector<int> order;
+    for (int i = 0; i < table.size(); ++i) {
+        order.push_back(table.line(i));
+    }
+    return order;
+}
+
 } // namespace
+
+void TestLogTable::rowStoreReadsAsThePlainReader_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+
+    QTest::newRow("written lines") << line("So.", "10.04.2005", "00:48:38", "DFÜ: Telekom") +
+                                          line("Mo.", "11.04.2005", "12:00:00", "manuell");
+    // More distinct texts per column than are counted into place at once.
+    QByteArray many;
+    for (int i = 0; i < 150; ++i) {
+        const QDate day = QDate(2005, 4, 10).addDays(i * 37 % 101);
+        many += line(weekdayAbbreviation(day), dateText(day, German),
+                     QStringLiteral("%1:%2:07").arg(i * 7 % 13).arg(i * 11 % 60, 2, 10, QLatin1Char('0')),
+                     (i % 3 ? QStringLiteral("lange Verbindung über DFÜ Nr. ") : QStringLiteral("Nr. ")) +
+                         QString::number(i % 80));
+    }
+    QTest::newRow("many distinct texts") << many;
+    QTest::newRow("odd lines") << QByteArray("Mo.\r\n;;;;;\r\n;\r\nDi.;1.4.2005;x;y; 00:00:05 ;a;b\r\n"
+                                             "Mi.; 10.04.2005 ;;;;\r\nx;10.04.2005;;;1:00:00\r\n");
+    QTest::newRow("umlauts and more") << line("Sa.", "10.04.2005", "00:00:01", "Grüße ä Ä z € 😀 \uE000 _ [") +
+                                             line("Sa.", "10.04.2005", "00:00:01", "grüße");
+    // Texts that share their first 16 bytes and more.
+    QTest::newRow("long comments alike")
+        << line("Mo.", "10.04.2005", "00:00:01", "DFÜ: Provider Nummer 2") +
+               line("Mo.", "10.04.2005", "00:00:01", "dfü: provider nummer 10") +
+               line("Mo.", "10.04.2005", "00:00:01", "DFÜ: Provider Nummer 2") +
+               line("Mo.", "10.04.2005", "00:00:01", "DFÜ: Provider Nummer") +
+               line("Mo.", "10.04.2005", "00:00:01", "DFÜ: Provider Nummer 1") +
+               line("Mo.", "10.04.2005", "00:00:01", "manuell gestartet, Nummer 2") +
+               line("Mo.", "10.04.2005", "00:00:01", "Manuell gestartet, nummer 10") +
+               line("Mo.", "10.04.2005", "00:00:01", "manuell gestartet, ");
+    QTest::newRow("Windows-1252 lines among UTF-8")
+        << QByteArray("Mo.;10.04.2005;;;00:00:01;DF\xDC: alt\r\n") +
+               line("Di.", "11.04.2005", "00:00:02", "DFÜ: neu") +
+               QByteArray("Mi.;12.04.2005;;;00:00:03;\x80\xC3\x9C\r\r\n");
+    QTest::newRow("no line end at the end")
+        << line("Mo.", "10.04.2005", "00:00:01") + "Di.;11.04.2005;;;00:00:02;x";
+    QTest::newRow("empty and blank lines") << "\r\n \t\r\n" + line("Mo.", "10.04.2005", "00:00:01") +
+                                                  "\n\n\r\n" + line("Mo.", "09.04.2005", "0:00:02");
+    QTest::newRow("byte order mark") << "\xEF\xBB\xBF" + line("Mo.", "10.04.2005", "00:00:01");
+    QTest::newRow("durations past 32 bits and bad ones") << line("Mo.", "10.04.2005", "1200000:00:00") +
+                                                                line("Mo.", "10.04.2005", "9:99:00") +
+                                                                line("Mo.", "10.04.2005", "00:00:0١");
+    QTest::newRow("bad dates") << line("Mo.", "31.02.2005", "00:00:01") +
+                                      line("Mo.", "10.04.05", "00:00:01") +
+                                      line("Mo.", "１0.04.2005", "00:00:01");
+}
+
+void TestLogTable::rowStoreReadsAsThePlainReader()
+{
+    QFETCH(QByteArray, bytes);
+    const QList<QByteArray> plain = naiveLines(bytes);
+    std::vector<TLogEintrag> entries;
+    for (const QByteArray& l : plain) {
+        entries.push_back(naiveEntry(l));
+    }
+    LogTable table = load(bytes);
+    QCOMPARE(table.size(), int(entries.size()));
+    for (int i = 0; i < table.size(); ++i) {
+        const LogRow row = table.row(i);
+        QCOMPARE(row.line, i);
+        for (int c = 0; c < LogColumnCount; ++c) {
+            QCOMPARE(row.text(c).toString(), fieldOf(entries[size_t(i)], c));
+            QCOMPARE(table.text(i, c), fieldOf(entries[size_t(i)], c));
+        }
+        QCOMPARE(row.date, tryParseDate(entries[size_t(i)].Datum, German));
+        QCOMPARE(row.seconds, tryParseSeconds(entries[size_t(i)].Dauer));
+        QCOMPARE(table.converts(i), row.date && row.seconds);
+    }
+    const QDate day(2005, 4, 10);
+    QCOMPARE(table.runsDatedOn(day), table.runsWhere([&](const LogRow& r) { return isDatedOn(r, day); }));
+    QCOMPARE(table.runsInMonthOf(day), table.runsWhere([&](const LogRow& r) { return isInMonthOf(r, day); }));
+
+    std::vector<int> expected(entries.size());
+    std::iota(expected.begin(), expected.end(), 0);
+    const QCollator collator = caseSensitive();
+    std::stable_sort(expected.begin(), expected.end(), [&](int a, int b) {
+        return collator.compare(entries[size_t(a)].Tag, entries[size_t(b)].Tag) < 0;
+    });
+    table.sortByFirstColumn(collator);
+    QCOMPARE(lines(table), expected);
+    // Each column in both directions, each sort starting from the order the one before left.
+    for (const int direction : {-1, +1}) {
+        for (int c = 0; c < LogColumnCount; ++c) {
+            std::stable_sort(expected.begin(), expected.end(), [&](int a, int b) {
+                const int sign = foldedAscii(fieldOf(entries[size_t(a)], c))
+                                     .compare(foldedAscii(fieldOf(entries[size_t(b)], c)));
+                return direction * sign < 0;
+            });
+            table.sortBy(c, direction);
+            QCOMPARE(lines(table), expected);
+        }
+    }
+}
 
 void TestLogTable::eachLineBecomesOneRow_data()
 {

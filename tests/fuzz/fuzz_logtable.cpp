@@ -93,6 +93,18 @@ void checkRuns(const LogTable& table)
     }
 }
 
+// The quick selections read the dates converted on loading, as the rows show them.
+void checkQuickSelections(const LogTable& table)
+{
+    if (table.size() == 0 || !table.row(0).date) {
+        return;
+    }
+    const QDate day = *table.row(0).date;
+    FUZZ_CHECK(table.runsDatedOn(day) == table.runsWhere([&](const LogRow& r) { return isDatedOn(r, day); }));
+    FUZZ_CHECK(table.runsInMonthOf(day) ==
+               table.runsWhere([&](const LogRow& r) { return isInMonthOf(r, day); }));
+}
+
 void checkFirstError(const LogTable& table, const QList<QByteArray>& lines)
 {
     const auto error = table.firstConversionError();
@@ -118,6 +130,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     LogTable table = LogTable::fromBytes(bytes, Format);
     checkRows(table, lines);
     checkRuns(table);
+    checkQuickSelections(table);
     checkFirstError(table, lines);
 
     std::vector<int> before = order(table);
