@@ -2,32 +2,16 @@
 
 #include "core/TextConversions.h"
 
-#include <algorithm>
-
 QString AllowanceThresholds::check(const QDate& today, qint64 usedSeconds, qint64 allowanceSeconds,
                                    int warnPercent)
 {
-    const int month = today.year() * 12 + today.month() - 1;
-    if (month != m_month) {
-        m_month = month;
-        m_reached = Nothing;
-    }
-    if (allowanceSeconds <= 0) {
-        return {};
-    }
-    Reached now = Nothing;
-    if (usedSeconds >= allowanceSeconds) {
-        now = Full;
-    } else if (usedSeconds * 100 >= allowanceSeconds * warnPercent) {
-        now = Share;
-    }
-    m_due = now;
-    if (now <= m_reached) {
+    const AllowanceLevel::Reached now = m_level.check(today, usedSeconds, allowanceSeconds, warnPercent);
+    if (now == AllowanceLevel::Nothing) {
         return {};
     }
     const QString figures = QStringLiteral("%1 von %2")
                                 .arg(durationTextSeconds(usedSeconds), durationTextSeconds(allowanceSeconds));
-    if (now == Full) {
+    if (now == AllowanceLevel::Full) {
         return QStringLiteral("Online-Kontingent aufgebraucht: ") + figures;
     }
     return QStringLiteral("Online-Kontingent zu %1 % verbraucht: ").arg(warnPercent) + figures;
@@ -35,5 +19,5 @@ QString AllowanceThresholds::check(const QDate& today, qint64 usedSeconds, qint6
 
 void AllowanceThresholds::shown()
 {
-    m_reached = std::max(m_reached, m_due);
+    m_level.shown();
 }

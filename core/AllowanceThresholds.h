@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/AllowanceLevel.h"
+
 #include <QDate>
 #include <QString>
 
@@ -15,9 +17,5 @@ public:
     void shown();
 
 private:
-    enum Reached { Nothing, Share, Full };
-
-    int m_month = -1;
-    Reached m_reached = Nothing;
-    Reached m_due = Nothing;
+    AllowanceLevel m_level;
 };

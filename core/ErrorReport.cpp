@@ -11,13 +11,13 @@ QString errorReportText(const QString& text)
     return text;
 }
 
-QString badLinesReportText(const QString& firstError, qsizetype more)
+QString badLinesReportText(const QString& firstError, qsizetype more, const QString& file)
 {
     QString text = errorReportText(firstError);
     if (more == 1) {
-        text += QStringLiteral("\nEine weitere Zeile der Logdatei konnte nicht gelesen werden.");
+        text += QStringLiteral("\nEine weitere Zeile der %1 konnte nicht gelesen werden.").arg(file);
     } else if (more > 1) {
-        text += QStringLiteral("\n%1 weitere Zeilen der Logdatei konnten nicht gelesen werden.").arg(more);
+        text += QStringLiteral("\n%1 weitere Zeilen der %2 konnten nicht gelesen werden.").arg(more).arg(file);
     }
     return text;
 }

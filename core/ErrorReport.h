@@ -12,7 +12,9 @@ QString errorReportText(const QString& text);
 
 // One report for all the lines of a reading that do not convert: the first one's error text, then
 // on a second line how many more there are.
-QString badLinesReportText(const QString& firstError, qsizetype more);
+// `file` names the file in the genitive's form: "Logdatei", "Volumendatei".
+QString badLinesReportText(const QString& firstError, qsizetype more,
+                           const QString& file = QStringLiteral("Logdatei"));
 
 // The one place where unexpected failures of an event handler are caught and shown.
 // Anything that is not a ZvlError is a bug and is left to terminate the program.

@@ -6,6 +6,7 @@
 namespace {
 
 constexpr qint64 MaxAllowanceMinutes = StatistikSettings::MaxAllowanceHours * 60;
+constexpr qint64 MaxVolumeMegabytes = 1'000'000'000;
 
 } // namespace
 
@@ -61,6 +62,20 @@ QString priceText(qint64 milliCent)
         text.chop(1);
     }
     return text;
+}
+
+std::optional<qint64> volumeFromText(const QString& text)
+{
+    static const QRegularExpression form(QStringLiteral("^\\s*(\\d{1,10})\\s*$"));
+    const QRegularExpressionMatch m = form.match(text);
+    if (!m.hasMatch()) {
+        return std::nullopt;
+    }
+    const qint64 megabytes = m.captured(1).toLongLong();
+    if (megabytes <= 0 || megabytes > MaxVolumeMegabytes) {
+        return std::nullopt;
+    }
+    return megabytes;
 }
 
 QString costText(qint64 begunMinutes, qint64 priceMilliCent)

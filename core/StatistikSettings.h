@@ -15,7 +15,8 @@ struct StatistikSettings
 
     std::optional<qint64> allowanceMinutes; // per month
     int warnPercent = DefaultWarnPercent;
-    std::optional<qint64> priceMilliCent; // per begun minute, in thousandths of a cent
+    std::optional<qint64> priceMilliCent;  // per begun minute, in thousandths of a cent
+    std::optional<qint64> volumeMegabytes; // per month, 1 MB = 1,000,000 bytes
 
     bool operator==(const StatistikSettings&) const = default;
 };
@@ -29,6 +30,8 @@ QString allowanceText(qint64 minutes);
 std::optional<int> warnPercentFromText(const QString& text);
 std::optional<qint64> priceFromText(const QString& text);
 QString priceText(qint64 milliCent);
+// The volume allowance: whole megabytes from 1 to 1,000,000,000.
+std::optional<qint64> volumeFromText(const QString& text);
 
 // "1.234,56 €": begun minutes times the price, rounded to the cent.
 QString costText(qint64 begunMinutes, qint64 priceMilliCent);

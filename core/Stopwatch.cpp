@@ -88,6 +88,7 @@ void Stopwatch::start()
     m_view.showTiming(true);
     m_state.TickCount = 0;
     rememberTick();
+    tell([this](PeriodObserver& o) { o.started(m_state.StartTime); });
 }
 
 void Stopwatch::stop()
@@ -119,6 +120,7 @@ void Stopwatch::recordPeriod()
     if (!stored || m_database->alsoTextLog()) {
         write_log_entry();
     } else {
+        tell([](PeriodObserver& o) { o.discarded(); });
         save({});
     }
 }
@@ -130,6 +132,7 @@ void Stopwatch::tick(const LinkPoll& poll)
         failure.attempt([this] { endAtLastTick(); });
     }
     rememberTick();
+    tell([&poll](PeriodObserver& o) { o.polled(poll); });
     if (poll.ok && poll.count > 0 && !m_state.Connected) {
         m_state.Connected = true;
         if (m_state.Running) {
@@ -145,6 +148,7 @@ void Stopwatch::tick(const LinkPoll& poll)
     }
     if (m_state.Running) {
         countSecond();
+        tell([](PeriodObserver& o) { o.counted(); });
         failure.attempt([this] { m_view.update_display(); });
         if (m_state.TickCount >= TicksPerCheckpoint - 1) {
             // A checkpoint that cannot be written is tried again with the next one, a minute on:
@@ -209,6 +213,7 @@ void Stopwatch::write_log_entry()
 {
     const TLogEintrag entry =
         makeLogEntry(m_state.StartTime, m_state.StopTime, m_state.Elapsed, m_state.Comment);
+    tell([&entry](PeriodObserver& o) { o.ended(entry); });
     m_unwritten.append(entry.toLine());
     m_retryTicks = 0;
     save({});
@@ -232,6 +237,7 @@ void Stopwatch::save(const QString& runningLine)
             m_unwritten.clear();
             m_unwrittenOnDisk = 0;
             m_appendReported = false;
+            tell([](PeriodObserver& o) { o.appended(); });
         } catch (const IoError& e) {
             appendFailure = e;
         }
@@ -242,10 +248,14 @@ void Stopwatch::save(const QString& runningLine)
     }
     if (lines.isEmpty()) {
         m_files.removeCheckpoint();
+        tell([](PeriodObserver& o) { o.checkpointRemoved(); });
         return;
     }
     try {
         m_files.writeCheckpointLines(lines);
+        if (!runningLine.isEmpty()) {
+            tell([&runningLine](PeriodObserver& o) { o.checkpointed(TLogEintrag::fromLine(runningLine)); });
+        }
         m_unwrittenOnDisk = m_unwritten.size();
         m_nowhereReported = false;
     } catch (const IoError& e) {

@@ -5,6 +5,7 @@
 #include "core/DateTime.h"
 #include "core/LinkSource.h"
 #include "core/LogFiles.h"
+#include "core/PeriodObserver.h"
 #include "core/StopwatchView.h"
 
 #include <QString>
@@ -35,6 +36,7 @@ public:
     Stopwatch(const Clock& clock, LogFiles& files, StopwatchView& view);
 
     void setDatabase(PeriodDatabase* database) { m_database = database; }
+    void setObserver(PeriodObserver* observer) { m_observer = observer; }
     const StopwatchState& state() const { return m_state; }
 
     void start();
@@ -61,11 +63,18 @@ private:
     void countSecond();
     void recordPeriod();
     void save(const QString& runningLine);
+    template <typename Call> void tell(Call&& call)
+    {
+        if (m_observer) {
+            call(*m_observer);
+        }
+    }
 
     const Clock& m_clock;
     LogFiles& m_files;
     StopwatchView& m_view;
     PeriodDatabase* m_database = nullptr;
+    PeriodObserver* m_observer = nullptr;
     StopwatchState m_state;
     qint64 m_startMs = 0;
     // The last tick (or Start): its wall-clock moment, and how far the boot-time clock was ahead

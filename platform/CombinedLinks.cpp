@@ -12,7 +12,10 @@ LinkPoll combinedPoll(const std::optional<QStringList>& activePpp, const QList<N
             unmanaged.append(ifname);
         }
     }
-    LinkPoll poll{true, int(nmLinks.size() + unmanaged.size()), {}};
+    LinkPoll poll{true, int(nmLinks.size() + unmanaged.size()), {}, unmanaged};
+    for (const NmLink& link : nmLinks) {
+        poll.interfaces += link.ipInterfaces;
+    }
     if (!nmLinks.isEmpty()) {
         poll.entryName = nmLinks.first().name;
     } else if (!unmanaged.isEmpty()) {

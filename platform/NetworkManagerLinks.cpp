@@ -74,7 +74,9 @@ NmLink NetworkManagerLinks::ActiveConnection::link() const
         const auto usable = std::find_if(names.begin(), names.end(), PppPeerName::usableName);
         name = usable != names.end() ? *usable : *type;
     }
-    return {name, names};
+    QStringList ip(ipInterfaces.begin(), ipInterfaces.end());
+    ip.sort();
+    return {name, names, ip};
 }
 
 bool NetworkManagerLinks::ActiveConnection::isTheOneHeldAs(const QString& key) const
@@ -320,8 +322,12 @@ void NetworkManagerLinks::applyActiveProperties(const QString& path, const QVari
 
 void NetworkManagerLinks::absorbDevices(ActiveConnection& connection)
 {
+    connection.ipInterfaces.clear();
     for (const QString& device : std::as_const(connection.devices)) {
         const DeviceNames names = m_devices.value(device);
+        if (!names.ipInterface.isEmpty()) {
+            connection.ipInterfaces.insert(names.ipInterface);
+        }
         for (const QString& name : {names.interface, names.ipInterface}) {
             if (!name.isEmpty()) {
                 connection.interfaces.insert(name);

@@ -16,8 +16,9 @@ class QDBusMessage;
 // A dial-up link as NetworkManager knows it.
 struct NmLink
 {
-    QString name;           // the connection's Id
-    QStringList interfaces; // its devices' interfaces, as far as known
+    QString name;             // the connection's Id
+    QStringList interfaces;   // its devices' interfaces, as far as known
+    QStringList ipInterfaces; // those its traffic goes through now (ppp0, wwan0), as far as known
 };
 
 // How long NetworkManagerLinks waits, and for what.
@@ -63,7 +64,8 @@ private:
         QString settingsPath;
         bool settingsAsked = false;
         QStringList devices;
-        QSet<QString> interfaces; // every one seen while it existed
+        QSet<QString> interfaces;   // every one seen while it existed
+        QSet<QString> ipInterfaces; // its devices' IP interfaces, as they are now
 
         bool dialUpType() const;
         bool usable() const;

@@ -9,6 +9,7 @@ constexpr const char* Section = "statistik";
 constexpr const char* AllowanceKey = "stat_allowance";
 constexpr const char* WarnPercentKey = "stat_warn_percent";
 constexpr const char* PriceKey = "stat_price_cent";
+constexpr const char* VolumeKey = "stat_volume_mb";
 
 // The setting as the Statistik window labels it, so that a user finds it there.
 QString labelOf(const char* key)
@@ -51,6 +52,7 @@ StatistikSection::Loaded StatistikSection::load(const QString& path)
     s.warnPercent = readValue<int>(ini, WarnPercentKey, warnPercentFromText, loaded.problems)
                         .value_or(StatistikSettings::DefaultWarnPercent);
     s.priceMilliCent = readValue<qint64>(ini, PriceKey, priceFromText, loaded.problems);
+    s.volumeMegabytes = readValue<qint64>(ini, VolumeKey, volumeFromText, loaded.problems);
     return loaded;
 }
 
@@ -65,5 +67,6 @@ void StatistikSection::save(const QString& path, const StatistikSettings& settin
     set(AllowanceKey, settings.allowanceMinutes ? allowanceText(*settings.allowanceMinutes) : QString());
     set(WarnPercentKey, QString::number(settings.warnPercent));
     set(PriceKey, settings.priceMilliCent ? priceText(*settings.priceMilliCent) : QString());
+    set(VolumeKey, settings.volumeMegabytes ? QString::number(*settings.volumeMegabytes) : QString());
     SettingsFile::write(ini, path);
 }
