@@ -204,7 +204,7 @@ void TestStopwatch::linksOverlappingAreOnePeriodNamedAfterTheFirst()
 {
     Rig rig;
     rig.ticks(2, online(QStringLiteral("erst")));
-    rig.ticks(3, LinkPoll{true, 2, QStringLiteral("erst")});
+    rig.ticks(3, LinkPoll{true, 2, QStringLiteral("erst"), {}});
     // The first goes; the second, now the only one, keeps the period.
     rig.ticks(4, online(QStringLiteral("vpn")));
     QCOMPARE(rig.entries().size(), 0);
@@ -214,7 +214,7 @@ void TestStopwatch::linksOverlappingAreOnePeriodNamedAfterTheFirst()
     QCOMPARE(entries[0].Kommentar, QStringLiteral("DFÜ: erst"));
     QCOMPARE(entries[0].Dauer, QStringLiteral("00:00:09"));
     // Two links coming up at once start one period.
-    rig.tick(LinkPoll{true, 2, QStringLiteral("a")});
+    rig.tick(LinkPoll{true, 2, QStringLiteral("a"), {}});
     rig.tick(Offline);
     QCOMPARE(rig.entries().size(), 2);
     QCOMPARE(rig.entries()[1].Kommentar, QStringLiteral("DFÜ: a"));

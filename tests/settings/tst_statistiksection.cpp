@@ -28,7 +28,7 @@ QByteArrayList linesOf(const QByteArray& file)
 
 StatistikSettings allSet()
 {
-    return {30 * 60, 90, 1900};
+    return {30 * 60, 90, 1900, std::nullopt};
 }
 
 } // namespace

@@ -41,12 +41,12 @@ struct SettingsProgram
     // One period over a dial-up link named `entry`, `seconds` long.
     void dialUpPeriod(const QString& entry, int seconds)
     {
-        stopwatch.tick({true, 1, entry});
+        stopwatch.tick({true, 1, entry, {}});
         for (int i = 0; i < seconds; ++i) {
             clock.advanceSecond();
-            stopwatch.tick({true, 1, entry});
+            stopwatch.tick({true, 1, entry, {}});
         }
-        stopwatch.tick({true, 0, {}});
+        stopwatch.tick({true, 0, {}, {}});
     }
 
     template <typename W> W* child(const char* name) const { return namedChild<W>(window, name); }

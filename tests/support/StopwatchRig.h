@@ -11,11 +11,11 @@
 // A program folder with a stopwatch on it, and the fakes of the window and the database around it.
 namespace StopwatchRig {
 
-inline const LinkPoll Offline{true, 0, {}};
-inline const LinkPoll Failed{false, 0, {}};
+inline const LinkPoll Offline{true, 0, {}, {}};
+inline const LinkPoll Failed{false, 0, {}, {}};
 inline LinkPoll online(const QString& name = QStringLiteral("Provider"))
 {
-    return {true, 1, name};
+    return {true, 1, name, {}};
 }
 
 // A program folder with a stopwatch on it; the clock moves one tick before every tick.

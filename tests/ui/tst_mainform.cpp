@@ -194,13 +194,13 @@ void TestMainForm::linkComingUpStartsTimingOnTheTick()
 {
     Fixture f;
     f.create();
-    f.links.next = {true, 1, QStringLiteral("provider")};
+    f.links.next = {true, 1, QStringLiteral("provider"), {}};
     f.tick();
     QCOMPARE(f.recorder.state().Comment, QStringLiteral("DFÜ: provider"));
     QVERIFY(f.iconShows("Z_AKTIV"));
     QCOMPARE(f.text("pJetzt"), QStringLiteral("00:00:01"));
 
-    f.links.next = {true, 0, {}};
+    f.links.next = {true, 0, {}, {}};
     f.tick();
     QVERIFY(f.iconShows("Z_NICHT_AKTIV"));
     QVERIFY(f.log().contains("DFÜ: provider"));

@@ -271,7 +271,7 @@ void TestStatistik::settingsAreSavedInTheirOwnSectionAndReadBack()
     r.find<QCheckBox>("checkKontingent")->setChecked(false);
     r.find<QCheckBox>("checkPreis")->setChecked(false);
     QTest::mouseClick(r.find<QPushButton>("btnSave"), Qt::LeftButton);
-    QCOMPARE(r.config.settings(), (StatistikSettings{std::nullopt, 90, std::nullopt}));
+    QCOMPARE(r.config.settings(), (StatistikSettings{std::nullopt, 90, std::nullopt, std::nullopt}));
     LiveSettings cleared(r.dir.iniPath(), r.messages);
     cleared.load();
     QCOMPARE(cleared.settings(), r.config.settings());
