@@ -6,7 +6,10 @@
 #include "core/LogFiles.h"
 #include "core/LogTotals.h"
 #include "core/Recorder.h"
+#include "core/VolumeRecorder.h"
+#include "core/VolumeTotals.h"
 #include "db/DatabaseConnection.h"
+#include "platform/InterfaceCounters.h"
 #include "platform/LinkWatcher.h"
 #include "platform/NotificationIcon.h"
 #include "platform/SingleInstance.h"
@@ -61,11 +64,20 @@ int main(int argc, char** argv)
     DatabaseConnection database(files.ini_file(), messages);
     Recorder recorder(clock, files, links, totals, messages);
     TMainForm MainForm(recorder, messages, icon);
+    // Like the log's checkpoint, before the first tick.
+    VolumeFiles volumeFiles(where);
+    runReported(messages, [&volumeFiles] { volumeFiles.recover_checkpoint(); });
+    InterfaceCounters counters;
+    VolumeRecorder volume(counters, volumeFiles, messages);
+    recorder.setPeriodObserver(&volume);
+    VolumeTotals volumeTotals(volumeFiles.vol_file(), messages);
+    const auto runningVolume = [&volume] { return volume.running(); };
     TLogView LogView(files, clock, messages);
     TAboutBox AboutBox;
     TMySQLProperties MySQLProperties(database, messages);
     LiveSettings statistics(files.ini_file(), messages);
     TStatistik Statistik(totals, clock, messages, statistics);
+    Statistik.showVolume(volumeTotals, runningVolume);
     AllowanceMonitor allowance(
         totals, clock, messages, [&statistics] { return statistics.settings(); },
         [&icon](const QString& text) {
@@ -84,6 +96,7 @@ int main(int argc, char** argv)
     QObject::connect(&termination, &TerminationSignals::received, &MainForm, &QWidget::close);
     MySQLProperties.FormCreate();
     Statistik.FormCreate();
+    allowance.watchVolume(volumeTotals, runningVolume);
     recorder.begin();
     // A lost display ends the program inside the loop: the running period is logged all the same.
     UnexpectedExit lostDisplay([&] {

@@ -46,6 +46,8 @@ public:
     void setDatabase(PeriodDatabase* database, std::function<void()> disconnectDb);
 
     const StopwatchState& state() const { return m_stopwatch.state(); }
+    // What keeps more of each period than its log line: its volume.
+    void setPeriodObserver(PeriodObserver* observer) { m_stopwatch.setObserver(observer); }
     // The state with the log's totals as they are now, for a window that comes up between ticks;
     // raises what reading the log raises.
     RecorderTick snapshot();

@@ -20,6 +20,9 @@ QString labelOf(const char* key)
     if (qstrcmp(key, WarnPercentKey) == 0) {
         return QStringLiteral("Warnen bei");
     }
+    if (qstrcmp(key, VolumeKey) == 0) {
+        return QStringLiteral("Monatliches Datenvolumen");
+    }
     return QStringLiteral("Preis je angefangene Minute");
 }
 
@@ -67,6 +70,11 @@ void StatistikSection::save(const QString& path, const StatistikSettings& settin
     set(AllowanceKey, settings.allowanceMinutes ? allowanceText(*settings.allowanceMinutes) : QString());
     set(WarnPercentKey, QString::number(settings.warnPercent));
     set(PriceKey, settings.priceMilliCent ? priceText(*settings.priceMilliCent) : QString());
-    set(VolumeKey, settings.volumeMegabytes ? QString::number(*settings.volumeMegabytes) : QString());
+    // Added later than the others: a file of someone who never set it stays as it was.
+    if (settings.volumeMegabytes) {
+        set(VolumeKey, QString::number(*settings.volumeMegabytes));
+    } else {
+        ini.Delete(Section, VolumeKey);
+    }
     SettingsFile::write(ini, path);
 }

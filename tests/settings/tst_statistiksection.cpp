@@ -28,7 +28,7 @@ QByteArrayList linesOf(const QByteArray& file)
 
 StatistikSettings allSet()
 {
-    return {30 * 60, 90, 1900, std::nullopt};
+    return {30 * 60, 90, 1900, 10'000};
 }
 
 } // namespace
@@ -62,7 +62,7 @@ void TestStatistikSection::valuesThatAreNoneAreReportedAndNotSet()
 {
     ProgramDir dir;
     writeFile(dir.iniPath(), "[zvl]\nstat_allowance=10:00\n[statistik]\nstat_allowance=30 Stunden\n"
-                             "stat_warn_percent=0\nstat_price_cent=1,9 Cent\n");
+                             "stat_warn_percent=0\nstat_price_cent=1,9 Cent\nstat_volume_mb=10 GB\n");
     RecordingMessages messages;
     LiveSettings config(dir.iniPath(), messages);
     config.load();
@@ -74,7 +74,9 @@ void TestStatistikSection::valuesThatAreNoneAreReportedAndNotSet()
                 "'30 Stunden' ist kein gültiger Wert für „Monatliches Kontingent“ (stat_allowance)."),
             QStringLiteral("'0' ist kein gültiger Wert für „Warnen bei“ (stat_warn_percent)."),
             QStringLiteral(
-                "'1,9 Cent' ist kein gültiger Wert für „Preis je angefangene Minute“ (stat_price_cent).")}));
+                "'1,9 Cent' ist kein gültiger Wert für „Preis je angefangene Minute“ (stat_price_cent)."),
+            QStringLiteral(
+                "'10 GB' ist kein gültiger Wert für „Monatliches Datenvolumen“ (stat_volume_mb).")}));
     // A key of that name in the database section is not ours.
     QCOMPARE(config.settings(), StatistikSettings{});
 }
@@ -94,7 +96,7 @@ void TestStatistikSection::savingKeepsEverythingElseOfTheFileAndIsOwnerOnly()
     QCOMPARE(config.settings(), allSet());
     QCOMPARE(linesOf(readFile(dir.iniPath())),
              linesOf(database + "[eigenes]\nschluessel=wert\n[statistik]\nstat_allowance=30:00\n"
-                                "stat_warn_percent=90\nstat_price_cent=1.9\n"));
+                                "stat_warn_percent=90\nstat_price_cent=1.9\nstat_volume_mb=10000\n"));
     QCOMPARE(modeOf(dir.iniPath()), mode_t(0600));
 
     LiveSettings reread(dir.iniPath(), messages);

@@ -67,6 +67,18 @@ void TestStatistikValues::valuesAreReadOrRefused_data()
                                     << "-1" << none;
     QTest::newRow("price with unit") << "price"
                                      << "2 ct" << none;
+    QTest::newRow("volume") << "volume"
+                            << " 10000 " << OptionalValue(10000);
+    QTest::newRow("volume of a petabyte") << "volume"
+                                          << "1000000000" << OptionalValue(1'000'000'000);
+    QTest::newRow("volume past a petabyte") << "volume"
+                                            << "1000000001" << none;
+    QTest::newRow("volume of nothing") << "volume"
+                                       << "0" << none;
+    QTest::newRow("volume with unit") << "volume"
+                                      << "10 GB" << none;
+    QTest::newRow("volume with decimals") << "volume"
+                                          << "10,5" << none;
 }
 
 void TestStatistikValues::valuesAreReadOrRefused()
@@ -80,6 +92,8 @@ void TestStatistikValues::valuesAreReadOrRefused()
     } else if (key == QLatin1String("share")) {
         const auto share = warnPercentFromText(text);
         got = share ? OptionalValue(*share) : std::nullopt;
+    } else if (key == QLatin1String("volume")) {
+        got = volumeFromText(text);
     } else {
         got = priceFromText(text);
     }

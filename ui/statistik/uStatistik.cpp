@@ -7,6 +7,8 @@
 #include "ui/WindowLook.h"
 #include "ui/statistik/HistoryChart.h"
 #include "ui/statistik/PriceSpinBox.h"
+#include "ui/statistik/StatistikVolume.h"
+#include "ui/statistik/VolumeChart.h"
 
 #include <QCheckBox>
 #include <QDoubleSpinBox>
@@ -23,6 +25,8 @@ namespace {
 
 constexpr qint64 FollowRunningMs = 60'000;
 constexpr QSize FrameRoom(16, 48);
+constexpr int MaxVolumeMegabytes = 1'000'000'000;
+constexpr int DefaultVolumeMegabytes = 10'000;
 
 QLabel* valueLabel(const char* name)
 {
@@ -44,7 +48,8 @@ QPushButton* button(const char* name, const QString& text)
 TStatistik::TStatistik(LogTotals& totals, const Clock& clock, MessageDisplay& messages, LiveSettings& config,
                        QString dateFormat, QWidget* parent)
     : QWidget(parent, Qt::Window), m_totals(totals), m_clock(clock), m_messages(messages, this),
-      m_config(config), m_dateFormat(std::move(dateFormat)), m_lookFailure(m_messages)
+      m_config(config), m_dateFormat(std::move(dateFormat)), m_lookFailure(m_messages),
+      m_volumeFailure(m_messages)
 {
     setObjectName(QStringLiteral("Statistik"));
     setWindowTitle(QStringLiteral("Statistik"));
@@ -59,6 +64,17 @@ TStatistik::TStatistik(LogTotals& totals, const Clock& clock, MessageDisplay& me
     layout->addWidget(chartTage, 1);
     layout->addWidget(chartMonate, 1);
     layout->addWidget(createSummaries());
+}
+
+void TStatistik::showVolume(VolumeTotals& totals, std::function<std::optional<RunningVolume>()> running)
+{
+    m_volume = new StatistikVolume(totals, std::move(running), m_dateFormat, {chartTage, chartMonate}, this);
+    auto* charts = static_cast<QVBoxLayout*>(layout());
+    charts->insertWidget(0, m_volume->switchRow());
+    charts->insertWidget(charts->indexOf(chartMonate) + 1, m_volume->dayChart(), 1);
+    charts->insertWidget(charts->indexOf(m_volume->dayChart()) + 1, m_volume->monthChart(), 1);
+    m_volume->addRows(m_current.form, "Akt");
+    m_volume->addRows(m_previous.form, "Vor");
 }
 
 QWidget* TStatistik::createSummaries()
@@ -121,6 +137,16 @@ QGroupBox* TStatistik::createSettings()
     allowance->addWidget(editMinuten);
     form->addRow(checkKontingent, allowance);
 
+    checkVolumen = new QCheckBox(QStringLiteral("Monatliches Datenvolumen:"));
+    checkVolumen->setObjectName(QStringLiteral("checkVolumen"));
+    editVolumen = new QSpinBox;
+    editVolumen->setObjectName(QStringLiteral("editVolumen"));
+    editVolumen->setRange(1, MaxVolumeMegabytes);
+    editVolumen->setSuffix(QStringLiteral(" MB"));
+    editVolumen->setGroupSeparatorShown(true);
+    editVolumen->setLocale(QLocale(QLocale::German, QLocale::Germany));
+    form->addRow(checkVolumen, editVolumen);
+
     editWarnen = new QSpinBox;
     editWarnen->setObjectName(QStringLiteral("editWarnen"));
     editWarnen->setRange(1, 100);
@@ -143,6 +169,7 @@ QGroupBox* TStatistik::createSettings()
 
     connect(checkKontingent, &QCheckBox::toggled, this, &TStatistik::checkKontingentClick);
     connect(checkPreis, &QCheckBox::toggled, this, &TStatistik::checkPreisClick);
+    connect(checkVolumen, &QCheckBox::toggled, this, &TStatistik::checkVolumenClick);
     connect(btnSave, &QPushButton::clicked, this, &TStatistik::btnSaveClick);
     connect(btnClose, &QPushButton::clicked, this, &TStatistik::btnCloseClick);
     return box;
@@ -163,8 +190,11 @@ void TStatistik::showSettings()
     editWarnen->setValue(s.warnPercent);
     checkPreis->setChecked(s.priceMilliCent.has_value());
     editPreis->setValue(double(s.priceMilliCent.value_or(0)) / StatistikSettings::MilliCentPerCent);
+    checkVolumen->setChecked(s.volumeMegabytes.has_value());
+    editVolumen->setValue(int(s.volumeMegabytes.value_or(DefaultVolumeMegabytes)));
     checkKontingentClick();
     checkPreisClick();
+    checkVolumenClick();
 }
 
 StatistikSettings TStatistik::enteredSettings() const
@@ -178,6 +208,9 @@ StatistikSettings TStatistik::enteredSettings() const
     if (checkPreis->isChecked()) {
         s.priceMilliCent = qRound64(editPreis->value() * StatistikSettings::MilliCentPerCent);
     }
+    if (checkVolumen->isChecked()) {
+        s.volumeMegabytes = editVolumen->value();
+    }
     return s;
 }
 
@@ -190,6 +223,11 @@ void TStatistik::checkKontingentClick()
 void TStatistik::checkPreisClick()
 {
     editPreis->setEnabled(checkPreis->isChecked());
+}
+
+void TStatistik::checkVolumenClick()
+{
+    editVolumen->setEnabled(checkVolumen->isChecked());
 }
 
 void TStatistik::btnSaveClick()
@@ -220,6 +258,7 @@ void TStatistik::FormShow()
     keepOffTaskbar(this);
     m_logged.reset();
     m_lookFailure.run([this] { follow(); });
+    followVolume(true);
     // Once drawn, when the figures have given the window its least size.
     if (!m_centred && screen() != nullptr) {
         // Made for a large screen; on a small one it takes what there is, with room for a frame.
@@ -235,6 +274,14 @@ void TStatistik::followTick(const RecorderTick& tick)
     m_running = tick.running();
     if (isVisible()) {
         m_lookFailure.run([this] { follow(); });
+        followVolume(false);
+    }
+}
+
+void TStatistik::followVolume(bool redraw)
+{
+    if (m_volume) {
+        m_volumeFailure.run([&] { m_volume->follow(m_clock.now().date(), redraw); });
     }
 }
 

@@ -7,6 +7,7 @@
 #include "core/ReportedOnce.h"
 #include "core/StatistikSettings.h"
 #include "core/TextConversions.h"
+#include "core/VolumeHistory.h"
 #include "ui/WindowMessages.h"
 
 #include <QWidget>
@@ -14,6 +15,8 @@
 class HistoryChart;
 class LogTotals;
 class LiveSettings;
+class StatistikVolume;
+class VolumeTotals;
 class QCheckBox;
 class QDoubleSpinBox;
 class QFormLayout;
@@ -34,6 +37,9 @@ class TStatistik : public QWidget
 public:
     TStatistik(LogTotals& totals, const Clock& clock, MessageDisplay& messages, LiveSettings& config,
                QString dateFormat = systemDateFormat(), QWidget* parent = nullptr);
+
+    // The volume beside the time: its charts a switch away, its figures in the month boxes.
+    void showVolume(VolumeTotals& totals, std::function<std::optional<RunningVolume>()> running);
 
     // Start-up: the settings from the file into force and into the controls.
     void FormCreate();
@@ -67,8 +73,10 @@ private:
     void btnCloseClick();
     void checkKontingentClick();
     void checkPreisClick();
+    void checkVolumenClick();
 
     void follow();
+    void followVolume(bool redraw);
     void draw(const OnlineHistory& history);
 
     LogTotals& m_totals;
@@ -91,8 +99,12 @@ private:
     QSpinBox* editStunden = nullptr;
     QSpinBox* editMinuten = nullptr;
     QSpinBox* editWarnen = nullptr;
+    QCheckBox* checkVolumen = nullptr;
+    QSpinBox* editVolumen = nullptr;
     QCheckBox* checkPreis = nullptr;
     QDoubleSpinBox* editPreis = nullptr;
     QPushButton* btnSave = nullptr;
     QPushButton* btnClose = nullptr;
+    StatistikVolume* m_volume = nullptr;
+    ReportedOnce m_volumeFailure;
 };

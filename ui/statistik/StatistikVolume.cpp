@@ -1,0 +1,99 @@
+#include "ui/statistik/StatistikVolume.h"
+
+#include "core/MonthSummary.h"
+#include "core/TextConversions.h"
+#include "core/VolumeTotals.h"
+#include "ui/statistik/VolumeChart.h"
+
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QRadioButton>
+
+namespace {
+
+QLabel* valueLabel(const QByteArray& name)
+{
+    auto* label = new QLabel;
+    label->setObjectName(QString::fromLatin1(name));
+    label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    return label;
+}
+
+} // namespace
+
+StatistikVolume::StatistikVolume(VolumeTotals& totals, Running running, QString dateFormat,
+                                 QList<QWidget*> timeCharts, QObject* parent)
+    : QObject(parent), m_totals(totals), m_running(std::move(running)), m_dateFormat(std::move(dateFormat)),
+      m_timeCharts(std::move(timeCharts))
+{
+    m_switch = new QWidget;
+    m_switch->setObjectName(QStringLiteral("switchCharts"));
+    auto* row = new QHBoxLayout(m_switch);
+    row->setContentsMargins(0, 0, 0, 0);
+    radioOnlineZeit = new QRadioButton(QStringLiteral("Online-Zeit"));
+    radioOnlineZeit->setObjectName(QStringLiteral("radioOnlineZeit"));
+    radioOnlineZeit->setChecked(true);
+    radioDatenvolumen = new QRadioButton(QStringLiteral("Datenvolumen"));
+    radioDatenvolumen->setObjectName(QStringLiteral("radioDatenvolumen"));
+    row->addWidget(radioOnlineZeit);
+    row->addWidget(radioDatenvolumen);
+    row->addStretch();
+
+    chartVolumenTage = new VolumeChart(QStringLiteral("Datenvolumen pro Tag, letzte 31 Tage"));
+    chartVolumenTage->setObjectName(QStringLiteral("chartVolumenTage"));
+    chartVolumenMonate = new VolumeChart(QStringLiteral("Datenvolumen pro Monat, letzte 24 Monate"));
+    chartVolumenMonate->setObjectName(QStringLiteral("chartVolumenMonate"));
+    showVolume(false);
+    connect(radioDatenvolumen, &QRadioButton::toggled, this, &StatistikVolume::showVolume);
+}
+
+void StatistikVolume::addRows(QFormLayout* form, const char* prefix)
+{
+    const auto name = [prefix](const char* what) { return QByteArray("p") + prefix + what; };
+    Rows rows{valueLabel(name("Empfangen")), valueLabel(name("Gesendet")), valueLabel(name("Volumen"))};
+    form->addRow(QStringLiteral("Empfangen:"), rows.received);
+    form->addRow(QStringLiteral("Gesendet:"), rows.sent);
+    form->addRow(QStringLiteral("Datenvolumen:"), rows.total);
+    m_rows.append(rows);
+}
+
+void StatistikVolume::showVolume(bool shown)
+{
+    for (QWidget* chart : std::as_const(m_timeCharts)) {
+        chart->setVisible(!shown);
+    }
+    chartVolumenTage->setVisible(shown);
+    chartVolumenMonate->setVisible(shown);
+}
+
+void StatistikVolume::follow(const QDate& today, bool redraw)
+{
+    VolumeHistory history = readVolumeHistory(m_totals, today, m_running ? m_running() : std::nullopt);
+    if (!redraw && m_drawn == history) {
+        return;
+    }
+    draw(history);
+    m_drawn = std::move(history);
+}
+
+void StatistikVolume::draw(const VolumeHistory& history)
+{
+    QStringList days;
+    for (const VolumeBar& bar : history.days) {
+        days << dateText(bar.first, m_dateFormat);
+    }
+    QStringList months;
+    for (const VolumeBar& bar : history.months) {
+        months << monthLabel(bar.first);
+    }
+    chartVolumenTage->showBars(history.days, days);
+    chartVolumenMonate->showBars(history.months, months);
+    const Volume figures[] = {history.thisMonth().volume, history.previousMonth().volume};
+    for (qsizetype i = 0; i < m_rows.size() && i < 2; ++i) {
+        const VolumeSummary s = summarizeVolume(figures[i]);
+        m_rows[i].received->setText(s.received);
+        m_rows[i].sent->setText(s.sent);
+        m_rows[i].total->setText(s.total);
+    }
+}

@@ -1,0 +1,63 @@
+#pragma once
+
+#include "core/VolumeHistory.h"
+
+#include <QObject>
+
+#include <functional>
+#include <optional>
+
+class QFormLayout;
+class QLabel;
+class QRadioButton;
+class QWidget;
+class VolumeChart;
+class VolumeTotals;
+
+// The Statistik window's volume: the switch between the time charts and the volume charts, the
+// two volume charts, and "Empfangen", "Gesendet" and their sum in each month's box.
+class StatistikVolume : public QObject
+{
+    Q_OBJECT
+
+public:
+    using Running = std::function<std::optional<RunningVolume>()>;
+
+    // `timeCharts` are hidden while the volume is shown, and the other way round.
+    StatistikVolume(VolumeTotals& totals, Running running, QString dateFormat, QList<QWidget*> timeCharts,
+                    QObject* parent = nullptr);
+
+    // "Online-Zeit" | "Datenvolumen", above the charts.
+    QWidget* switchRow() const { return m_switch; }
+    VolumeChart* dayChart() const { return chartVolumenTage; }
+    VolumeChart* monthChart() const { return chartVolumenMonate; }
+    // Adds the volume rows to a month's box; `prefix` names them ("Akt": pAktEmpfangen, ...).
+    void addRows(QFormLayout* form, const char* prefix);
+
+    // Draws what changed since the last look; `redraw` draws anew in any case.
+    void follow(const QDate& today, bool redraw);
+
+private:
+    struct Rows
+    {
+        QLabel* received = nullptr;
+        QLabel* sent = nullptr;
+        QLabel* total = nullptr;
+    };
+
+    void showVolume(bool shown);
+    void draw(const VolumeHistory& history);
+
+    VolumeTotals& m_totals;
+    Running m_running;
+    const QString m_dateFormat;
+    QList<QWidget*> m_timeCharts;
+    std::optional<VolumeHistory> m_drawn;
+
+    QWidget* m_switch = nullptr;
+    QRadioButton* radioOnlineZeit = nullptr;
+    QRadioButton* radioDatenvolumen = nullptr;
+    VolumeChart* chartVolumenTage = nullptr;
+    VolumeChart* chartVolumenMonate = nullptr;
+    QList<Rows> m_rows; // this month's, then the previous month's
+};

@@ -1,0 +1,124 @@
+#include "ui/statistik/VolumeChart.h"
+
+#include <QBarCategoryAxis>
+#include <QBarSet>
+#include <QChart>
+#include <QHelpEvent>
+#include <QStackedBarSeries>
+#include <QToolTip>
+#include <QValueAxis>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr double Megabyte = 1e6;
+constexpr double Gigabyte = 1e9;
+
+// From 0 to a little above `highest`, in steps of 1, 2 or 5 times a power of ten, at most eight.
+void setRoundSteps(QValueAxis* axis, double highest)
+{
+    const double top = std::max(1.0, highest * 1.05);
+    double step = std::pow(10, std::floor(std::log10(top / 8)));
+    for (const double factor : {1.0, 2.0, 5.0, 10.0}) {
+        if (top / (step * factor) <= 8) {
+            step *= factor;
+            break;
+        }
+    }
+    const int steps = int(std::ceil(top / step));
+    axis->setRange(0, steps * step);
+    axis->setTickCount(steps + 1);
+    axis->setLabelFormat(step >= 1 ? QStringLiteral("%.0f") : QStringLiteral("%.1f"));
+}
+
+} // namespace
+
+VolumeChart::VolumeChart(const QString& title, QWidget* parent)
+    : QChartView(new QChart, parent), m_received(new QBarSet(QStringLiteral("Empfangen"))),
+      m_sent(new QBarSet(QStringLiteral("Gesendet"))), m_categories(new QBarCategoryAxis),
+      m_axis(new QValueAxis)
+{
+    QChart* c = chart();
+    c->setTitle(title);
+    c->setAnimationOptions(QChart::NoAnimation);
+    c->setMargins(QMargins(4, 4, 4, 4));
+    c->legend()->setAlignment(Qt::AlignTop);
+    m_received->setColor(QColor(32, 120, 200));
+    m_sent->setColor(QColor(240, 160, 40));
+
+    auto* series = new QStackedBarSeries;
+    series->setBarWidth(0.8);
+    series->append(m_received);
+    series->append(m_sent);
+    c->addSeries(series);
+    m_categories->setLabelsAngle(-90);
+    c->addAxis(m_categories, Qt::AlignBottom);
+    c->addAxis(m_axis, Qt::AlignLeft);
+    series->attachAxis(m_categories);
+    series->attachAxis(m_axis);
+    setRenderHint(QPainter::Antialiasing);
+    viewport()->setAttribute(Qt::WA_AlwaysShowToolTips);
+    connect(series, &QStackedBarSeries::hovered, this,
+            [this](bool entered, int index, QBarSet*) { barHovered(entered, index); });
+}
+
+void VolumeChart::showBars(const std::vector<VolumeBar>& bars, const QStringList& labels)
+{
+    m_volumes.clear();
+    qint64 highest = 0;
+    for (const VolumeBar& bar : bars) {
+        m_volumes.push_back(bar.volume);
+        highest = std::max(highest, bar.volume.total());
+    }
+    const bool inGigabytes = highest >= Gigabyte;
+    const double unit = inGigabytes ? Gigabyte : Megabyte;
+    QList<qreal> received, sent;
+    for (const Volume& v : m_volumes) {
+        received << double(v.received) / unit;
+        sent << double(v.sent) / unit;
+    }
+    m_received->remove(0, m_received->count());
+    m_received->append(received);
+    m_sent->remove(0, m_sent->count());
+    m_sent->append(sent);
+    if (m_categories->categories() != labels) {
+        m_categories->setCategories(labels);
+    }
+    m_axis->setTitleText(inGigabytes ? QStringLiteral("GB") : QStringLiteral("MB"));
+    setRoundSteps(m_axis, double(highest) / unit);
+}
+
+QString VolumeChart::barText(int index) const
+{
+    if (index < 0 || size_t(index) >= m_volumes.size()) {
+        return {};
+    }
+    const Volume& v = m_volumes[size_t(index)];
+    return QStringLiteral("%1: %2 (empfangen %3, gesendet %4)")
+        .arg(m_categories->at(index), volumeText(v.total()), volumeText(v.received), volumeText(v.sent));
+}
+
+void VolumeChart::barHovered(bool entered, int index)
+{
+    m_hovered = entered ? index : -1;
+    if (!entered) {
+        QToolTip::hideText();
+    }
+}
+
+bool VolumeChart::viewportEvent(QEvent* event)
+{
+    if (event->type() != QEvent::ToolTip) {
+        return QChartView::viewportEvent(event);
+    }
+    const QString text = barText(m_hovered);
+    if (text.isEmpty()) {
+        QToolTip::hideText();
+        event->ignore();
+    } else {
+        QToolTip::showText(static_cast<QHelpEvent*>(event)->globalPos(), text, viewport());
+    }
+    return true;
+}

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "core/VolumeHistory.h"
+
+#include <QChartView>
+#include <QStringList>
+
+#include <vector>
+
+class QBarCategoryAxis;
+class QBarSet;
+class QValueAxis;
+
+// One bar chart of volume, a bar per day or month, what was received and what was sent stacked,
+// in MB or, from a gigabyte on, in GB; a bar's figures show while the pointer rests on it.
+class VolumeChart : public QChartView
+{
+    Q_OBJECT
+
+public:
+    VolumeChart(const QString& title, QWidget* parent = nullptr);
+
+    void showBars(const std::vector<VolumeBar>& bars, const QStringList& labels);
+
+    // What the tooltip of bar `index` says: "30.12.2026: 50,0 MB (empfangen 50,0 MB, gesendet 0,0 MB)".
+    QString barText(int index) const;
+    QBarSet* received() const { return m_received; }
+    QBarSet* sent() const { return m_sent; }
+    QValueAxis* axis() const { return m_axis; }
+
+protected:
+    bool viewportEvent(QEvent* event) override;
+
+private:
+    void barHovered(bool entered, int index);
+
+    QBarSet* m_received;
+    QBarSet* m_sent;
+    QBarCategoryAxis* m_categories;
+    QValueAxis* m_axis;
+    std::vector<Volume> m_volumes;
+    int m_hovered = -1;
+};
