@@ -45,6 +45,9 @@ VolumeChart::VolumeChart(const QString& title, QWidget* parent)
     c->setAnimationOptions(QChart::NoAnimation);
     c->setMargins(QMargins(4, 4, 4, 4));
     c->legend()->setAlignment(Qt::AlignTop);
+    // "2,5 GB": the axis speaks German as the figures do.
+    c->setLocalizeNumbers(true);
+    c->setLocale(QLocale(QLocale::German, QLocale::Germany));
     m_received->setColor(QColor(32, 120, 200));
     m_sent->setColor(QColor(240, 160, 40));
 
