@@ -26,6 +26,10 @@ public:
     // The name the kernel gave the device.
     QString name() const { return m_name; }
 
+    // The device's end of the link: a packet written here the kernel receives, one the kernel
+    // sends out is read here.
+    int fd() const { return m_fd; }
+
     // Removes the device now.
     void close();
 
