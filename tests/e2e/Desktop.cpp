@@ -245,6 +245,16 @@ QRect Desktop::geometry(WindowId window) const
     return place;
 }
 
+bool Desktop::hover(WindowId window, QPoint offset) const
+{
+    const QRect place = geometry(window);
+    bool ok = false;
+    xdotool({QStringLiteral("mousemove"), QString::number(place.x() + offset.x()),
+             QString::number(place.y() + offset.y())},
+            &ok);
+    return place.isValid() && ok;
+}
+
 bool Desktop::click(WindowId window, QPoint offset, int button) const
 {
     const QRect place = geometry(window);

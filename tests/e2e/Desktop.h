@@ -55,6 +55,8 @@ public:
     QRect geometry(WindowId window) const;
     // Presses and releases `button` (1 left, 3 right) at a point relative to the window.
     bool click(WindowId window, QPoint offset, int button = 1) const;
+    // Moves the pointer to a point relative to the window and leaves it resting there.
+    bool hover(WindowId window, QPoint offset) const;
     // Gives the window the keyboard focus and types the key (an X key name: "Return", "l").
     bool key(WindowId window, const QString& keyName) const;
     // Types a key to whatever holds the keyboard (a popup menu grabs it).

@@ -65,6 +65,21 @@ bool DialUpLink::up(qint64 nsPid, const QString& peer, const QString& device)
     return true;
 }
 
+bool DialUpLink::receive(qint64 bytes)
+{
+    const QByteArray command = "rx " + QByteArray::number(bytes);
+    if (!m_process || m_process->write(command + '\n') < 0) {
+        return false;
+    }
+    const bool answered = waitUntil([this] { return m_process->canReadLine(); }, 30000);
+    const QByteArray answer = answered ? m_process->readLine().trimmed() : QByteArray();
+    if (answer != command) {
+        m_error = QStringLiteral("the link did not receive: %1").arg(QString::fromLocal8Bit(answer));
+        return false;
+    }
+    return true;
+}
+
 bool DialUpLink::down()
 {
     if (!m_process) {

@@ -18,6 +18,8 @@ public:
 
     // Brings the device up in the network and mount namespaces of process `nsPid`.
     bool up(qint64 nsPid, const QString& peer, const QString& device = QStringLiteral("ppp0"));
+    // The kernel receives `bytes` through the link, in IP packets; true once they are written.
+    bool receive(qint64 bytes);
     // Takes the link down and waits until the device is gone.
     bool down();
     bool isUp() const { return m_process != nullptr; }

@@ -12,7 +12,9 @@ namespace {
 
 // Prints the shell's pid, which the program keeps through exec, then becomes the program.
 const QString NamespaceScript =
-    QStringLiteral("echo \"$$\" && mount -t tmpfs -o mode=755 tmpfs /run && ip link set lo up && %1\n"
+    // sysfs of the namespace: the program reads its links' byte counters there.
+    QStringLiteral("echo \"$$\" && mount -t tmpfs -o mode=755 tmpfs /run && mount -t sysfs sysfs /sys && "
+                   "ip link set lo up && %1\n"
                    "cd \"$1\" && %2");
 
 } // namespace

@@ -20,6 +20,7 @@ namespace {
 // The first checkpoint comes on the 61st counted tick, the second 61 ticks later.
 constexpr int FirstCheckpointMs = CheckpointTicks * TickMs;
 constexpr int CheckpointSlackMs = 15000;
+constexpr qint64 PeriodVolume = 5'000'000;
 
 // Earlier periods the log already holds; none of them may go missing.
 QByteArray seedLog(int variant)
@@ -139,11 +140,15 @@ void tst_e2e_crash::killedLongPeriodComesBackFromItsCheckpoint()
 
     DialUpLink link;
     QVERIFY2(link.up(zvl->pid(), QStringLiteral("lang")), qPrintable(link.errorText()));
+    // Received after the tick that saw the link, so the period's volume is exactly this.
+    QTest::qWait(3 * TickMs);
+    QVERIFY2(link.receive(PeriodVolume), qPrintable(link.errorText()));
     QVERIFY2(waitUntil([&] { return QFile::exists(zvl->tmpPath()); }, FirstCheckpointMs + CheckpointSlackMs),
              "no checkpoint after 61 seconds online");
     // Killed somewhere between two checkpoints, not at a write.
     QTest::qWait(1000 + QRandomGenerator::global()->bounded(4000));
     const QByteArray checkpoint = readBytes(zvl->tmpPath());
+    const QByteArray volumeCheckpoint = readBytes(zvl->path(QStringLiteral("zvl.vol.tmp")));
     zvl->kill();
     QVERIFY(link.down());
 
@@ -155,6 +160,12 @@ void tst_e2e_crash::killedLongPeriodComesBackFromItsCheckpoint()
     QCOMPARE(readBytes(zvl->logPath()), seed);
 
     restartAndCheckRecovery(scenario, folder, seed + checkpoint);
+    // The volume comes back with the period, paired with its line by Datum and Startzeit.
+    const QList<QByteArray> fields = checkpoint.split(';');
+    QCOMPARE(readBytes(folder + QStringLiteral("/zvl.vol")),
+             fields[1] + ';' + fields[2] + ';' + QByteArray::number(PeriodVolume) + ";0\r\n");
+    QCOMPARE(volumeCheckpoint, readBytes(folder + QStringLiteral("/zvl.vol")));
+    QVERIFY(!QFile::exists(folder + QStringLiteral("/zvl.vol.tmp")));
 }
 
 void tst_e2e_crash::killsDuringCheckpointWritesNeverBreakOrLoseALine()
