@@ -41,6 +41,21 @@ inline QByteArray logLines(qint64 lines, const QDate& today)
     return out;
 }
 
+// The volume file's line of each of those periods, paired by Datum and Startzeit.
+inline QByteArray volumeLines(qint64 lines, const QDate& today)
+{
+    QByteArray out;
+    out.reserve(lines * 40);
+    for (qint64 i = 0; i < lines; ++i) {
+        const QDate d = today.addDays(-(lines - 1 - i) / 3);
+        const qint64 start = 8 * 3600 + (i % 3) * 4 * 3600;
+        out += dateText(d, BenchDateFormat).toLatin1() + ';' + durationTextSeconds(start).toLatin1() + ';' +
+               QByteArray::number((i * 104729) % 900'000'000) + ';' +
+               QByteArray::number((i * 7919) % 90'000'000) + "\r\n";
+    }
+    return out;
+}
+
 class CountingMessages : public MessageDisplay
 {
 public:

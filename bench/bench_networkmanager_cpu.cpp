@@ -1,6 +1,8 @@
 // CPU of the real program while it times a period through NetworkManager, measured from outside
 // (/proc/<pid>/stat) as a fraction of one core: python3-dbusmock's NetworkManager template on a
 // private bus holds a gsm connection up, and the program runs on the offscreen platform.
+// The connection's IP interface is the loopback, which every system has: each tick reads its byte
+// counters as it would a modem's wwan0, so the figure includes counting the period's volume.
 // For comparison the same without NetworkManager on the bus, idle.
 //
 //     bench_networkmanager_cpu [seconds per run, default 60]
@@ -39,6 +41,7 @@ struct Measured
 {
     double core = -1; // fraction of one core
     QByteArray log;
+    QByteArray volume;
 };
 
 Measured measure(const QString& systemBus, int seconds, const std::function<void()>& beforeEnd)
@@ -72,6 +75,10 @@ Measured measure(const QString& systemBus, int seconds, const std::function<void
     if (log.open(QIODevice::ReadOnly)) {
         m.log = log.readAll().trimmed();
     }
+    QFile volume(program + QStringLiteral(".vol"));
+    if (volume.open(QIODevice::ReadOnly)) {
+        m.volume = volume.readAll().trimmed();
+    }
     return m;
 }
 
@@ -89,13 +96,15 @@ int main(int argc, char** argv)
         return 1;
     }
     const QString modem =
-        nm.addDevice(QStringLiteral("modem0"), QStringLiteral("cdc-wdm0"), QStringLiteral("wwan0"));
+        nm.addDevice(QStringLiteral("modem0"), QStringLiteral("cdc-wdm0"), QStringLiteral("lo"));
     const QString active = nm.activate(nm.addConnection(QStringLiteral("Telekom LTE"), QStringLiteral("gsm"),
                                                         QUuid::createUuid().toString(QUuid::WithoutBraces)),
                                        {modem});
     const Measured timing = measure(bus.address(), seconds, [&] { nm.deactivate(active, modem); });
-    std::printf("timing through NetworkManager: %.3f %% of one core over %d s; logged: %s\n",
-                timing.core * 100, seconds, timing.log.constData());
+    std::printf(
+        "timing through NetworkManager, counting the volume: %.3f %% of one core over %d s; logged: %s; "
+        "volume: %s\n",
+        timing.core * 100, seconds, timing.log.constData(), timing.volume.constData());
 
     nm.stop();
     const Measured idle = measure(bus.address(), seconds, [] {});

@@ -1,17 +1,19 @@
-// The Statistik window on a log of 100,000 lines: opening it (the first reading of the log, or
-// on the cache the main window's clocks already filled) and each of its refreshes, drawing and
-// painting included.
+// The Statistik window on a log of 100,000 lines and a volume file of as many: opening it (the
+// first reading of the files, or on the cache the main window's clocks already filled), on the
+// time charts and on the volume charts, and each of its refreshes, drawing and painting included.
 
 #include "bench/BenchLog.h"
 #include "core/Clock.h"
 #include "core/LogTotals.h"
 #include "core/Recorder.h"
+#include "core/VolumeTotals.h"
 #include "settings/LiveSettings.h"
 #include "ui/statistik/uStatistik.h"
 
 #include <QApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QRadioButton>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -87,6 +89,7 @@ int main(int argc, char** argv)
     QTemporaryDir dir;
     const QString log = dir.filePath(QStringLiteral("zvl.log"));
     const QString ini = dir.filePath(QStringLiteral("zvl.ini"));
+    const QString vol = dir.filePath(QStringLiteral("zvl.vol"));
     const QDate today = QDate::currentDate();
     {
         QFile f(log);
@@ -95,11 +98,19 @@ int main(int argc, char** argv)
             qFatal("cannot write the log");
         }
     }
+    {
+        QFile f(vol);
+        const QByteArray bytes = volumeLines(Lines, today);
+        if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size()) {
+            qFatal("cannot write the volume file");
+        }
+    }
     QFile settings(ini);
     settings.open(QIODevice::WriteOnly);
     settings.write("[statistik]\nstat_allowance=60:00\nstat_price_cent=1.9\n");
     settings.close();
     letStampAge(log);
+    letStampAge(vol);
 
     SteppedClock clock;
     CountingMessages messages;
@@ -109,37 +120,49 @@ int main(int argc, char** argv)
     tick.state.Running = true;
     tick.state.StartTime = toDateTime(QDateTime(today, QTime(0, 0)));
     tick.state.Elapsed = fromSeconds(1234);
-    std::vector<double> cold, warm;
+    const auto runningVolume = [&] { return std::optional(RunningVolume{today, {123'456'789, 1'234'567}}); };
+    std::vector<double> cold, warm, coldVolume;
     for (int i = 0; i < Runs; ++i) {
-        LogTotals totals(log, clock, messages, BenchDateFormat);
-        TStatistik window(totals, clock, messages, config, BenchDateFormat);
-        window.FormCreate();
-        window.followTick(tick);
-        cold.push_back(timedMs([&] {
-            window.show();
-            paint(window);
-        }));
-        window.hide();
-        warm.push_back(timedMs([&] {
-            window.show();
-            paint(window);
-        }));
+        for (const bool onVolume : {false, true}) {
+            LogTotals totals(log, clock, messages, BenchDateFormat);
+            VolumeTotals volumes(vol, messages, BenchDateFormat);
+            TStatistik window(totals, clock, messages, config, BenchDateFormat);
+            window.showVolume(volumes, runningVolume);
+            window.FormCreate();
+            window.followTick(tick);
+            window.findChild<QRadioButton*>(QStringLiteral("radioDatenvolumen"))->setChecked(onVolume);
+            (onVolume ? coldVolume : cold).push_back(timedMs([&] {
+                window.show();
+                paint(window);
+            }));
+            if (!onVolume) {
+                window.hide();
+                warm.push_back(timedMs([&] {
+                    window.show();
+                    paint(window);
+                }));
+            }
+        }
     }
 
     LogTotals totals(log, clock, messages, BenchDateFormat);
+    VolumeTotals volumes(vol, messages, BenchDateFormat);
     TStatistik window(totals, clock, messages, config, BenchDateFormat);
+    window.showVolume(volumes, runningVolume);
     window.FormCreate();
     window.followTick(tick);
     window.show();
     paint(window);
     std::vector<double> unchanged, appended, minute;
     const QByteArray oneLine = logLines(1, today);
+    const QByteArray oneVolume = volumeLines(1, today);
     for (int i = 0; i < Runs; ++i) {
         unchanged.push_back(timedMs([&] {
             window.followTick(tick);
             paint(window);
         }));
         append(log, oneLine);
+        append(vol, oneVolume);
         appended.push_back(timedMs([&] {
             window.followTick(tick);
             paint(window);
@@ -156,10 +179,12 @@ int main(int argc, char** argv)
         std::printf("  %-52s %8.2f ms %8.2f ms   %s\n", what, f.median, f.worst,
                     f.worst < 100 ? "ok" : "OVER");
     };
-    std::printf("\nStatistik window on a log of %lld lines (%.1f MB), offscreen; %d runs each\n", Lines,
-                QFileInfo(log).size() / 1e6, Runs);
+    std::printf("\nStatistik window on a log of %lld lines (%.1f MB) and a volume file of as many (%.1f MB), "
+                "offscreen; %d runs each\n",
+                Lines, QFileInfo(log).size() / 1e6, QFileInfo(vol).size() / 1e6, Runs);
     std::printf("  %-52s %11s %11s   target: under 100 ms\n", "", "median", "worst");
     row("opening, first reading of the log", cold);
+    row("opening on the volume charts, first reading of both", coldVolume);
     row("opening, log already read for the clocks", warm);
     row("refresh, log unchanged (the look each second)", unchanged);
     row("refresh, one line appended (redrawn)", appended);

@@ -2,14 +2,16 @@
 
 #include "core/ErrorReport.h"
 #include "core/Errors.h"
-#include "core/PosixFile.h"
 #include "core/TextCodec.h"
+#include "core/UniqueFd.h"
 #include "core/VolumeLine.h"
 
 #include <QFile>
 
 #include <cerrno>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -62,6 +64,9 @@ std::vector<Volume> VolumeTotals::amounts(const std::vector<Span>& spans)
         for (auto it = m_days.lower_bound(first.toJulianDay()); it != end; ++it) {
             sum += it->second;
         }
+        if (m_unended && m_unended->first >= first.toJulianDay() && m_unended->first <= last.toJulianDay()) {
+            sum += m_unended->second;
+        }
         result.push_back(sum);
     }
     return result;
@@ -69,49 +74,97 @@ std::vector<Volume> VolumeTotals::amounts(const std::vector<Span>& spans)
 
 void VolumeTotals::refresh()
 {
+    const QByteArray path = QFile::encodeName(m_path);
+    const UniqueFd fd(::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
     struct stat st;
-    if (::stat(QFile::encodeName(m_path).constData(), &st) != 0) {
+    if (!fd.isOpen() || ::fstat(fd.get(), &st) != 0) {
         if (errno != ENOENT) {
             throw IoError::fromErrno(errno, m_path);
         }
         m_stamp.reset();
         m_days.clear();
+        m_unended.reset();
         return;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        throw IoError::notRegular(m_path);
     }
     const Stamp now{qint64(st.st_dev), qint64(st.st_ino), qint64(st.st_size), nanoseconds(st.st_mtim),
                     nanoseconds(st.st_ctim)};
     if (m_stamp == now) {
         return;
     }
+    const bool grown =
+        m_stamp && now.dev == m_stamp->dev && now.ino == m_stamp->ino && now.size > m_stamp->size;
     m_stamp.reset(); // a failed read is tried again at the next look
-    read();
+    if (!grown || !read(fd.get(), m_committed)) {
+        m_days.clear();
+        m_committed = 0;
+        m_before.clear();
+        read(fd.get(), 0);
+    }
     m_stamp = now;
 }
 
-void VolumeTotals::read()
+bool VolumeTotals::read(int fd, qint64 from)
 {
-    const QByteArray data = PosixFile::readAll(m_path);
-    m_days.clear();
-    QStringList bad;
-    QByteArrayView rest(data);
-    while (!rest.isEmpty()) {
-        const qsizetype end = rest.indexOf('\n');
-        QByteArrayView line = end < 0 ? rest : rest.first(end);
-        rest = end < 0 ? QByteArrayView() : rest.sliced(end + 1);
-        if (line.endsWith('\r')) {
-            line.chop(1);
+    const qint64 back = std::min<qint64>(from, 64);
+    QByteArray data;
+    char buffer[65536];
+    for (qint64 at = from - back;;) {
+        const ssize_t n = ::pread(fd, buffer, sizeof buffer, off_t(at));
+        if (n < 0 && errno == EINTR) {
+            continue;
         }
-        if (!line.trimmed().isEmpty()) {
-            addLine(line, bad);
+        if (n < 0) {
+            throw IoError::fromErrno(errno, m_path);
         }
+        if (n == 0) {
+            break;
+        }
+        data.append(buffer, n);
+        at += n;
     }
+    if (data.left(back) != m_before.right(back)) {
+        return false;
+    }
+    const qsizetype lastEnd = data.lastIndexOf('\n');
+    const qsizetype complete = lastEnd < back ? back : lastEnd + 1;
+    QStringList bad;
+    addLines(QByteArrayView(data).sliced(back, complete - back), bad);
+    // A last line without its line end (an editor's) counts, and is read again with what follows.
+    m_unended.reset();
+    if (complete < data.size()) {
+        m_unended = lineOf(QByteArrayView(data).sliced(complete), bad);
+    }
+    m_committed = from + (complete - back);
+    m_before = data.left(complete).right(64);
     if (!bad.isEmpty()) {
         m_messages.error(badLinesReportText(bad.first(), bad.size() - 1, QStringLiteral("Volumendatei")));
     }
+    return true;
 }
 
-void VolumeTotals::addLine(QByteArrayView line, QStringList& bad)
+void VolumeTotals::addLines(QByteArrayView rest, QStringList& bad)
 {
+    while (!rest.isEmpty()) {
+        const qsizetype end = rest.indexOf('\n');
+        const QByteArrayView line = end < 0 ? rest : rest.first(end);
+        rest = end < 0 ? QByteArrayView() : rest.sliced(end + 1);
+        if (const auto day = lineOf(line, bad)) {
+            m_days[day->first] += day->second;
+        }
+    }
+}
+
+std::optional<std::pair<qint64, Volume>> VolumeTotals::lineOf(QByteArrayView line, QStringList& bad)
+{
+    if (line.endsWith('\r')) {
+        line.chop(1);
+    }
+    if (line.trimmed().isEmpty()) {
+        return std::nullopt;
+    }
     QByteArrayView rest = line;
     const QByteArrayView datum = takeField(rest);
     takeField(rest); // Startzeit
@@ -120,12 +173,22 @@ void VolumeTotals::addLine(QByteArrayView line, QStringList& bad)
     const auto day = dayOf(datum);
     if (!received || !sent || !day) {
         bad << badVolumeLineText(decodeLine(line));
-        return;
+        return std::nullopt;
     }
-    m_days[*day] += Volume{*received, *sent};
+    return std::pair(*day, Volume{*received, *sent});
 }
 
 std::optional<qint64> VolumeTotals::dayOf(QByteArrayView datum)
+{
+    if (datum == m_lastDatum) {
+        return m_lastDay;
+    }
+    m_lastDatum = datum.toByteArray();
+    m_lastDay = newDayOf(datum);
+    return m_lastDay;
+}
+
+std::optional<qint64> VolumeTotals::newDayOf(QByteArrayView datum)
 {
     if (const auto reading = m_numeric.read(std::string_view(datum.data(), size_t(datum.size())))) {
         return reading->julianDay;

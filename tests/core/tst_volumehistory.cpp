@@ -26,6 +26,8 @@ private slots:
     void runningPeriodCountsOnItsStartDay();
     void badLinesAreReportedOncePerReadingAndCountNowhere();
     void changedFileIsReadAgain();
+    void grownFileCountsEachLineOnce_data();
+    void grownFileCountsEachLineOnce();
     void allowanceWarnsAtTheShareAndWhenUsedUp_data();
     void allowanceWarnsAtTheShareAndWhenUsedUp();
     void allowanceMessagesComeOnceAMonthAndAgainAfterARestart();
@@ -98,6 +100,37 @@ void TestVolumeHistory::changedFileIsReadAgain()
     QCOMPARE(monthVolume(totals, Today, std::nullopt), (Volume{101, 12}));
     QFile::remove(path);
     QCOMPARE(monthVolume(totals, Today, std::nullopt), Volume{});
+}
+
+void TestVolumeHistory::grownFileCountsEachLineOnce_data()
+{
+    QTest::addColumn<QByteArray>("before");
+    QTest::addColumn<QByteArray>("after");
+    QTest::addColumn<qint64>("received");
+
+    const QByteArray a = "30.12.2026;10:00:00;1;0\r\n", b = "30.12.2026;11:00:00;20;0\r\n";
+    QTest::newRow("a line appended") << a << a + b << qint64(21);
+    QTest::newRow("a last line without its line end, then ended and another after it")
+        << a + b.chopped(2) << a + b + a << qint64(22);
+    QTest::newRow("rewritten before it grew") << a << "30.12.2026;10:00:00;300;0\r\n" + b << qint64(320);
+    QTest::newRow("shortened") << a + b << b << qint64(20);
+}
+
+void TestVolumeHistory::grownFileCountsEachLineOnce()
+{
+    QFETCH(QByteArray, before);
+    QFETCH(QByteArray, after);
+    QFETCH(qint64, received);
+
+    ProgramDir dir;
+    const QString path = dir.file("zvl.vol");
+    writeFile(path, before);
+    RecordingMessages messages;
+    VolumeTotals totals(path, messages, WrittenDateFormat);
+    monthVolume(totals, Today, std::nullopt);
+    writeFile(path, after);
+    QCOMPARE(monthVolume(totals, Today, std::nullopt).received, received);
+    QCOMPARE(messages.errors, QStringList());
 }
 
 void TestVolumeHistory::allowanceWarnsAtTheShareAndWhenUsedUp_data()

@@ -65,6 +65,9 @@ void StatistikVolume::showVolume(bool shown)
     }
     chartVolumenTage->setVisible(shown);
     chartVolumenMonate->setVisible(shown);
+    if (shown && m_drawn) {
+        drawCharts(*m_drawn);
+    }
 }
 
 void StatistikVolume::follow(const QDate& today, bool redraw)
@@ -77,7 +80,22 @@ void StatistikVolume::follow(const QDate& today, bool redraw)
     m_drawn = std::move(history);
 }
 
+// The charts only while they are shown: the switch draws them when it shows them.
 void StatistikVolume::draw(const VolumeHistory& history)
+{
+    if (radioDatenvolumen->isChecked()) {
+        drawCharts(history);
+    }
+    const Volume figures[] = {history.thisMonth().volume, history.previousMonth().volume};
+    for (qsizetype i = 0; i < m_rows.size() && i < 2; ++i) {
+        const VolumeSummary s = summarizeVolume(figures[i]);
+        m_rows[i].received->setText(s.received);
+        m_rows[i].sent->setText(s.sent);
+        m_rows[i].total->setText(s.total);
+    }
+}
+
+void StatistikVolume::drawCharts(const VolumeHistory& history)
 {
     QStringList days;
     for (const VolumeBar& bar : history.days) {
@@ -89,11 +107,4 @@ void StatistikVolume::draw(const VolumeHistory& history)
     }
     chartVolumenTage->showBars(history.days, days);
     chartVolumenMonate->showBars(history.months, months);
-    const Volume figures[] = {history.thisMonth().volume, history.previousMonth().volume};
-    for (qsizetype i = 0; i < m_rows.size() && i < 2; ++i) {
-        const VolumeSummary s = summarizeVolume(figures[i]);
-        m_rows[i].received->setText(s.received);
-        m_rows[i].sent->setText(s.sent);
-        m_rows[i].total->setText(s.total);
-    }
 }

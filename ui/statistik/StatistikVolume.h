@@ -47,6 +47,7 @@ private:
 
     void showVolume(bool shown);
     void draw(const VolumeHistory& history);
+    void drawCharts(const VolumeHistory& history);
 
     VolumeTotals& m_totals;
     Running m_running;

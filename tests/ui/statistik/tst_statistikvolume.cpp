@@ -131,6 +131,7 @@ void TestStatistikVolume::runningPeriodsVolumeCountsWhileItRuns()
 {
     Rig r;
     r.window->show();
+    QTest::mouseClick(r.find<QRadioButton>("radioDatenvolumen"), Qt::LeftButton);
     QCOMPARE(r.text("pAktEmpfangen"), QStringLiteral("1,6 GB"));
     r.running = RunningVolume{Today, {500'000'000, 2'000'000}};
     r.window->Timer1Timer();
