@@ -66,7 +66,7 @@ Measured measure(const QString& systemBus, int seconds, const std::function<void
     wall.start();
     QThread::sleep(seconds);
     const double used = cpuSeconds(zvl.processId()) - before;
-    Measured m{used / (double(wall.elapsed()) / 1000.0), {}};
+    Measured m{used / (double(wall.elapsed()) / 1000.0), {}, {}};
     beforeEnd();
     QThread::sleep(2);
     zvl.terminate();
