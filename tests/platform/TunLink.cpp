@@ -1,5 +1,7 @@
 #include "tests/platform/TunLink.h"
 
+#include "tests/platform/InetSocket.h"
+
 #include <QByteArray>
 
 #include <cerrno>
@@ -11,25 +13,6 @@
 #include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
-
-namespace {
-
-class Socket
-{
-public:
-    Socket() : fd(::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0)) {}
-    ~Socket()
-    {
-        if (fd >= 0) {
-            ::close(fd);
-        }
-    }
-    Socket(const Socket&) = delete;
-    Socket& operator=(const Socket&) = delete;
-    const int fd;
-};
-
-} // namespace
 
 TunLink::TunLink(const QString& name, LinkType type, State state)
 {
@@ -59,7 +42,7 @@ TunLink::TunLink(const QString& name, LinkType type, State state)
     if (state == State::Down) {
         return;
     }
-    Socket s;
+    InetSocket s;
     if (s.fd < 0) {
         fail("socket");
         return;

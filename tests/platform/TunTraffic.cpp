@@ -1,5 +1,7 @@
 #include "tests/platform/TunTraffic.h"
 
+#include "tests/platform/InetSocket.h"
+
 #include <QByteArray>
 
 #include <arpa/inet.h>
@@ -41,21 +43,6 @@ quint16 checksum(const unsigned char* header, int length)
     return quint16(~sum);
 }
 
-class Socket
-{
-public:
-    Socket() : fd(::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0)) {}
-    ~Socket()
-    {
-        if (fd >= 0) {
-            ::close(fd);
-        }
-    }
-    Socket(const Socket&) = delete;
-    Socket& operator=(const Socket&) = delete;
-    const int fd;
-};
-
 bool setInet(int socketFd, const QString& name, unsigned long request, in_addr value)
 {
     ifreq ifr{};
@@ -73,7 +60,7 @@ namespace TunTraffic {
 
 bool setAddress(const TunLink& link, int subnet, QString* error)
 {
-    Socket s;
+    InetSocket s;
     in_addr mask{};
     mask.s_addr = htonl(0xffffff00u);
     if (s.fd < 0 || !setInet(s.fd, link.name(), SIOCSIFADDR, address(subnet, 1)) ||
@@ -113,7 +100,7 @@ bool receive(const TunLink& link, int bytes, QString* error)
 
 bool send(const TunLink& link, int subnet, int bytes, QString* error)
 {
-    Socket s;
+    InetSocket s;
     const QByteArray name = link.name().toLocal8Bit();
     if (s.fd < 0 ||
         ::setsockopt(s.fd, SOL_SOCKET, SO_BINDTODEVICE, name.constData(), socklen_t(name.size())) != 0) {

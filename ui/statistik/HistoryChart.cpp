@@ -6,9 +6,7 @@
 #include <QBarSeries>
 #include <QBarSet>
 #include <QChart>
-#include <QHelpEvent>
 #include <QLineSeries>
-#include <QToolTip>
 #include <QValueAxis>
 
 #include <algorithm>
@@ -63,8 +61,7 @@ bool upright(const QStringList& labels)
 } // namespace
 
 HistoryChart::HistoryChart(const QString& title, QWidget* parent)
-    // Given at construction: a chart set later would leave the view's own default chart behind.
-    : QChartView(new QChart, parent), m_set(new QBarSet(QStringLiteral("Online-Zeit"))),
+    : BarTipChart(parent), m_set(new QBarSet(QStringLiteral("Online-Zeit"))),
       m_categories(new QBarCategoryAxis), m_hours(new QValueAxis), m_limit(new QLineSeries)
 {
     QChart* chart = this->chart();
@@ -91,8 +88,6 @@ HistoryChart::HistoryChart(const QString& title, QWidget* parent)
         s->attachAxis(m_hours);
     }
     setRenderHint(QPainter::Antialiasing);
-    // The tooltip comes when the pointer rests, as everywhere; the window need not be active.
-    viewport()->setAttribute(Qt::WA_AlwaysShowToolTips);
     connect(m_set, &QBarSet::hovered, this, &HistoryChart::barHovered);
 }
 
@@ -146,27 +141,4 @@ QString HistoryChart::barText(int index) const
         return {};
     }
     return m_names.value(index) + QStringLiteral(": ") + durationTextSeconds(m_seconds[size_t(index)]);
-}
-
-void HistoryChart::barHovered(bool entered, int index)
-{
-    m_hovered = entered ? index : -1;
-    if (!entered) {
-        QToolTip::hideText();
-    }
-}
-
-bool HistoryChart::viewportEvent(QEvent* event)
-{
-    if (event->type() != QEvent::ToolTip) {
-        return QChartView::viewportEvent(event);
-    }
-    const QString text = barText(m_hovered);
-    if (text.isEmpty()) {
-        QToolTip::hideText();
-        event->ignore();
-    } else {
-        QToolTip::showText(static_cast<QHelpEvent*>(event)->globalPos(), text, viewport());
-    }
-    return true;
 }

@@ -2,8 +2,8 @@
 
 #include "core/ChartLabels.h"
 #include "core/OnlineHistory.h"
+#include "ui/statistik/BarTipChart.h"
 
-#include <QChartView>
 #include <QStringList>
 
 #include <optional>
@@ -16,7 +16,7 @@ class QValueAxis;
 
 // One bar chart of online time in hours, a bar per day or month; a bar's time in full hours
 // shows while the pointer rests on it. An optional line marks a limit across the chart.
-class HistoryChart : public QChartView
+class HistoryChart : public BarTipChart
 {
     Q_OBJECT
 
@@ -29,21 +29,15 @@ public:
                   std::optional<qint64> limitSeconds = std::nullopt);
 
     // What the tooltip of bar `index` says.
-    QString barText(int index) const;
+    QString barText(int index) const override;
     QBarSet* bars() const { return m_set; }
     QLineSeries* limitLine() const { return m_limit; }
 
-protected:
-    bool viewportEvent(QEvent* event) override;
-
 private:
-    void barHovered(bool entered, int index);
-
     QBarSet* m_set;
     QBarCategoryAxis* m_categories;
     QValueAxis* m_hours;
     QLineSeries* m_limit;
     std::vector<qint64> m_seconds;
     QStringList m_names;
-    int m_hovered = -1;
 };

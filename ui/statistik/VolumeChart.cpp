@@ -3,9 +3,7 @@
 #include <QBarCategoryAxis>
 #include <QBarSet>
 #include <QChart>
-#include <QHelpEvent>
 #include <QStackedBarSeries>
-#include <QToolTip>
 #include <QValueAxis>
 
 #include <algorithm>
@@ -36,7 +34,7 @@ void setRoundSteps(QValueAxis* axis, double highest)
 } // namespace
 
 VolumeChart::VolumeChart(const QString& title, QWidget* parent)
-    : QChartView(new QChart, parent), m_received(new QBarSet(QStringLiteral("Empfangen"))),
+    : BarTipChart(parent), m_received(new QBarSet(QStringLiteral("Empfangen"))),
       m_sent(new QBarSet(QStringLiteral("Gesendet"))), m_categories(new QBarCategoryAxis),
       m_axis(new QValueAxis)
 {
@@ -62,7 +60,6 @@ VolumeChart::VolumeChart(const QString& title, QWidget* parent)
     series->attachAxis(m_categories);
     series->attachAxis(m_axis);
     setRenderHint(QPainter::Antialiasing);
-    viewport()->setAttribute(Qt::WA_AlwaysShowToolTips);
     connect(series, &QStackedBarSeries::hovered, this,
             [this](bool entered, int index, QBarSet*) { barHovered(entered, index); });
 }
@@ -101,27 +98,4 @@ QString VolumeChart::barText(int index) const
     const Volume& v = m_volumes[size_t(index)];
     return QStringLiteral("%1: %2 (empfangen %3, gesendet %4)")
         .arg(m_categories->at(index), volumeText(v.total()), volumeText(v.received), volumeText(v.sent));
-}
-
-void VolumeChart::barHovered(bool entered, int index)
-{
-    m_hovered = entered ? index : -1;
-    if (!entered) {
-        QToolTip::hideText();
-    }
-}
-
-bool VolumeChart::viewportEvent(QEvent* event)
-{
-    if (event->type() != QEvent::ToolTip) {
-        return QChartView::viewportEvent(event);
-    }
-    const QString text = barText(m_hovered);
-    if (text.isEmpty()) {
-        QToolTip::hideText();
-        event->ignore();
-    } else {
-        QToolTip::showText(static_cast<QHelpEvent*>(event)->globalPos(), text, viewport());
-    }
-    return true;
 }

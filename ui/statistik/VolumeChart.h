@@ -1,8 +1,8 @@
 #pragma once
 
 #include "core/VolumeHistory.h"
+#include "ui/statistik/BarTipChart.h"
 
-#include <QChartView>
 #include <QStringList>
 
 #include <vector>
@@ -13,7 +13,7 @@ class QValueAxis;
 
 // One bar chart of volume, a bar per day or month, what was received and what was sent stacked,
 // in MB or, from a gigabyte on, in GB; a bar's figures show while the pointer rests on it.
-class VolumeChart : public QChartView
+class VolumeChart : public BarTipChart
 {
     Q_OBJECT
 
@@ -23,21 +23,15 @@ public:
     void showBars(const std::vector<VolumeBar>& bars, const QStringList& labels);
 
     // What the tooltip of bar `index` says: "30.12.2026: 50,0 MB (empfangen 50,0 MB, gesendet 0,0 MB)".
-    QString barText(int index) const;
+    QString barText(int index) const override;
     QBarSet* received() const { return m_received; }
     QBarSet* sent() const { return m_sent; }
     QValueAxis* axis() const { return m_axis; }
 
-protected:
-    bool viewportEvent(QEvent* event) override;
-
 private:
-    void barHovered(bool entered, int index);
-
     QBarSet* m_received;
     QBarSet* m_sent;
     QBarCategoryAxis* m_categories;
     QValueAxis* m_axis;
     std::vector<Volume> m_volumes;
-    int m_hovered = -1;
 };

@@ -1,6 +1,7 @@
 #include "core/LogTotals.h"
 #include "core/VolumeTotals.h"
 #include "settings/LiveSettings.h"
+#include "tests/support/NamedChild.h"
 #include "tests/support/RecordingMessages.h"
 #include "tests/support/TestClock.h"
 #include "tests/support/TestFiles.h"
@@ -41,14 +42,7 @@ struct Rig
         window->showVolume(volumes, [this] { return running; });
         window->FormCreate();
     }
-    template <typename T> T* find(const char* name) const
-    {
-        T* child = window->findChild<T*>(QLatin1String(name));
-        if (child == nullptr) {
-            qFatal("no %s", name);
-        }
-        return child;
-    }
+    template <typename T> T* find(const char* name) const { return namedChild<T>(*window, name); }
     QString text(const char* label) const { return find<QLabel>(label)->text(); }
     bool shown(const char* name) const { return find<QWidget>(name)->isVisibleTo(window.get()); }
 
