@@ -38,7 +38,7 @@ void VolumeFiles::recover_checkpoint()
     if (!PosixFile::exists(checkpoint_file())) {
         return;
     }
-    const QByteArray data = PosixFile::readAll(checkpoint_file());
+    const QByteArray data = PosixFile::readAll(checkpoint_file(), PosixFile::Links::Refuse);
     const qsizetype end = data.indexOf('\r') >= 0 ? data.indexOf('\r') : data.indexOf('\n');
     const auto line = VolumeLine::fromLine(decodeLine(end < 0 ? data : data.left(end)));
     if (line) {
