@@ -1,10 +1,10 @@
 #pragma once
 
 #include "core/Clock.h"
-#include "core/PeriodDatabase.h"
 #include "core/DateTime.h"
 #include "core/LinkSource.h"
 #include "core/LogFiles.h"
+#include "core/PeriodDatabase.h"
 #include "core/PeriodObserver.h"
 #include "core/StopwatchView.h"
 

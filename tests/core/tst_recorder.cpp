@@ -57,10 +57,10 @@ void TestRecorder::everyTickIsAnnouncedOnceWithWhatItPolledAndTheTotals()
     Rig r;
     writeFile(r.dir.logPath(), "Mi.;30.12.2026;10:00:00;10:01:00;00:01:00;manuell\r\n");
     r.tick();
-    r.links.next = {true, 1, QStringLiteral("Provider")};
+    r.links.next = {true, 1, QStringLiteral("Provider"), {}};
     r.tick();
     r.tick();
-    r.links.next = {true, 0, {}};
+    r.links.next = {true, 0, {}, {}};
     r.tick();
 
     QCOMPARE(r.ticks.size(), 4);

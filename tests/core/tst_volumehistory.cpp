@@ -1,5 +1,6 @@
 #include "core/AllowanceMonitor.h"
 #include "core/LogTotals.h"
+#include "core/Recorder.h"
 #include "core/VolumeHistory.h"
 #include "core/VolumeThresholds.h"
 #include "core/VolumeTotals.h"
@@ -178,32 +179,33 @@ void TestVolumeHistory::allowanceMessagesComeOnceAMonthAndAgainAfterARestart()
     StatistikSettings settings;
     settings.volumeMegabytes = 10'000;
     std::optional<RunningVolume> running;
+    const RecorderTick idle; // no period counts its time: only the volume is looked at
     QStringList shown;
     const auto monitor = [&] {
         auto m = std::make_unique<AllowanceMonitor>(
-            logTotals, clock, messages, [&] { return settings; }, [] { return std::nullopt; },
+            logTotals, clock, messages, [&] { return settings; },
             [&](const QString& text) { shown << text; });
         m->watchVolume(volumeTotals, [&] { return running; });
         return m;
     };
     auto first = monitor();
-    first->check();
+    first->check(idle);
     QCOMPARE(shown, QStringList{"Datenvolumen zu 80 % verbraucht: 8,0 GB von 10,0 GB"});
     running = RunningVolume{QDate(2026, 12, 31), {3'000'000'000, 0}};
-    first->check();
-    first->check();
+    first->check(idle);
+    first->check(idle);
     QCOMPARE(shown.size(), 2);
     QCOMPARE(shown.last(), QStringLiteral("Datenvolumen aufgebraucht: 11,0 GB von 10,0 GB"));
 
     clock.advanceMs(120'000); // January: December's volume is last month's
     running = RunningVolume{QDate(2027, 1, 1), {8'100'000'000, 0}};
-    first->check();
+    first->check(idle);
     QCOMPARE(shown.last(), QStringLiteral("Datenvolumen zu 80 % verbraucht: 8,1 GB von 10,0 GB"));
 
     first.reset(); // a restart: the month past the share says so once more
     auto second = monitor();
-    second->check();
-    second->check();
+    second->check(idle);
+    second->check(idle);
     QCOMPARE(shown.size(), 4);
     QCOMPARE(shown.last(), QStringLiteral("Datenvolumen zu 80 % verbraucht: 8,1 GB von 10,0 GB"));
     QCOMPARE(messages.errors, QStringList());

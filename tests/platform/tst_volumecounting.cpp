@@ -4,11 +4,8 @@
 // by each look, as in the program.
 #include "core/VolumeFiles.h"
 #include "core/VolumeRecorder.h"
-#include "platform/CombinedLinks.h"
-#include "platform/DialUpLinks.h"
 #include "platform/InterfaceCounters.h"
-#include "platform/NetworkManagerLinks.h"
-#include "platform/PppInterfaces.h"
+#include "platform/LinkWatcher.h"
 #include "tests/platform/NetworkManagerMock.h"
 #include "tests/platform/TunTraffic.h"
 #include "tests/support/StopwatchRig.h"
@@ -178,8 +175,9 @@ void TestVolumeCounting::periodsVolumeIsWhatItsLinksMoved()
     if (!m_unavailable.isEmpty()) {
         QSKIP(qPrintable(m_unavailable));
     }
-    DialUpLinks kernel;
-    Rig r(m_sys.path(), kernel);
+    // The system bus the tests are given has no one on it: the kernel's links alone.
+    LinkWatcher watcher(QDBusConnection::systemBus());
+    Rig r(m_sys.path(), watcher);
     for (const QString& step : steps) {
         r.run(step);
         if (QTest::currentTestFailed()) {
@@ -203,10 +201,7 @@ void TestVolumeCounting::networkManagerConnectionOnARawIpInterface()
     QVERIFY2(nm.start(), qPrintable(nm.errorText()));
     const QString busName = u"zvl-volume"_s;
     {
-        NetworkManagerLinks networkManager(bus.connect(busName));
-        CombinedLinks links(
-            networkManager, [] { return activePppInterfaces(kernelInterfaces()); },
-            [](const QString& ifname) { return ifname; });
+        LinkWatcher links(bus.connect(busName));
         Rig r(m_sys.path(), links);
         r.up(u"wwan0"_s, TunLink::LinkType::None);
         const QString device = nm.addDevice(u"dev1"_s, u"cdc-wdm0"_s, u"wwan0"_s);

@@ -7,5 +7,5 @@ class FakeLinks : public LinkSource
 {
 public:
     LinkPoll poll() override { return next; }
-    LinkPoll next{true, 0, {}};
+    LinkPoll next{true, 0, {}, {}};
 };

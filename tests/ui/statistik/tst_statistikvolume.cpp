@@ -1,4 +1,5 @@
 #include "core/LogTotals.h"
+#include "core/Recorder.h"
 #include "core/VolumeTotals.h"
 #include "settings/LiveSettings.h"
 #include "tests/support/NamedChild.h"
@@ -37,8 +38,7 @@ struct Rig
     Rig()
     {
         writeFile(dir.programPath + ".vol", Volumes);
-        window = std::make_unique<TStatistik>(
-            totals, clock, messages, config, [] { return std::nullopt; }, Format);
+        window = std::make_unique<TStatistik>(totals, clock, messages, config, Format);
         window->showVolume(volumes, [this] { return running; });
         window->FormCreate();
     }
@@ -128,13 +128,13 @@ void TestStatistikVolume::runningPeriodsVolumeCountsWhileItRuns()
     QTest::mouseClick(r.find<QRadioButton>("radioDatenvolumen"), Qt::LeftButton);
     QCOMPARE(r.text("pAktEmpfangen"), QStringLiteral("1,6 GB"));
     r.running = RunningVolume{Today, {500'000'000, 2'000'000}};
-    r.window->Timer1Timer();
+    r.window->followTick(RecorderTick{});
     QCOMPARE(r.text("pAktEmpfangen"), QStringLiteral("2,1 GB"));
     QCOMPARE(r.text("pAktGesendet"), QStringLiteral("503,0 MB"));
     QCOMPARE(r.find<VolumeChart>("chartVolumenTage")->received()->at(30), 0.55);
     // A line appended to the file shows at the next look, too.
     writeFile(r.dir.programPath + ".vol", Volumes + "30.12.2026;21:00:00;0;1000000\r\n");
-    r.window->Timer1Timer();
+    r.window->followTick(RecorderTick{});
     QCOMPARE(r.text("pAktGesendet"), QStringLiteral("504,0 MB"));
 }
 
