@@ -1,5 +1,5 @@
 // The Statistik window on a log of 100,000 lines and a volume file of as many: opening it (the
-// first reading of the files, or on the cache the main window's clocks already filled), on the
+// first reading of the files, or on the caches the clocks and the allowance already filled), on the
 // time charts and on the volume charts, and each of its refreshes, drawing and painting included.
 
 #include "bench/BenchLog.h"
@@ -75,6 +75,24 @@ void append(const QString& path, const QByteArray& bytes)
     }
 }
 
+// The window on its files as the program makes it, before it is shown.
+struct Opened
+{
+    Opened(const QString& log, const QString& vol, const Clock& clock, MessageDisplay& messages,
+           LiveSettings& config, const RecorderTick& tick,
+           const std::function<std::optional<RunningVolume>()>& runningVolume)
+        : totals(log, clock, messages, BenchDateFormat), volumes(vol, messages, BenchDateFormat),
+          window(totals, clock, messages, config, BenchDateFormat)
+    {
+        window.showVolume(volumes, runningVolume);
+        window.FormCreate();
+        window.followTick(tick);
+    }
+    LogTotals totals;
+    VolumeTotals volumes;
+    TStatistik window;
+};
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -121,36 +139,26 @@ int main(int argc, char** argv)
     tick.state.StartTime = toDateTime(QDateTime(today, QTime(0, 0)));
     tick.state.Elapsed = fromSeconds(1234);
     const auto runningVolume = [&] { return std::optional(RunningVolume{today, {123'456'789, 1'234'567}}); };
-    std::vector<double> cold, warm, coldVolume;
+    std::vector<double> cold, warm, coldVolume, warmVolume;
     for (int i = 0; i < Runs; ++i) {
         for (const bool onVolume : {false, true}) {
-            LogTotals totals(log, clock, messages, BenchDateFormat);
-            VolumeTotals volumes(vol, messages, BenchDateFormat);
-            TStatistik window(totals, clock, messages, config, BenchDateFormat);
-            window.showVolume(volumes, runningVolume);
-            window.FormCreate();
-            window.followTick(tick);
+            Opened opened(log, vol, clock, messages, config, tick, runningVolume);
+            TStatistik& window = opened.window;
             window.findChild<QRadioButton*>(QStringLiteral("radioDatenvolumen"))->setChecked(onVolume);
             (onVolume ? coldVolume : cold).push_back(timedMs([&] {
                 window.show();
                 paint(window);
             }));
-            if (!onVolume) {
-                window.hide();
-                warm.push_back(timedMs([&] {
-                    window.show();
-                    paint(window);
-                }));
-            }
+            window.hide();
+            (onVolume ? warmVolume : warm).push_back(timedMs([&] {
+                window.show();
+                paint(window);
+            }));
         }
     }
 
-    LogTotals totals(log, clock, messages, BenchDateFormat);
-    VolumeTotals volumes(vol, messages, BenchDateFormat);
-    TStatistik window(totals, clock, messages, config, BenchDateFormat);
-    window.showVolume(volumes, runningVolume);
-    window.FormCreate();
-    window.followTick(tick);
+    Opened opened(log, vol, clock, messages, config, tick, runningVolume);
+    TStatistik& window = opened.window;
     window.show();
     paint(window);
     std::vector<double> unchanged, appended, minute;
@@ -186,6 +194,7 @@ int main(int argc, char** argv)
     row("opening, first reading of the log", cold);
     row("opening on the volume charts, first reading of both", coldVolume);
     row("opening, log already read for the clocks", warm);
+    row("opening on the volume charts, both already read", warmVolume);
     row("refresh, log unchanged (the look each second)", unchanged);
     row("refresh, one line appended (redrawn)", appended);
     row("refresh, a minute on (running period redrawn)", minute);
