@@ -160,6 +160,7 @@ void TestVolumeHistory::allowanceWarnsAtTheShareAndWhenUsedUp()
     QStringList texts;
     for (const qint64 mb : usedMb) {
         texts << thresholds.check(Today, mb * MB, 10'000 * MB, 80);
+        thresholds.shown();
     }
     texts.removeAll(QString());
     shown.removeAll(QString());
@@ -184,7 +185,10 @@ void TestVolumeHistory::allowanceMessagesComeOnceAMonthAndAgainAfterARestart()
     const auto monitor = [&] {
         auto m = std::make_unique<AllowanceMonitor>(
             logTotals, clock, messages, [&] { return settings; },
-            [&](const QString& text) { shown << text; });
+            [&](const QString& text) {
+                shown << text;
+                return true;
+            });
         m->watchVolume(volumeTotals, [&] { return running; });
         return m;
     };

@@ -1,9 +1,13 @@
 #pragma once
 
+#include "core/ChartLabels.h"
+
 #include <QChartView>
 
+class QBarCategoryAxis;
+
 // A bar chart whose bar under the resting pointer tells its figures in a tooltip, as everywhere,
-// also while the window is not active.
+// also while the window is not active, under the bar's full name.
 class BarTipChart : public QChartView
 {
     Q_OBJECT
@@ -18,7 +22,11 @@ protected:
     bool viewportEvent(QEvent* event) override;
     // For the series' or set's hovered signal.
     void barHovered(bool entered, int index);
+    // The labels under the bars and their title on `axis`; the names for the tooltips.
+    void showLabels(QBarCategoryAxis* axis, const ChartLabels& labels);
+    QString nameOf(int index) const { return m_names.value(index); }
 
 private:
     int m_hovered = -1;
+    QStringList m_names;
 };

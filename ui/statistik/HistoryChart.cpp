@@ -37,27 +37,6 @@ void setWholeHours(QValueAxis* axis, double highest)
     axis->setTickCount(steps + 1);
 }
 
-// Qt Charts keeps one category of each text: the same day of two months stays apart by
-// zero-width spaces, which show nothing.
-QStringList distinct(const QStringList& labels)
-{
-    QStringList out;
-    for (const QString& label : labels) {
-        QString text = label;
-        while (out.contains(text)) {
-            text += QChar(0x200B);
-        }
-        out << text;
-    }
-    return out;
-}
-
-// Day numbers read upright; longer labels turn, to fit under narrow bars.
-bool upright(const QStringList& labels)
-{
-    return std::all_of(labels.begin(), labels.end(), [](const QString& l) { return l.size() <= 3; });
-}
-
 } // namespace
 
 HistoryChart::HistoryChart(const QString& title, QWidget* parent)
@@ -100,7 +79,6 @@ void HistoryChart::showBars(const std::vector<HistoryBar>& bars, const QStringLi
 void HistoryChart::showBars(const std::vector<HistoryBar>& bars, const ChartLabels& labels,
                             std::optional<qint64> limitSeconds)
 {
-    m_names = labels.names;
     m_seconds.clear();
     QList<qreal> values;
     qint64 highest = limitSeconds.value_or(0);
@@ -117,13 +95,7 @@ void HistoryChart::showBars(const std::vector<HistoryBar>& bars, const ChartLabe
             m_set->replace(i, values[i]);
         }
     }
-    const QStringList categories = distinct(labels.labels);
-    if (m_categories->categories() != categories) {
-        m_categories->setCategories(categories);
-        m_categories->setLabelsAngle(upright(labels.labels) ? 0 : -90);
-    }
-    m_categories->setTitleText(labels.title);
-    m_categories->setTitleVisible(!labels.title.isEmpty());
+    showLabels(m_categories, labels);
     setWholeHours(m_hours, hours(highest));
     m_limit->clear();
     if (limitSeconds) {
@@ -140,5 +112,5 @@ QString HistoryChart::barText(int index) const
     if (index < 0 || size_t(index) >= m_seconds.size()) {
         return {};
     }
-    return m_names.value(index) + QStringLiteral(": ") + durationTextSeconds(m_seconds[size_t(index)]);
+    return nameOf(index) + QStringLiteral(": ") + durationTextSeconds(m_seconds[size_t(index)]);
 }

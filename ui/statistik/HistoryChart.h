@@ -1,6 +1,5 @@
 #pragma once
 
-#include "core/ChartLabels.h"
 #include "core/OnlineHistory.h"
 #include "ui/statistik/BarTipChart.h"
 
@@ -39,5 +38,4 @@ private:
     QValueAxis* m_hours;
     QLineSeries* m_limit;
     std::vector<qint64> m_seconds;
-    QStringList m_names;
 };

@@ -1,5 +1,6 @@
 #include "ui/statistik/StatistikVolume.h"
 
+#include "core/ChartLabels.h"
 #include "core/MonthSummary.h"
 #include "core/TextConversions.h"
 #include "core/VolumeTotals.h"
@@ -97,14 +98,15 @@ void StatistikVolume::draw(const VolumeHistory& history)
 
 void StatistikVolume::drawCharts(const VolumeHistory& history)
 {
-    QStringList days;
+    // Labelled as the time charts are.
+    std::vector<HistoryBar> days;
     for (const VolumeBar& bar : history.days) {
-        days << dateText(bar.first, m_dateFormat);
+        days.push_back({bar.first, bar.last, {}});
     }
     QStringList months;
     for (const VolumeBar& bar : history.months) {
         months << monthLabel(bar.first);
     }
-    chartVolumenTage->showBars(history.days, days);
-    chartVolumenMonate->showBars(history.months, months);
+    chartVolumenTage->showBars(history.days, dayLabels(days, m_dateFormat));
+    chartVolumenMonate->showBars(history.months, ChartLabels{months, months, QString()});
 }

@@ -54,7 +54,6 @@ VolumeChart::VolumeChart(const QString& title, QWidget* parent)
     series->append(m_received);
     series->append(m_sent);
     c->addSeries(series);
-    m_categories->setLabelsAngle(-90);
     c->addAxis(m_categories, Qt::AlignBottom);
     c->addAxis(m_axis, Qt::AlignLeft);
     series->attachAxis(m_categories);
@@ -64,7 +63,7 @@ VolumeChart::VolumeChart(const QString& title, QWidget* parent)
             [this](bool entered, int index, QBarSet*) { barHovered(entered, index); });
 }
 
-void VolumeChart::showBars(const std::vector<VolumeBar>& bars, const QStringList& labels)
+void VolumeChart::showBars(const std::vector<VolumeBar>& bars, const ChartLabels& labels)
 {
     m_volumes.clear();
     qint64 highest = 0;
@@ -83,9 +82,7 @@ void VolumeChart::showBars(const std::vector<VolumeBar>& bars, const QStringList
     m_received->append(received);
     m_sent->remove(0, m_sent->count());
     m_sent->append(sent);
-    if (m_categories->categories() != labels) {
-        m_categories->setCategories(labels);
-    }
+    showLabels(m_categories, labels);
     m_axis->setTitleText(inGigabytes ? QStringLiteral("GB") : QStringLiteral("MB"));
     setRoundSteps(m_axis, double(highest) / unit);
 }
@@ -97,5 +94,5 @@ QString VolumeChart::barText(int index) const
     }
     const Volume& v = m_volumes[size_t(index)];
     return QStringLiteral("%1: %2 (empfangen %3, gesendet %4)")
-        .arg(m_categories->at(index), volumeText(v.total()), volumeText(v.received), volumeText(v.sent));
+        .arg(nameOf(index), volumeText(v.total()), volumeText(v.received), volumeText(v.sent));
 }

@@ -20,7 +20,7 @@ class VolumeChart : public BarTipChart
 public:
     VolumeChart(const QString& title, QWidget* parent = nullptr);
 
-    void showBars(const std::vector<VolumeBar>& bars, const QStringList& labels);
+    void showBars(const std::vector<VolumeBar>& bars, const ChartLabels& labels);
 
     // What the tooltip of bar `index` says: "30.12.2026: 50,0 MB (empfangen 50,0 MB, gesendet 0,0 MB)".
     QString barText(int index) const override;
