@@ -16,6 +16,10 @@ run_packages=(qt6-gtk-platformtheme libqt6svg6 libqt6charts6 qt6-wayland)
 test_packages=(mariadb-server xvfb trayer xdotool x11-utils imagemagick iproute2 fonts-dejavu-core
     dbus-daemon python3-dbusmock strace)
 test_packages+=(weston)
+# Real Wayland panels: waybar on a headless sway with mako, a virtual pointer built against
+# libwayland, and GNOME Shell with the AppIndicator extension and its own notification service.
+test_packages+=(sway waybar mako-notifier grim libwayland-dev dbus-bin)
+test_packages+=(gnome-shell gnome-shell-extension-appindicator gjs dconf-cli)
 # Checking the installed tree, and the package the end-to-end suite unpacks and lintian checks.
 test_packages+=(desktop-file-utils appstream man-db debhelper dpkg-dev lintian)
 package_packages=(debhelper dpkg-dev lintian)
