@@ -84,13 +84,24 @@ QString BusRecorder::menuCallsSummary()
 
 QList<QByteArray> BusRecorder::notifyCalls(int waitMs)
 {
-    QList<QByteArray> calls;
     if (waitMs > 0) {
-        waitUntil([&] { return !notifyCalls().isEmpty(); }, waitMs);
+        waitUntil([&] { return !notifies(true).isEmpty(); }, waitMs);
     }
+    return notifies(true);
+}
+
+QList<QByteArray> BusRecorder::forwardedNotifyCalls()
+{
+    return notifies(false);
+}
+
+QList<QByteArray> BusRecorder::notifies(bool toServiceName)
+{
+    QList<QByteArray> calls;
     for (const QByteArray& message : messages()) {
         if (message.startsWith("method call") &&
-            message.contains("interface=org.freedesktop.Notifications; member=Notify")) {
+            message.contains("interface=org.freedesktop.Notifications; member=Notify") &&
+            message.contains("destination=org.freedesktop.Notifications ") == toServiceName) {
             calls << message;
         }
     }

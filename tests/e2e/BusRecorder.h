@@ -24,12 +24,15 @@ public:
     // The org.freedesktop.Notifications.Notify calls so far, each as dbus-monitor prints it;
     // waits up to `waitMs` for the first.
     QList<QByteArray> notifyCalls(int waitMs = 0);
+    // Notify calls a service passed on to the one that shows them (GNOME's to the shell).
+    QList<QByteArray> forwardedNotifyCalls();
     // Everything recorded, for a person to read.
     QByteArray text();
 
 private:
     // dbus-monitor's messages, each from its header line on.
     QList<QByteArray> messages();
+    QList<QByteArray> notifies(bool toServiceName);
 
     QProcess m_monitor;
     QByteArray m_text;

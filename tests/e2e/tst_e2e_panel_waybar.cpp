@@ -177,7 +177,8 @@ void tst_e2e_panel_waybar::iconClicksMenuAndMessage()
     QTest::qWait(1000);
     const QImage opened = sway.screenshot();
     opened.save(shotPath(QStringLiteral("panel-waybar-menu.png")));
-    const QRect menu = ScreenRegions::changed(before, opened, icon.adjusted(-8, -8, 8, 8));
+    const QRect menu =
+        ScreenRegions::openedNear(before, opened, QPoint(icon.center().x(), icon.bottom() + 16));
     const QList<QRect> rows = ScreenRegions::entryRows(opened, menu);
     QVERIFY2(rows.size() == MenuRows,
              qPrintable(QStringLiteral("the menu at %1,%2 %3×%4 shows %5 entries, see %6")

@@ -1,0 +1,226 @@
+// The program on GNOME Shell with the AppIndicator extension, headless on Wayland, with GNOME's
+// own notification service. What a single and a double left click do is found and printed; every
+// dbusmenu call the extension makes is recorded and printed.
+#include "tests/e2e/BusRecorder.h"
+#include "tests/e2e/Command.h"
+#include "tests/e2e/DialUpLink.h"
+#include "tests/e2e/GnomeDesktop.h"
+#include "tests/e2e/LogCheck.h"
+#include "tests/e2e/ProgramWindows.h"
+#include "tests/e2e/Scenario.h"
+#include "tests/e2e/ScreenRegions.h"
+#include "tests/support/PrivateBus.h"
+
+#include <QScopeGuard>
+#include <QtTest>
+
+#include <linux/input-event-codes.h>
+
+using namespace ProgramWindows;
+
+namespace {
+
+const QString StatistikTitle = QStringLiteral("Statistik");
+constexpr int WindowWaitMs = 10000;
+constexpr int IconWaitMs = 20000;
+// Clutter's double-click time is 400 ms at most: clicks further apart are single clicks.
+constexpr int PastDoubleClickMs = 700;
+enum MenuRow { InfoRow, LogViewRow, StatistikRow, MySqlRow, BeendenRow, MenuRows };
+// The clock in the middle of the top bar changes by itself.
+const QRect TopBarSides[] = {
+    QRect(0, 0, GnomeDesktop::Width / 3, GnomeDesktop::TopBarHeight),
+    QRect(2 * GnomeDesktop::Width / 3, 0, GnomeDesktop::Width / 3, GnomeDesktop::TopBarHeight)};
+
+QString shotPath(const QString& name)
+{
+    const QString dir = qEnvironmentVariable("E2E_SHOTS", QDir::tempPath());
+    QDir().mkpath(dir);
+    return dir + QLatin1Char('/') + name;
+}
+
+QString allowanceFolder(const Scenario& scenario)
+{
+    const QString folder = scenario.programFolder();
+    const bool written = writeBytes(folder + QStringLiteral("/zvl.log"),
+                                    logLine(QDateTime(QDate::currentDate(), QTime(0, 0, 1)), 47 * 60 + 58,
+                                            QStringLiteral("manuell"))) &&
+                         writeBytes(folder + QStringLiteral("/zvl.ini"),
+                                    "[statistik]\nstat_allowance=1:00\nstat_warn_percent=80\n");
+    return written ? folder : QString();
+}
+
+// What came on the top bar, away from the clock, since `before`.
+QRect newOnTopBar(const QImage& before, const QImage& now)
+{
+    QRect found;
+    for (const QRect& side : TopBarSides) {
+        const QImage a = before.copy(side);
+        const QImage b = now.copy(side);
+        const QRect changed = ScreenRegions::changed(a, b);
+        if (!changed.isEmpty()) {
+            found |= changed.translated(side.topLeft());
+        }
+    }
+    return found;
+}
+
+bool waitForShown(const GnomeDesktop& gnome, const QString& title, int count)
+{
+    return waitUntil([&] { return gnome.countShownTitled(title) == count; }, WindowWaitMs, 200);
+}
+
+// What a click at `at` opened on the screen, the pointer's own place left out.
+QRect openedBy(GnomeDesktop& gnome, QPoint at, int button, int count, const QString& shot)
+{
+    gnome.move(at);
+    QTest::qWait(300);
+    const QImage before = gnome.screenshot();
+    gnome.click(at, button, count);
+    QTest::qWait(400);
+    const QImage after = gnome.screenshot();
+    after.save(shotPath(shot));
+    return ScreenRegions::openedNear(before, after, QPoint(at.x(), GnomeDesktop::TopBarHeight + 10));
+}
+
+// Closes an open menu by a click beside it, where nothing of the program is.
+void closeMenu(GnomeDesktop& gnome)
+{
+    gnome.click(QPoint(GnomeDesktop::Width / 2, GnomeDesktop::Height - 40), BTN_LEFT);
+    QTest::qWait(500);
+}
+
+} // namespace
+
+class tst_e2e_panel_gnome : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void iconClicksMenuAndMessage();
+};
+
+void tst_e2e_panel_gnome::iconClicksMenuAndMessage()
+{
+    const QString namespaces = Program::namespaceUnavailable();
+    if (!namespaces.isEmpty()) {
+        QSKIP(qPrintable(namespaces));
+    }
+    PrivateBus bus(true);
+    if (!bus.unavailableReason().isEmpty()) {
+        QSKIP(qPrintable(bus.unavailableReason()));
+    }
+    BusRecorder recorder;
+    QCOMPARE(recorder.start(bus.address()), QString());
+    GnomeDesktop gnome(bus);
+    if (const QString reason = gnome.start(); !reason.isEmpty()) {
+        QSKIP(qPrintable(reason));
+    }
+    const auto report = qScopeGuard([&] {
+        qInfo("the AppIndicator extension's dbusmenu calls: %s", qPrintable(recorder.menuCallsSummary()));
+        writeBytes(shotPath(QStringLiteral("panel-gnome-dbus.txt")), recorder.text());
+    });
+    Scenario scenario(gnome.desktop());
+    E2E_REQUIRE(scenario);
+    const QString folder = allowanceFolder(scenario);
+    QVERIFY(!folder.isEmpty());
+    const QByteArray seed = readBytes(folder + QStringLiteral("/zvl.log"));
+    // The shell adds its own indicators (the remote-desktop one) a moment after it starts.
+    QImage empty = gnome.screenshot();
+    QVERIFY2(!empty.isNull(), "the shell takes no screenshot");
+    QVERIFY2(waitUntil(
+                 [&] {
+                     QTest::qWait(1000);
+                     const QImage now = gnome.screenshot();
+                     const bool steady = newOnTopBar(empty, now).isEmpty();
+                     empty = now;
+                     return steady;
+                 },
+                 IconWaitMs),
+             "the top bar does not settle");
+    auto zvl = scenario.program(folder);
+    zvl->setSessionBus(bus.address());
+    QVERIFY2(zvl->start(), zvl->output().constData());
+
+    QRect icon;
+    QVERIFY2(waitUntil([&] { return !(icon = newOnTopBar(empty, gnome.screenshot())).isEmpty(); }, IconWaitMs,
+                       300),
+             "no icon on the top bar");
+    gnome.screenshot().save(shotPath(QStringLiteral("panel-gnome-icon.png")));
+    QCOMPARE(gnome.countShownTitled(MainTitle), 0);
+
+    // What a single left click does here.
+    const QRect single =
+        openedBy(gnome, icon.center(), BTN_LEFT, 1, QStringLiteral("panel-gnome-left-click.png"));
+    const bool windowAfterSingle = waitForShown(gnome, MainTitle, 1);
+    qInfo("icon at %d,%d %dx%d", icon.x(), icon.y(), icon.width(), icon.height());
+    qInfo("a single left click on the icon: %s", windowAfterSingle   ? "shows the main window"
+                                                 : !single.isEmpty() ? "opens the menu"
+                                                                     : "does nothing visible");
+    if (windowAfterSingle) {
+        QTest::qWait(PastDoubleClickMs);
+        gnome.click(icon.center(), BTN_LEFT);
+        QVERIFY2(waitForShown(gnome, MainTitle, 0), "a second left click does not hide the main window");
+    } else if (!single.isEmpty()) {
+        closeMenu(gnome);
+    }
+
+    // A double click toggles the main window.
+    QTest::qWait(PastDoubleClickMs);
+    QVERIFY(gnome.click(icon.center(), BTN_LEFT, 2));
+    QVERIFY2(waitForShown(gnome, MainTitle, 1), "a double click does not show the main window");
+    gnome.screenshot().save(shotPath(QStringLiteral("panel-gnome-main-window.png")));
+    QTest::qWait(PastDoubleClickMs);
+    QVERIFY(gnome.click(icon.center(), BTN_LEFT, 2));
+    QVERIFY2(waitForShown(gnome, MainTitle, 0), "a second double click does not hide the main window");
+
+    DialUpLink link;
+    QVERIFY2(link.up(zvl->pid(), QStringLiteral("süd-net")), qPrintable(link.errorText()));
+    const QList<QByteArray> notified = recorder.notifyCalls(10 * TickMs);
+    QVERIFY2(notified.size() == 1,
+             qPrintable(QStringLiteral("%1 allowance messages sent to GNOME's notification service")
+                            .arg(notified.size())));
+    // The service hands it to the shell, which shows it.
+    QVERIFY2(waitUntil([&] { return !recorder.forwardedNotifyCalls().isEmpty(); }, 5000),
+             "GNOME's notification service does not pass the message on to the shell");
+    QTest::qWait(500);
+    gnome.screenshot().save(shotPath(QStringLiteral("panel-gnome-message.png")));
+    QVERIFY2(notified.first().contains("Online-Kontingent zu 80 % verbraucht"), notified.first().constData());
+    QVERIFY2(notified.first().contains("string \"image-data\""), "the message carries no icon");
+    QVERIFY2(notified.first().contains("string \"org.example.zorvel\""),
+             "the message names no desktop entry");
+
+    QTest::qWait(PastDoubleClickMs);
+    const QRect menu = openedBy(gnome, icon.center(), BTN_RIGHT, 1, QStringLiteral("panel-gnome-menu.png"));
+    const QImage opened(shotPath(QStringLiteral("panel-gnome-menu.png")));
+    const QList<QRect> rows = ScreenRegions::entryRows(opened, menu);
+    QVERIFY2(rows.size() == MenuRows, qPrintable(QStringLiteral("the menu at %1,%2 %3×%4 shows %5 entries")
+                                                     .arg(menu.x())
+                                                     .arg(menu.y())
+                                                     .arg(menu.width())
+                                                     .arg(menu.height())
+                                                     .arg(rows.size())));
+    const auto choose = [&](MenuRow row) {
+        QTest::qWait(PastDoubleClickMs);
+        return gnome.click(icon.center(), BTN_RIGHT) && (QTest::qWait(700), true) &&
+               gnome.click(QPoint(menu.center().x(), rows[row].center().y()), BTN_LEFT);
+    };
+    QVERIFY(gnome.click(QPoint(menu.center().x(), rows[LogViewRow].center().y()), BTN_LEFT));
+    QVERIFY2(waitForShown(gnome, LogViewTitle, 1), "\"&Logdatei-Betrachter\" does not open the log viewer");
+    QVERIFY(choose(StatistikRow));
+    QVERIFY2(waitForShown(gnome, StatistikTitle, 1), "\"&Statistik...\" does not open the Statistik window");
+    gnome.screenshot().save(shotPath(QStringLiteral("panel-gnome-windows.png")));
+
+    const qint64 upMs = link.msSinceUp();
+    QVERIFY(choose(BeendenRow));
+    QVERIFY2(zvl->waitForExit(15000), "\"&Beenden\" does not end the program");
+    QVERIFY2(zvl->exitedCleanly(), zvl->output().constData());
+    const LoggedLines added = linesAfter(zvl->logPath(), seed);
+    QVERIFY2(added.ok(), qPrintable(added.problem));
+    QCOMPARE(added.lines.size(), 1);
+    QCOMPARE(added.lines[0].comment, QStringLiteral("DFÜ: süd-net"));
+    QVERIFY2(qAbs(added.lines[0].durationSeconds * 1000 - upMs) <= 1000 + 2 * TickMs,
+             added.lines[0].raw.constData());
+}
+
+QTEST_GUILESS_MAIN(tst_e2e_panel_gnome)
+#include "tst_e2e_panel_gnome.moc"
