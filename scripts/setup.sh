@@ -19,7 +19,7 @@ test_packages+=(weston)
 # Real Wayland panels: waybar on a headless sway with mako, a virtual pointer built against
 # libwayland, and GNOME Shell with the AppIndicator extension and its own notification service.
 test_packages+=(sway swaybg waybar mako-notifier grim libwayland-dev dbus-bin)
-test_packages+=(gnome-shell gnome-shell-extension-appindicator gjs dconf-cli)
+test_packages+=(gnome-shell gnome-shell-extension-appindicator gjs dconf-cli dconf-service)
 # Checking the installed tree, and the package the end-to-end suite unpacks and lintian checks.
 test_packages+=(desktop-file-utils appstream man-db debhelper dpkg-dev lintian)
 package_packages=(debhelper dpkg-dev lintian)

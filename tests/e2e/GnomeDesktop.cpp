@@ -54,7 +54,7 @@ GnomeDesktop::GnomeDesktop(const PrivateBus& bus)
 GnomeDesktop::~GnomeDesktop()
 {
     QDBusConnection::disconnectFromBus(ConnectionName);
-    for (auto* process : {m_notifications.get(), m_shell.get()}) {
+    for (auto* process : {m_notifications.get(), m_shell.get(), m_settings.get()}) {
         if (process != nullptr) {
             DesktopUser::stop(*process);
         }
@@ -74,6 +74,9 @@ QString GnomeDesktop::start()
             return QStringLiteral("%1 is not installed").arg(QLatin1String(tool));
         }
     }
+    if (!QFile::exists(QStringLiteral("/usr/libexec/dconf-service"))) {
+        return QStringLiteral("dconf-service is not installed");
+    }
     if (!QFile::exists(QStringLiteral("/usr/share/gnome-shell/extensions/") + Extension)) {
         return QStringLiteral(
             "the AppIndicator extension is not installed (gnome-shell-extension-appindicator)");
@@ -84,14 +87,19 @@ QString GnomeDesktop::start()
     if (!m_user.writeFile(QStringLiteral("dconf.d/00-zorvel"), Settings)) {
         return QStringLiteral("cannot write the settings into ") + m_user.home();
     }
-    QDir().mkpath(m_user.home() + QStringLiteral("/.config/dconf"));
+    // Compiled as root, then handed to the user, whose dconf-service writes to it later.
+    const QString compiledPath = m_user.home() + QStringLiteral("/dconf.db");
     const CommandResult compiled =
         runCommand(QStringLiteral("dconf"),
-                   {QStringLiteral("compile"), m_user.home() + QStringLiteral("/.config/dconf/user"),
-                    m_user.home() + QStringLiteral("/dconf.d")});
-    if (!compiled.ok()) {
+                   {QStringLiteral("compile"), compiledPath, m_user.home() + QStringLiteral("/dconf.d")});
+    QFile database(compiledPath);
+    if (!compiled.ok() || !database.open(QIODevice::ReadOnly) ||
+        !m_user.writeFile(QStringLiteral(".config/dconf/user"), database.readAll())) {
         return QStringLiteral("dconf compile fails: ") + QString::fromLocal8Bit(compiled.err);
     }
+    // The settings service the shell writes through when an extension is switched.
+    m_settings =
+        m_user.start(QStringLiteral("/usr/libexec/dconf-service"), {}, m_env, QStringLiteral("dconf"));
     if (const QString problem = startShell(); !problem.isEmpty()) {
         return problem;
     }
@@ -141,6 +149,26 @@ QString GnomeDesktop::startShell()
     // Motion sent at once after the start is lost.
     QTest::qWait(1000);
     return move(QPoint(1, 1)) ? QString() : QStringLiteral("the pointer does not move");
+}
+
+QString GnomeDesktop::switchPanel(bool on)
+{
+    QDBusMessage call = QDBusMessage::createMethodCall(
+        QStringLiteral("org.gnome.Shell"), QStringLiteral("/org/gnome/Shell"),
+        QStringLiteral("org.gnome.Shell.Extensions"),
+        on ? QStringLiteral("EnableExtension") : QStringLiteral("DisableExtension"));
+    call << Extension;
+    const QDBusMessage reply = m_connection.call(call, QDBus::Block, 10000);
+    if (reply.type() != QDBusMessage::ReplyMessage) {
+        return reply.errorMessage();
+    }
+    const bool switched = waitUntil(
+        [&] {
+            return m_connection.interface()->isServiceRegistered(
+                       QStringLiteral("org.kde.StatusNotifierWatcher")) == on;
+        },
+        StartMs);
+    return switched ? QString() : QStringLiteral("the extension's watcher stays as it was: ") + logs();
 }
 
 Desktop GnomeDesktop::desktop() const

@@ -30,6 +30,10 @@ public:
     QString start();
     Desktop desktop() const;
 
+    // Switches the AppIndicator extension, and with it the notification area, on or off; empty,
+    // or what went wrong.
+    QString switchPanel(bool on);
+
     // Windows the shell lists with this whole title.
     int countShownTitled(const QString& title) const;
     QImage screenshot() const;
@@ -48,6 +52,7 @@ private:
     QProcessEnvironment m_env;
     std::unique_ptr<QProcess> m_shell;
     std::unique_ptr<QProcess> m_notifications;
+    std::unique_ptr<QProcess> m_settings;
     QDBusConnection m_connection;
     QString m_session;
 };

@@ -97,24 +97,30 @@ class tst_e2e_panel_gnome : public QObject
 
 private slots:
     void iconClicksMenuAndMessage();
+    void panelComingLateAndRestarting();
 };
+
+// Skips unless the program's namespaces, a bus and the shell can be had; then `gnome`, `bus`
+// and `recorder` run.
+#define GNOME_DESKTOP(bus, recorder, gnome)                                                                  \
+    const QString namespaces_ = Program::namespaceUnavailable();                                             \
+    if (!namespaces_.isEmpty()) {                                                                            \
+        QSKIP(qPrintable(namespaces_));                                                                      \
+    }                                                                                                        \
+    PrivateBus bus(true);                                                                                    \
+    if (!(bus).unavailableReason().isEmpty()) {                                                              \
+        QSKIP(qPrintable((bus).unavailableReason()));                                                        \
+    }                                                                                                        \
+    BusRecorder recorder;                                                                                    \
+    QCOMPARE((recorder).start((bus).address()), QString());                                                  \
+    GnomeDesktop gnome(bus);                                                                                 \
+    if (const QString reason_ = (gnome).start(); !reason_.isEmpty()) {                                       \
+        QSKIP(qPrintable(reason_));                                                                          \
+    }
 
 void tst_e2e_panel_gnome::iconClicksMenuAndMessage()
 {
-    const QString namespaces = Program::namespaceUnavailable();
-    if (!namespaces.isEmpty()) {
-        QSKIP(qPrintable(namespaces));
-    }
-    PrivateBus bus(true);
-    if (!bus.unavailableReason().isEmpty()) {
-        QSKIP(qPrintable(bus.unavailableReason()));
-    }
-    BusRecorder recorder;
-    QCOMPARE(recorder.start(bus.address()), QString());
-    GnomeDesktop gnome(bus);
-    if (const QString reason = gnome.start(); !reason.isEmpty()) {
-        QSKIP(qPrintable(reason));
-    }
+    GNOME_DESKTOP(bus, recorder, gnome)
     const auto report = qScopeGuard([&] {
         qInfo("the AppIndicator extension's dbusmenu calls: %s", qPrintable(recorder.menuCallsSummary()));
         writeBytes(shotPath(QStringLiteral("panel-gnome-dbus.txt")), recorder.text());
@@ -220,6 +226,57 @@ void tst_e2e_panel_gnome::iconClicksMenuAndMessage()
     QCOMPARE(added.lines[0].comment, QStringLiteral("DFÜ: süd-net"));
     QVERIFY2(qAbs(added.lines[0].durationSeconds * 1000 - upMs) <= 1000 + 2 * TickMs,
              added.lines[0].raw.constData());
+}
+
+void tst_e2e_panel_gnome::panelComingLateAndRestarting()
+{
+    GNOME_DESKTOP(bus, recorder, gnome)
+    const auto report = qScopeGuard([&] {
+        qInfo("the AppIndicator extension's dbusmenu calls: %s", qPrintable(recorder.menuCallsSummary()));
+        writeBytes(shotPath(QStringLiteral("panel-gnome-late-dbus.txt")), recorder.text());
+    });
+    // The notification area of GNOME is the extension: off until the program runs.
+    QCOMPARE(gnome.switchPanel(false), QString());
+    Scenario scenario(gnome.desktop());
+    E2E_REQUIRE(scenario);
+    const QString folder = allowanceFolder(scenario);
+    QVERIFY(!folder.isEmpty());
+    auto zvl = scenario.program(folder);
+    zvl->setSessionBus(bus.address());
+    QVERIFY2(zvl->start(), zvl->output().constData());
+    QVERIFY2(waitForShown(gnome, MainTitle, 1), "the main window is not shown without a notification area");
+
+    // The message goes to GNOME's notification service also while nothing holds the icon.
+    DialUpLink link;
+    QVERIFY2(link.up(zvl->pid(), QStringLiteral("nord")), qPrintable(link.errorText()));
+    const QList<QByteArray> notified = recorder.notifyCalls(10 * TickMs);
+    QVERIFY2(
+        notified.size() == 1,
+        qPrintable(
+            QStringLiteral("%1 allowance messages sent without a notification area").arg(notified.size())));
+    QVERIFY2(notified.first().contains("string \"image-data\""), "the message carries no icon");
+
+    // The extension comes: the icon goes there, the window that stood in for it goes back.
+    QCOMPARE(gnome.switchPanel(true), QString());
+    QVERIFY2(waitForShown(gnome, MainTitle, 0), "the main window stays when the notification area comes");
+    gnome.screenshot().save(shotPath(QStringLiteral("panel-gnome-late.png")));
+    QVERIFY2(waitUntil([&] { return recorder.menuCalls().contains(QStringLiteral("GetLayout")); }, 10000),
+             "the extension does not read the program's menu");
+
+    // It goes and comes back, as after a restart of the shell's extensions.
+    QCOMPARE(gnome.switchPanel(false), QString());
+    QVERIFY2(waitForShown(gnome, MainTitle, 1),
+             "the main window is not shown when the notification area goes");
+    const int layoutReads = int(recorder.menuCalls().count(QStringLiteral("GetLayout")));
+    QCOMPARE(gnome.switchPanel(true), QString());
+    QVERIFY2(waitForShown(gnome, MainTitle, 0), "the main window stays when the notification area is back");
+    QVERIFY2(waitUntil([&] { return recorder.menuCalls().count(QStringLiteral("GetLayout")) > layoutReads; },
+                       10000),
+             "the extension back does not read the program's menu");
+
+    QVERIFY(zvl->terminate());
+    QVERIFY2(zvl->exitedCleanly(), zvl->output().constData());
+    QCOMPARE(readLog(zvl->logPath()).lines.size(), 2);
 }
 
 QTEST_GUILESS_MAIN(tst_e2e_panel_gnome)
