@@ -123,14 +123,19 @@ QString GnomeDesktop::startShell()
                      {QStringLiteral("--headless"), QStringLiteral("--wayland"), QStringLiteral("--no-x11"),
                       QStringLiteral("--virtual-monitor"), QStringLiteral("%1x%2").arg(Width).arg(Height)},
                      m_env, QStringLiteral("gnome-shell"));
-    // The extension's watcher is the last thing up that the program needs.
-    if (!waitUntil(
-            [&] {
-                return m_shell->state() == QProcess::NotRunning ||
-                       m_connection.interface()->isServiceRegistered(
-                           QStringLiteral("org.kde.StatusNotifierWatcher"));
-            },
-            StartMs) ||
+    // The shell takes its names one by one; the extension's watcher may come before mutter's.
+    const QStringList names{QStringLiteral("org.kde.StatusNotifierWatcher"), RemoteDesktop,
+                            QStringLiteral("org.gnome.Shell.Screenshot"),
+                            QStringLiteral("org.gnome.Shell.Introspect"), QStringLiteral("org.gnome.Shell")};
+    const auto allThere = [&] {
+        for (const QString& name : names) {
+            if (!m_connection.interface()->isServiceRegistered(name)) {
+                return false;
+            }
+        }
+        return true;
+    };
+    if (!waitUntil([&] { return m_shell->state() == QProcess::NotRunning || allThere(); }, StartMs) ||
         m_shell->state() == QProcess::NotRunning) {
         return QStringLiteral("GNOME Shell does not start headless with the AppIndicator extension: ") +
                logs();

@@ -6,6 +6,7 @@
 #include "tests/e2e/DialUpLink.h"
 #include "tests/e2e/GnomeDesktop.h"
 #include "tests/e2e/LogCheck.h"
+#include "tests/e2e/PanelScenario.h"
 #include "tests/e2e/ProgramWindows.h"
 #include "tests/e2e/Scenario.h"
 #include "tests/e2e/ScreenRegions.h"
@@ -16,38 +17,15 @@
 
 #include <linux/input-event-codes.h>
 
+using namespace PanelScenario;
 using namespace ProgramWindows;
 
 namespace {
 
-const QString StatistikTitle = QStringLiteral("Statistik");
-constexpr int WindowWaitMs = 10000;
-constexpr int IconWaitMs = 20000;
-// Clutter's double-click time is 400 ms at most: clicks further apart are single clicks.
-constexpr int PastDoubleClickMs = 700;
-enum MenuRow { InfoRow, LogViewRow, StatistikRow, MySqlRow, BeendenRow, MenuRows };
 // The clock in the middle of the top bar changes by itself.
 const QRect TopBarSides[] = {
     QRect(0, 0, GnomeDesktop::Width / 3, GnomeDesktop::TopBarHeight),
     QRect(2 * GnomeDesktop::Width / 3, 0, GnomeDesktop::Width / 3, GnomeDesktop::TopBarHeight)};
-
-QString shotPath(const QString& name)
-{
-    const QString dir = qEnvironmentVariable("E2E_SHOTS", QDir::tempPath());
-    QDir().mkpath(dir);
-    return dir + QLatin1Char('/') + name;
-}
-
-QString allowanceFolder(const Scenario& scenario)
-{
-    const QString folder = scenario.programFolder();
-    const bool written = writeBytes(folder + QStringLiteral("/zvl.log"),
-                                    logLine(QDateTime(QDate::currentDate(), QTime(0, 0, 1)), 47 * 60 + 58,
-                                            QStringLiteral("manuell"))) &&
-                         writeBytes(folder + QStringLiteral("/zvl.ini"),
-                                    "[statistik]\nstat_allowance=1:00\nstat_warn_percent=80\n");
-    return written ? folder : QString();
-}
 
 // What came on the top bar, away from the clock, since `before`.
 QRect newOnTopBar(const QImage& before, const QImage& now)
@@ -103,16 +81,7 @@ private slots:
 // Skips unless the program's namespaces, a bus and the shell can be had; then `gnome`, `bus`
 // and `recorder` run.
 #define GNOME_DESKTOP(bus, recorder, gnome)                                                                  \
-    const QString namespaces_ = Program::namespaceUnavailable();                                             \
-    if (!namespaces_.isEmpty()) {                                                                            \
-        QSKIP(qPrintable(namespaces_));                                                                      \
-    }                                                                                                        \
-    PrivateBus bus(true);                                                                                    \
-    if (!(bus).unavailableReason().isEmpty()) {                                                              \
-        QSKIP(qPrintable((bus).unavailableReason()));                                                        \
-    }                                                                                                        \
-    BusRecorder recorder;                                                                                    \
-    QCOMPARE((recorder).start((bus).address()), QString());                                                  \
+    PANEL_BUS(bus, recorder);                                                                                \
     GnomeDesktop gnome(bus);                                                                                 \
     if (const QString reason_ = (gnome).start(); !reason_.isEmpty()) {                                       \
         QSKIP(qPrintable(reason_));                                                                          \
@@ -199,12 +168,8 @@ void tst_e2e_panel_gnome::iconClicksMenuAndMessage()
     const QRect menu = openedBy(gnome, icon.center(), BTN_RIGHT, 1, QStringLiteral("panel-gnome-menu.png"));
     const QImage opened(shotPath(QStringLiteral("panel-gnome-menu.png")));
     const QList<QRect> rows = ScreenRegions::entryRows(opened, menu);
-    QVERIFY2(rows.size() == MenuRows, qPrintable(QStringLiteral("the menu at %1,%2 %3×%4 shows %5 entries")
-                                                     .arg(menu.x())
-                                                     .arg(menu.y())
-                                                     .arg(menu.width())
-                                                     .arg(menu.height())
-                                                     .arg(rows.size())));
+    const QString menuSeen = menuProblem(menu, rows, shotPath(QStringLiteral("panel-gnome-menu.png")));
+    QVERIFY2(menuSeen.isEmpty(), qPrintable(menuSeen));
     const auto choose = [&](MenuRow row) {
         QTest::qWait(PastDoubleClickMs);
         return gnome.click(icon.center(), BTN_RIGHT) && (QTest::qWait(700), true) &&
@@ -218,14 +183,8 @@ void tst_e2e_panel_gnome::iconClicksMenuAndMessage()
 
     const qint64 upMs = link.msSinceUp();
     QVERIFY(choose(BeendenRow));
-    QVERIFY2(zvl->waitForExit(15000), "\"&Beenden\" does not end the program");
-    QVERIFY2(zvl->exitedCleanly(), zvl->output().constData());
-    const LoggedLines added = linesAfter(zvl->logPath(), seed);
-    QVERIFY2(added.ok(), qPrintable(added.problem));
-    QCOMPARE(added.lines.size(), 1);
-    QCOMPARE(added.lines[0].comment, QStringLiteral("DFÜ: süd-net"));
-    QVERIFY2(qAbs(added.lines[0].durationSeconds * 1000 - upMs) <= 1000 + 2 * TickMs,
-             added.lines[0].raw.constData());
+    const QString ended = beendenLoggedThePeriod(*zvl, seed, QStringLiteral("süd-net"), upMs);
+    QVERIFY2(ended.isEmpty(), qPrintable(ended));
 }
 
 void tst_e2e_panel_gnome::panelComingLateAndRestarting()

@@ -5,6 +5,7 @@
 #include "tests/e2e/Command.h"
 #include "tests/e2e/DialUpLink.h"
 #include "tests/e2e/LogCheck.h"
+#include "tests/e2e/PanelScenario.h"
 #include "tests/e2e/ProgramWindows.h"
 #include "tests/e2e/Scenario.h"
 #include "tests/e2e/ScreenRegions.h"
@@ -14,39 +15,13 @@
 #include <QScopeGuard>
 #include <QtTest>
 
+using namespace PanelScenario;
 using namespace ProgramWindows;
 
 namespace {
 
-const QString StatistikTitle = QStringLiteral("Statistik");
 // What the allowance below brings two seconds into a period.
 const QString AllowanceText = QStringLiteral("Online-Kontingent zu 80 % verbraucht");
-constexpr int WindowWaitMs = 10000;
-constexpr int IconWaitMs = 20000;
-// GTK's double-click time is 400 ms: clicks further apart are single clicks.
-constexpr int PastDoubleClickMs = 700;
-// The entries of the menu as drawn, top to bottom, the separator left out.
-enum MenuRow { InfoRow, LogViewRow, StatistikRow, MySqlRow, BeendenRow, MenuRows };
-
-QString shotPath(const QString& name)
-{
-    const QString dir = qEnvironmentVariable("E2E_SHOTS", QDir::tempPath());
-    QDir().mkpath(dir);
-    return dir + QLatin1Char('/') + name;
-}
-
-// This month's 47 minutes 58 seconds in the log, an allowance of an hour warned at 80 %: a period
-// brings the message two seconds in.
-QString allowanceFolder(const Scenario& scenario)
-{
-    const QString folder = scenario.programFolder();
-    const bool written = writeBytes(folder + QStringLiteral("/zvl.log"),
-                                    logLine(QDateTime(QDate::currentDate(), QTime(0, 0, 1)), 47 * 60 + 58,
-                                            QStringLiteral("manuell"))) &&
-                         writeBytes(folder + QStringLiteral("/zvl.ini"),
-                                    "[statistik]\nstat_allowance=1:00\nstat_warn_percent=80\n");
-    return written ? folder : QString();
-}
 
 // The program's icon on the bar, once it is drawn there.
 QRect waitForIcon(const SwayDesktop& sway)
@@ -105,16 +80,7 @@ QString allowanceMessageArrives(const SwayDesktop& sway, BusRecorder& recorder)
 // Skips unless the program's namespaces, a bus and the desktop can be had; then `sway`, `bus`
 // and `recorder` run.
 #define WAYBAR_DESKTOP(bus, recorder, sway)                                                                  \
-    const QString namespaces_ = Program::namespaceUnavailable();                                             \
-    if (!namespaces_.isEmpty()) {                                                                            \
-        QSKIP(qPrintable(namespaces_));                                                                      \
-    }                                                                                                        \
-    PrivateBus bus(true);                                                                                    \
-    if (!(bus).unavailableReason().isEmpty()) {                                                              \
-        QSKIP(qPrintable((bus).unavailableReason()));                                                        \
-    }                                                                                                        \
-    BusRecorder recorder;                                                                                    \
-    QCOMPARE((recorder).start((bus).address()), QString());                                                  \
+    PANEL_BUS(bus, recorder);                                                                                \
     SwayDesktop sway((bus).address());                                                                       \
     if (const QString reason_ = (sway).start(); !reason_.isEmpty()) {                                        \
         QSKIP(qPrintable(reason_));                                                                          \
@@ -180,14 +146,8 @@ void tst_e2e_panel_waybar::iconClicksMenuAndMessage()
     const QRect menu =
         ScreenRegions::openedNear(before, opened, QPoint(icon.center().x(), icon.bottom() + 16));
     const QList<QRect> rows = ScreenRegions::entryRows(opened, menu);
-    QVERIFY2(rows.size() == MenuRows,
-             qPrintable(QStringLiteral("the menu at %1,%2 %3×%4 shows %5 entries, see %6")
-                            .arg(menu.x())
-                            .arg(menu.y())
-                            .arg(menu.width())
-                            .arg(menu.height())
-                            .arg(rows.size())
-                            .arg(shotPath(QStringLiteral("panel-waybar-menu.png")))));
+    const QString menuSeen = menuProblem(menu, rows, shotPath(QStringLiteral("panel-waybar-menu.png")));
+    QVERIFY2(menuSeen.isEmpty(), qPrintable(menuSeen));
     const auto choose = [&](MenuRow row) {
         QTest::qWait(PastDoubleClickMs);
         return sway.click(icon.center(), QStringLiteral("right")) && (QTest::qWait(700), true) &&
@@ -204,14 +164,8 @@ void tst_e2e_panel_waybar::iconClicksMenuAndMessage()
     // "&Beenden" logs the running period first.
     const qint64 upMs = link.msSinceUp();
     QVERIFY(choose(BeendenRow));
-    QVERIFY2(zvl->waitForExit(15000), "\"&Beenden\" does not end the program");
-    QVERIFY2(zvl->exitedCleanly(), zvl->output().constData());
-    const LoggedLines added = linesAfter(zvl->logPath(), seed);
-    QVERIFY2(added.ok(), qPrintable(added.problem));
-    QCOMPARE(added.lines.size(), 1);
-    QCOMPARE(added.lines[0].comment, QStringLiteral("DFÜ: süd-net"));
-    QVERIFY2(qAbs(added.lines[0].durationSeconds * 1000 - upMs) <= 1000 + 2 * TickMs,
-             added.lines[0].raw.constData());
+    const QString ended = beendenLoggedThePeriod(*zvl, seed, QStringLiteral("süd-net"), upMs);
+    QVERIFY2(ended.isEmpty(), qPrintable(ended));
 }
 
 void tst_e2e_panel_waybar::panelComingLateAndRestarting()
