@@ -54,7 +54,7 @@ QRect openedBy(GnomeDesktop& gnome, QPoint at, int button, int count, const QStr
     QTest::qWait(300);
     const QImage before = gnome.screenshot();
     gnome.click(at, button, count);
-    QTest::qWait(400);
+    QTest::qWait(1000);
     const QImage after = gnome.screenshot();
     after.save(shotPath(shot));
     return ScreenRegions::openedNear(before, after, QPoint(at.x(), GnomeDesktop::TopBarHeight + 10));
@@ -123,21 +123,14 @@ void tst_e2e_panel_gnome::iconClicksMenuAndMessage()
     gnome.screenshot().save(shotPath(QStringLiteral("panel-gnome-icon.png")));
     QCOMPARE(gnome.countShownTitled(MainTitle), 0);
 
-    // What a single left click does here.
-    const QRect single =
-        openedBy(gnome, icon.center(), BTN_LEFT, 1, QStringLiteral("panel-gnome-left-click.png"));
-    const bool windowAfterSingle = waitForShown(gnome, MainTitle, 1);
-    qInfo("icon at %d,%d %dx%d", icon.x(), icon.y(), icon.width(), icon.height());
-    qInfo("a single left click on the icon: %s", windowAfterSingle   ? "shows the main window"
-                                                 : !single.isEmpty() ? "opens the menu"
-                                                                     : "does nothing visible");
-    if (windowAfterSingle) {
-        QTest::qWait(PastDoubleClickMs);
-        gnome.click(icon.center(), BTN_LEFT);
-        QVERIFY2(waitForShown(gnome, MainTitle, 0), "a second left click does not hide the main window");
-    } else if (!single.isEmpty()) {
-        closeMenu(gnome);
-    }
+    // A single left click opens the menu here (the extension waits out the double-click time).
+    const QString leftShot = QStringLiteral("panel-gnome-left-click.png");
+    const QRect single = openedBy(gnome, icon.center(), BTN_LEFT, 1, leftShot);
+    const QString singleSeen =
+        menuProblem(single, ScreenRegions::entryRows(QImage(shotPath(leftShot)), single), shotPath(leftShot));
+    QVERIFY2(singleSeen.isEmpty(), qPrintable(QStringLiteral("a single left click: ") + singleSeen));
+    QCOMPARE(gnome.countShownTitled(MainTitle), 0);
+    closeMenu(gnome);
 
     // A double click toggles the main window.
     QTest::qWait(PastDoubleClickMs);
