@@ -161,6 +161,7 @@ void NotificationIcon::hostAnswered(const QDBusMessage& reply)
 void NotificationIcon::registrationAnswered(const QDBusMessage& reply)
 {
     if (reply.type() == QDBusMessage::ReplyMessage) {
+        m_item->announceProperties();
         moveTo(Area::StatusNotifier);
     } else {
         settleWithoutPanel();

@@ -4,7 +4,9 @@
 
 #include <QCoreApplication>
 #include <QDBusConnectionInterface>
+#include <QDBusMessage>
 #include <QMenu>
+#include <QMetaProperty>
 
 namespace {
 
@@ -59,6 +61,26 @@ void StatusNotifierItem::withdraw()
     m_bus.unregisterObject(MenuPath);
     m_bus.unregisterObject(ObjectPath);
     m_published = false;
+}
+
+// GNOME's AppIndicator extension forgets what its first GetAll read when its look at the item's
+// name answers after that (this item answers quickly); it then cannot read Id and Menu afresh and
+// drops the item. Its proxy takes the values back from this signal.
+void StatusNotifierItem::announceProperties()
+{
+    if (!m_published) {
+        return;
+    }
+    QVariantMap properties;
+    const QMetaObject* meta = metaObject();
+    for (int i = meta->propertyOffset(); i < meta->propertyCount(); ++i) {
+        const QMetaProperty property = meta->property(i);
+        properties.insert(QString::fromLatin1(property.name()), property.read(this));
+    }
+    QDBusMessage changed = QDBusMessage::createSignal(
+        ObjectPath, QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("PropertiesChanged"));
+    changed << QStringLiteral("org.kde.StatusNotifierItem") << properties << QStringList();
+    m_bus.send(changed);
 }
 
 void StatusNotifierItem::setTitle(const QString& title)

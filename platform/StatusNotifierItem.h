@@ -49,6 +49,9 @@ public:
     bool isPublished() const { return m_published; }
     // The bus name a watcher is told.
     QString serviceName() const { return m_serviceName; }
+    // Sends every property once more as changed, for a host that read the item while the
+    // watcher was still taking it.
+    void announceProperties();
 
     void setTitle(const QString& title);
     void setIcon(const QIcon& icon);

@@ -21,6 +21,10 @@ test_packages+=(xfce4-panel xfconf lxqt-panel tint2 dunst dbus-bin)
 # KDE Plasma's shell with the parts of a session its notification area needs; plasma-pa, or the
 # shell's notification service never answers.
 test_packages+=(plasma-desktop plasma-pa kwin-x11 kded5 kactivitymanagerd)
+# Real Wayland panels: waybar on a headless sway with mako, a virtual pointer built against
+# libwayland, and GNOME Shell with the AppIndicator extension and its own notification service.
+test_packages+=(sway swaybg waybar mako-notifier grim libwayland-dev)
+test_packages+=(gnome-shell gnome-shell-extension-appindicator gjs dconf-cli dconf-service)
 # Checking the installed tree, and the package the end-to-end suite unpacks and lintian checks.
 test_packages+=(desktop-file-utils appstream man-db debhelper dpkg-dev lintian)
 package_packages=(debhelper dpkg-dev lintian)

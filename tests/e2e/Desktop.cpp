@@ -96,6 +96,14 @@ Desktop Desktop::fromEnvironment()
     return desktop;
 }
 
+Desktop Desktop::wayland(const QString& display, const QString& runtime)
+{
+    Desktop desktop;
+    desktop.m_waylandDisplay = display;
+    desktop.m_waylandRuntime = runtime;
+    return desktop;
+}
+
 QProcessEnvironment Desktop::environment() const
 {
     QProcessEnvironment env;

@@ -25,6 +25,8 @@ class Desktop
 public:
     // The display the fixture started for this scenario (E2E_DESKTOP_ENV names its file).
     static Desktop fromEnvironment();
+    // A Wayland compositor the scenario started itself: its socket's full path and runtime folder.
+    static Desktop wayland(const QString& display, const QString& runtime);
 
     // Empty when the desktop is there; otherwise why not.
     QString unavailableReason() const { return m_unavailable; }

@@ -21,6 +21,8 @@ class Scenario
 {
 public:
     Scenario() : m_desktop(Desktop::fromEnvironment()) {}
+    // On a desktop the scenario brought up itself.
+    explicit Scenario(Desktop desktop) : m_desktop(std::move(desktop)) {}
 
     // Why this scenario cannot run here, or empty.
     QString unavailable() const

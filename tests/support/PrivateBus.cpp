@@ -4,6 +4,7 @@
 
 #include <csignal>
 #include <sys/prctl.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -14,7 +15,7 @@ const char* const Config = R"(<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-
   <type>session</type>
   <listen>unix:path=%1</listen>
   <auth>EXTERNAL</auth>
-  <policy context="default">
+  <policy context="default">%2
     <allow send_destination="*" eavesdrop="true"/>
     <allow eavesdrop="true"/>
     <allow own="*"/>
@@ -24,16 +25,19 @@ const char* const Config = R"(<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-
 
 } // namespace
 
-PrivateBus::PrivateBus() : m_dir(QStringLiteral("/tmp/zvl-bus-XXXXXX"))
+PrivateBus::PrivateBus(bool anyUser) : m_dir(QStringLiteral("/tmp/zvl-bus-XXXXXX"))
 {
-    if (!m_dir.isValid()) {
+    if (!m_dir.isValid() || (anyUser && ::chmod(QFile::encodeName(m_dir.path()).constData(), 0711) != 0)) {
         m_unavailable = QStringLiteral("no temporary folder for the bus");
         return;
     }
     const QString config = m_dir.filePath(QStringLiteral("session.conf"));
     QFile file(config);
     if (!file.open(QIODevice::WriteOnly) ||
-        file.write(QString::fromLatin1(Config).arg(m_dir.filePath(QStringLiteral("bus"))).toUtf8()) < 0) {
+        file.write(QString::fromLatin1(Config)
+                       .arg(m_dir.filePath(QStringLiteral("bus")),
+                            anyUser ? QStringLiteral("\n    <allow user=\"*\"/>") : QString())
+                       .toUtf8()) < 0) {
         m_unavailable = QStringLiteral("cannot write %1").arg(config);
         return;
     }

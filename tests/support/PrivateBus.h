@@ -10,7 +10,8 @@
 class PrivateBus
 {
 public:
-    PrivateBus();
+    // `anyUser`: programs of other users (a compositor run as `nobody`) may connect too.
+    explicit PrivateBus(bool anyUser = false);
     ~PrivateBus();
     PrivateBus(const PrivateBus&) = delete;
     PrivateBus& operator=(const PrivateBus&) = delete;

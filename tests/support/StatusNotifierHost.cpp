@@ -255,6 +255,8 @@ QString StatusNotifierHost::start(bool withHost, bool withNotifications)
                   SLOT(itemChangedIcon()));
     m_bus.connect(QString(), QStringLiteral("/MenuBar"), MenuInterface,
                   QStringLiteral("ItemsPropertiesUpdated"), this, SLOT(menuPropertiesUpdated(QDBusMessage)));
+    m_bus.connect(QString(), ItemPath, QStringLiteral("org.freedesktop.DBus.Properties"),
+                  QStringLiteral("PropertiesChanged"), this, SLOT(itemPropertiesChanged(QDBusMessage)));
     m_started = true;
     if (withHost) {
         registerHost();
@@ -381,6 +383,43 @@ void StatusNotifierHost::menuPropertiesUpdated(const QDBusMessage& message)
 QList<PanelMenuEntry> StatusNotifierHost::menuPropertyUpdates() const
 {
     return m_menuUpdates;
+}
+
+// (s a{sv} as): the interface, the changed values, the names whose values were dropped.
+void StatusNotifierHost::itemPropertiesChanged(const QDBusMessage& message)
+{
+    const QVariantList args = message.arguments();
+    if (args.size() != 3 || args.first().toString() != ItemInterface) {
+        return;
+    }
+    m_announcedValues.clear();
+    m_announcedSignatures.clear();
+    const QDBusArgument changed = args.at(1).value<QDBusArgument>();
+    changed.beginMap();
+    while (!changed.atEnd()) {
+        QString name;
+        QDBusVariant value;
+        changed.beginMapEntry();
+        changed >> name >> value;
+        changed.endMapEntry();
+        const QVariant inner = value.variant();
+        m_announcedValues.insert(name, inner);
+        m_announcedSignatures.insert(
+            name, inner.canConvert<QDBusArgument>()
+                      ? qvariant_cast<QDBusArgument>(inner).currentSignature()
+                      : QString::fromLatin1(QDBusMetaType::typeToSignature(inner.metaType())));
+    }
+    changed.endMap();
+}
+
+QMap<QString, QString> StatusNotifierHost::announcedItemProperties() const
+{
+    return m_announcedSignatures;
+}
+
+QVariantMap StatusNotifierHost::announcedItemValues() const
+{
+    return m_announcedValues;
 }
 
 QVariant StatusNotifierHost::itemProperty(const QString& item, const QString& name, QString* signature) const

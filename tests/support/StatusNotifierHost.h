@@ -4,6 +4,7 @@
 #include <QDBusMessage>
 #include <QImage>
 #include <QList>
+#include <QMap>
 #include <QMutex>
 #include <QObject>
 #include <QString>
@@ -94,6 +95,10 @@ public:
     QString clickMenu(const QString& item, int id, const QString& method = QStringLiteral("Event")) const;
     // The entries whose properties the item announced as changed, by id, with their new values.
     QList<PanelMenuEntry> menuPropertyUpdates() const;
+    // The item's properties as its last org.freedesktop.DBus.Properties.PropertiesChanged sent
+    // them, with their D-Bus signatures.
+    QMap<QString, QString> announcedItemProperties() const;
+    QVariantMap announcedItemValues() const;
 
     // The watcher's side, called by items over the bus.
     void registerItem(const QString& service, const QDBusMessage& message);
@@ -103,6 +108,7 @@ public:
 private slots:
     void itemChangedIcon();
     void menuPropertiesUpdated(const QDBusMessage& message);
+    void itemPropertiesChanged(const QDBusMessage& message);
     void nameOwnerChanged(const QString& name, const QString& oldOwner, const QString& newOwner);
 
 private:
@@ -120,6 +126,8 @@ private:
     QStringList m_items;
     QList<PanelNotification> m_notifications;
     QList<PanelMenuEntry> m_menuUpdates;
+    QVariantMap m_announcedValues;
+    QMap<QString, QString> m_announcedSignatures;
     int m_newIcons = 0;
     bool m_hostRegistered = false;
     bool m_started = false;

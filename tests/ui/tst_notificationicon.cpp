@@ -28,6 +28,7 @@ private slots:
 
     void itemRegistersWithTitleTipCategoryAndImage();
     void newImageIsAnnouncedAndRead();
+    void itemAnnouncesItselfOnceTheWatcherTookIt();
     void panelClicksArriveWithTheirPosition_data();
     void panelClicksArriveWithTheirPosition();
     void menuIsExportedAndItsEntriesClicked_data();
@@ -169,6 +170,42 @@ void TestNotificationIcon::newImageIsAnnouncedAndRead()
     QTRY_COMPARE(panel->newIconSignals(), 1);
     QCOMPARE(smallest(panel->read(service)).pixel(8, 8), Blue);
     QCOMPARE(icon->icon().pixmap(16).toImage().pixel(8, 8), Blue);
+}
+
+// GNOME's extension forgets what it read during the registration when the item's name is
+// confirmed after that read; the item's properties must reach it again, each of its type.
+void TestNotificationIcon::itemAnnouncesItselfOnceTheWatcherTookIt()
+{
+    const auto panel = startPanel();
+    QMenu menu;
+    menu.addAction(QStringLiteral("&Beenden"));
+    const auto icon = addIcon(testIcon(Red, Corner), &menu);
+    QTRY_COMPARE(icon->area(), NotificationIcon::Area::StatusNotifier);
+
+    QTRY_VERIFY(!panel->announcedItemValues().isEmpty());
+    const QVariantMap values = panel->announcedItemValues();
+    QCOMPARE(values.value(QStringLiteral("Id")).toString(), QString::fromLatin1(BuildInfo::AppId));
+    QCOMPARE(values.value(QStringLiteral("Menu")).value<QDBusObjectPath>().path(),
+             QStringLiteral("/MenuBar"));
+    QCOMPARE(values.value(QStringLiteral("Title")).toString(), QStringLiteral("Zorvel"));
+    const QMap<QString, QString> signatures = panel->announcedItemProperties();
+    const QMap<QString, QString> expected{{QStringLiteral("Category"), QStringLiteral("s")},
+                                          {QStringLiteral("Id"), QStringLiteral("s")},
+                                          {QStringLiteral("Title"), QStringLiteral("s")},
+                                          {QStringLiteral("Status"), QStringLiteral("s")},
+                                          {QStringLiteral("WindowId"), QStringLiteral("i")},
+                                          {QStringLiteral("IconThemePath"), QStringLiteral("s")},
+                                          {QStringLiteral("IconName"), QStringLiteral("s")},
+                                          {QStringLiteral("IconPixmap"), QStringLiteral("a(iiay)")},
+                                          {QStringLiteral("OverlayIconName"), QStringLiteral("s")},
+                                          {QStringLiteral("OverlayIconPixmap"), QStringLiteral("a(iiay)")},
+                                          {QStringLiteral("AttentionIconName"), QStringLiteral("s")},
+                                          {QStringLiteral("AttentionIconPixmap"), QStringLiteral("a(iiay)")},
+                                          {QStringLiteral("AttentionMovieName"), QStringLiteral("s")},
+                                          {QStringLiteral("ToolTip"), QStringLiteral("(sa(iiay)ss)")},
+                                          {QStringLiteral("ItemIsMenu"), QStringLiteral("b")},
+                                          {QStringLiteral("Menu"), QStringLiteral("o")}};
+    QCOMPARE(signatures, expected);
 }
 
 void TestNotificationIcon::panelClicksArriveWithTheirPosition_data()
