@@ -2,7 +2,8 @@
 
 #include <algorithm>
 
-AllowanceLevel::Reached AllowanceLevel::check(const QDate& today, qint64 used, qint64 allowance, int warnPercent)
+AllowanceLevel::Reached AllowanceLevel::check(const QDate& today, qint64 used, qint64 allowance,
+                                              int warnPercent)
 {
     const int month = today.year() * 12 + today.month() - 1;
     if (month != m_month) {

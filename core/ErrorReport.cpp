@@ -17,7 +17,8 @@ QString badLinesReportText(const QString& firstError, qsizetype more, const QStr
     if (more == 1) {
         text += QStringLiteral("\nEine weitere Zeile der %1 konnte nicht gelesen werden.").arg(file);
     } else if (more > 1) {
-        text += QStringLiteral("\n%1 weitere Zeilen der %2 konnten nicht gelesen werden.").arg(more).arg(file);
+        text +=
+            QStringLiteral("\n%1 weitere Zeilen der %2 konnten nicht gelesen werden.").arg(more).arg(file);
     }
     return text;
 }

@@ -17,7 +17,7 @@ const QString FileName = QStringLiteral("zvl");
 
 QString homeFolder(const QProcessEnvironment& env)
 {
-    const QString home = env.value(QStringLiteral("HOME"));
+    QString home = env.value(QStringLiteral("HOME"));
     if (!home.isEmpty()) {
         return home;
     }

@@ -89,7 +89,7 @@ Record keyOf(std::string_view asciiField, int line)
 {
     uchar bytes[KeyBytes] = {};
     const size_t size = std::min<size_t>(asciiField.size(), KeyBytes);
-    std::memcpy(bytes, asciiField.data(), size);
+    std::copy_n(asciiField.data(), size, bytes); // an empty field may have no data at all
     for (uchar& b : bytes) {
         b = uchar(b - (unsigned(b - 'a') < 26 ? 'a' - 'A' : 0));
     }

@@ -183,7 +183,7 @@ std::optional<qint64> LogTotals::Cache::stream(int fd, qint64 from, qint64 to, q
     return end;
 }
 
-LogTotals::LogTotals(QString logPath, const Clock& clock, MessageDisplay& messages, QString dateFormat)
+LogTotals::LogTotals(const QString& logPath, const Clock& clock, MessageDisplay& messages, QString dateFormat)
     : m_path(QFile::encodeName(logPath)), m_clock(clock), m_messages(messages),
       m_dateFormat(std::move(dateFormat)), m_cache(std::make_unique<Cache>(m_dateFormat))
 {}

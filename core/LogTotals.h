@@ -38,7 +38,7 @@ public:
         DateTime total = 0;
     };
 
-    LogTotals(QString logPath, const Clock& clock, MessageDisplay& messages,
+    LogTotals(const QString& logPath, const Clock& clock, MessageDisplay& messages,
               QString dateFormat = systemDateFormat());
     ~LogTotals();
     LogTotals(const LogTotals&) = delete;

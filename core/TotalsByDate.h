@@ -50,9 +50,9 @@ public:
     {}
 
     void clear();
-    // Counts the complete lines of [begin, end) (ending in LF or CR LF); returns where the first
+    // Counts the complete lines of [p, end) (ending in LF or CR LF); returns where the first
     // line without a line end starts.
-    const char* addLines(const char* begin, const char* end);
+    const char* addLines(const char* p, const char* end);
     // The last line while it has no line end yet: counted, but replaced by the next one set.
     void setPending(std::string_view line);
     void clearPending() { m_pending.reset(); }

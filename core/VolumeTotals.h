@@ -39,7 +39,7 @@ private:
     void refresh();
     // The lines from `from` on; false when the bytes before it are not those read last time.
     bool read(int fd, qint64 from);
-    void addLines(QByteArrayView bytes, QStringList& bad);
+    void addLines(QByteArrayView rest, QStringList& bad);
     // The day and volume of a line; nothing for a blank one, or a bad one, which goes to `bad`.
     std::optional<std::pair<qint64, Volume>> lineOf(QByteArrayView line, QStringList& bad);
     std::optional<qint64> dayOf(QByteArrayView datum);

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "core/PeriodDatabase.h"
 #include "core/MessageDisplay.h"
-#include "settings/DatabaseSection.h"
+#include "core/PeriodDatabase.h"
 #include "db/PeriodWriter.h"
+#include "settings/DatabaseSection.h"
 
 #include <QObject>
 

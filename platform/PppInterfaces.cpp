@@ -11,7 +11,8 @@ QList<InterfaceState> kernelInterfaces()
         const auto flags = i.flags();
         // Qt hands the kernel's bytes over as Latin-1; names are UTF-8 ("ppp-ä").
         states.append({QString::fromUtf8(i.name().toLatin1()), i.type() == QNetworkInterface::Ppp,
-                       flags.testFlag(QNetworkInterface::IsUp), flags.testFlag(QNetworkInterface::IsRunning)});
+                       flags.testFlag(QNetworkInterface::IsUp),
+                       flags.testFlag(QNetworkInterface::IsRunning)});
     }
     return states;
 }

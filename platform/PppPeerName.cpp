@@ -123,11 +123,11 @@ QString peerByLinkPidFile(const QString& ifname, const QString& runDir, const QS
         if (!cmdline) {
             continue; // stale: its pppd is gone
         }
-        const QString peer = peerFromCmdline(*cmdline);
+        QString peer = peerFromCmdline(*cmdline);
         if (!peer.isEmpty()) {
             return peer;
         }
-        const QString linkName = files[i].mid(4, files[i].size() - 8);
+        QString linkName = files[i].mid(4, files[i].size() - 8);
         if (usableName(linkName)) {
             return linkName;
         }
@@ -189,7 +189,7 @@ QString peerFromCmdline(const QByteArrayView cmdline)
     for (const char* option : {"call", "linkname"}) {
         for (qsizetype i = 1; i + 1 < args.size(); ++i) {
             if (args[i] == option) {
-                const QString name = decodeLine(args[i + 1]);
+                QString name = decodeLine(args[i + 1]);
                 if (usableName(name)) {
                     return name;
                 }

@@ -7,8 +7,8 @@ cd "$(dirname "$0")/.."
 mode=${1:-run}
 build_dir=${ZVL_BUILD_DIR:-build}
 
-# debian/control lists the same (less the benchmark library) as Build-Depends.
-build_packages=(cmake g++ make qt6-base-dev qt6-charts-dev libqt6opengl6-dev libgl-dev libmariadb-dev libsimpleini-dev pkg-config libbenchmark-dev libxcb1-dev)
+# debian/control lists the same as Build-Depends.
+build_packages=(cmake g++ make qt6-base-dev qt6-charts-dev libqt6opengl6-dev libgl-dev libmariadb-dev libsimpleini-dev pkg-config libxcb1-dev)
 run_packages=(qt6-gtk-platformtheme libqt6svg6 libqt6charts6 qt6-wayland qt6-translations-l10n)
 # The tests start their own MariaDB server, X servers with and without a notification area, a
 # headless Wayland compositor, network namespaces with TUN devices, and private D-Bus daemons
@@ -27,6 +27,8 @@ test_packages+=(sway swaybg waybar mako-notifier grim libwayland-dev)
 test_packages+=(gnome-shell gnome-shell-extension-appindicator gjs dconf-cli dconf-service)
 # Checking the installed tree, and the package the end-to-end suite unpacks and lintian checks.
 test_packages+=(desktop-file-utils appstream man-db debhelper dpkg-dev lintian)
+# The code checks (format, clang-tidy) run as tests.
+test_packages+=(clang-format clang-tidy)
 package_packages=(debhelper dpkg-dev lintian)
 
 install_missing() {
@@ -57,6 +59,12 @@ test)
     install_missing "${build_packages[@]}" "${run_packages[@]}" "${test_packages[@]}"
     build
     ctest --test-dir "$build_dir" --output-on-failure -j "$(nproc)" --timeout 600
+    # The unit and widget tests once more, built with AddressSanitizer and UndefinedBehaviorSanitizer.
+    sanitize_dir="$build_dir-sanitize"
+    cmake -S . -B "$sanitize_dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZVL_SANITIZE=ON -DZVL_END_TO_END=OFF \
+        -DZVL_BENCH=OFF >/dev/null
+    cmake --build "$sanitize_dir" -j "$(nproc)"
+    ctest --test-dir "$sanitize_dir" --output-on-failure -j "$(nproc)" --timeout 600
     ;;
 package)
     install_missing "${build_packages[@]}" "${package_packages[@]}"

@@ -1,5 +1,5 @@
-#include "settings/DatabaseSection.h"
 #include "db/PeriodWriter.h"
+#include "settings/DatabaseSection.h"
 #include "tests/support/SettingsProgram.h"
 #include "tests/support/TestServer.h"
 
