@@ -86,11 +86,13 @@ QProcessEnvironment Program::environment() const
     env.insert(QStringLiteral("TMPDIR"), ownFolder(home + QStringLiteral("/tmp")));
     // Never the machine's own buses, nor one started for the display.
     env.insert(QStringLiteral("DBUS_SYSTEM_BUS_ADDRESS"),
-               m_systemBus.isEmpty() ? QStringLiteral("unix:path=") + m_workDir + QStringLiteral("/no-system-bus")
-                                     : m_systemBus);
+               m_systemBus.isEmpty()
+                   ? QStringLiteral("unix:path=") + m_workDir + QStringLiteral("/no-system-bus")
+                   : m_systemBus);
     env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"),
-               m_sessionBus.isEmpty() ? QStringLiteral("unix:path=") + m_workDir + QStringLiteral("/no-session-bus")
-                                      : m_sessionBus);
+               m_sessionBus.isEmpty()
+                   ? QStringLiteral("unix:path=") + m_workDir + QStringLiteral("/no-session-bus")
+                   : m_sessionBus);
     return env;
 }
 
