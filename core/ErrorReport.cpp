@@ -2,7 +2,7 @@
 
 QString errorReportText(const QString& text)
 {
-    // The designed message is the first line; what follows it (a path) stays as it is.
+    // The message itself is the first line; what follows it (a path) stays as it is.
     const qsizetype end = text.indexOf(QLatin1Char('\n'));
     const qsizetype last = (end < 0 ? text.size() : end) - 1;
     if (last >= 0 && text[last] > QLatin1Char('.')) {

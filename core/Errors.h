@@ -28,7 +28,7 @@ class IoError : public ZvlError
 {
 public:
     using ZvlError::ZvlError;
-    // The designed text for the cause, and the file's path on a second line.
+    // The program's own text for the cause, and the file's path on a second line.
     static IoError fromErrno(int error, const QString& path = {});
     // A FIFO, a device or a folder where a file belongs.
     static IoError notRegular(const QString& path);

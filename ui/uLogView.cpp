@@ -180,7 +180,7 @@ void TLogView::moveEvent(QMoveEvent* event)
     }
 }
 
-// The outer size is the designed one, as long as the user has not resized the window.
+// The frame keeps OuterSize as long as the user has not resized the window.
 void TLogView::fitFrame()
 {
     const QSize frame = frameGeometry().size() - size();
