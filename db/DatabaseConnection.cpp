@@ -20,25 +20,14 @@ QString insertFailedText(const QString& serverError)
 
 } // namespace
 
-DatabaseConnection::DatabaseConnection(QString iniPath, MessageDisplay& messages, QObject* parent)
-    : QObject(parent), m_iniPath(std::move(iniPath)), m_messages(messages)
+DatabaseConnection::DatabaseConnection(LiveSettings& settings, MessageDisplay& messages, QObject* parent)
+    : QObject(parent), m_settings(settings), m_messages(messages)
 {}
-
-void DatabaseConnection::load_settings()
-{
-    m_settings = DatabaseSettings::load(ini_file());
-    emit settingsChanged();
-}
-
-void DatabaseConnection::save_settings()
-{
-    DatabaseSettings::save(ini_file(), m_settings);
-}
 
 void DatabaseConnection::connect_db()
 {
     disconnect_db();
-    const DatabaseSettings s = m_settings;
+    const DatabaseSettings s = m_settings.database();
     const DbResult result = m_writer.connect(s.server, s.login, s.password, s.database);
     if (result.ok()) {
         return;
@@ -57,7 +46,7 @@ bool DatabaseConnection::log_period(const QString& comment, DateTime start, Date
             return false;
         }
     }
-    const DbResult result = m_writer.insert(m_settings.table, comment, start, stop);
+    const DbResult result = m_writer.insert(m_settings.database().table, comment, start, stop);
     if (result.ok()) {
         return true;
     }
@@ -74,9 +63,10 @@ void DatabaseConnection::disconnect_db()
 
 void DatabaseConnection::switchOff()
 {
-    m_settings.use = false;
-    emit settingsChanged();
+    DatabaseSettings off = m_settings.database();
+    off.use = false;
+    m_settings.setDatabase(off);
     // Closed before saving, so the handle goes even when the file cannot be written.
     disconnect_db();
-    save_settings();
+    m_settings.saveDatabase();
 }

@@ -1,49 +1,36 @@
 #pragma once
 
-#include "core/PeriodDatabase.h"
 #include "core/MessageDisplay.h"
-#include "settings/DatabaseSection.h"
+#include "core/PeriodDatabase.h"
 #include "db/PeriodWriter.h"
+#include "settings/LiveSettings.h"
 
 #include <QObject>
 
-// The live database configuration, the settings file it is loaded from and saved to, and the
-// connection every finished period is inserted through. The settings window edits the live
-// configuration; what it holds is in force until the program ends, saved or not.
+// The connection every finished period is inserted through, with the database settings in force:
+// its failures are reported, and switch database logging off in the settings and their file.
 class DatabaseConnection : public QObject, public PeriodDatabase
 {
     Q_OBJECT
 
 public:
-    DatabaseConnection(QString iniPath, MessageDisplay& messages, QObject* parent = nullptr);
+    DatabaseConnection(LiveSettings& settings, MessageDisplay& messages, QObject* parent = nullptr);
 
-    QString ini_file() const { return m_iniPath; }
-    const DatabaseSettings& settings() const { return m_settings; }
-    // An edit in the window: in force at once, not saved.
-    void setSettings(const DatabaseSettings& settings) { m_settings = settings; }
-
-    // These three raise ZvlError to the calling handler.
-    void load_settings();
-    void save_settings();
+    // Raises ZvlError to the calling handler when switching off cannot be saved.
     void connect_db();
     void disconnect_db();
     bool isConnected() const { return m_writer.isConnected(); }
 
-    bool useDatabase() const override { return m_settings.use; }
-    bool alsoTextLog() const override { return m_settings.textLog; }
+    bool useDatabase() const override { return m_settings.database().use; }
+    bool alsoTextLog() const override { return m_settings.database().textLog; }
     // Connects first when no connection is open. False on every failure, after its message.
     bool log_period(const QString& comment, DateTime start, DateTime stop) override;
-
-signals:
-    // The configuration changed from here (loaded, or switched off after a failure), not by an edit.
-    void settingsChanged();
 
 private:
     // After a database failure: untick, close the connection, save.
     void switchOff();
 
-    const QString m_iniPath;
+    LiveSettings& m_settings;
     MessageDisplay& m_messages;
-    DatabaseSettings m_settings;
     PeriodWriter m_writer;
 };

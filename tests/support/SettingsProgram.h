@@ -33,7 +33,8 @@ struct SettingsProgram
 {
     explicit SettingsProgram(QDateTime start = QDateTime(QDate(2026, 12, 30), QTime(20, 15, 2)))
         : clock(std::move(start)), files(dir.programPath, messages), stopwatch(clock, files, view),
-          database(dir.iniPath(), messages), window(database, messages)
+          settings(dir.iniPath(), messages), database(settings, messages),
+          window(settings, database, messages)
     {
         stopwatch.setDatabase(&database);
     }
@@ -60,6 +61,7 @@ struct SettingsProgram
     LogFiles files;
     NullView view;
     Stopwatch stopwatch;
+    LiveSettings settings;
     DatabaseConnection database;
     TMySQLProperties window;
 };

@@ -1,5 +1,5 @@
-#include "settings/DatabaseSection.h"
 #include "db/PeriodWriter.h"
+#include "settings/DatabaseSection.h"
 #include "tests/support/SettingsProgram.h"
 #include "tests/support/TestServer.h"
 
@@ -47,7 +47,7 @@ private:
         QVERIFY(!p.box("checkNormalLogging")->isEnabled());
         QVERIFY(!p.edit("editServer")->isEnabled());
         QVERIFY(!p.database.isConnected());
-        QCOMPARE(DatabaseSettings::load(p.dir.iniPath()).use, false);
+        QCOMPARE(DatabaseSection::load(p.dir.iniPath()).use, false);
         QCOMPARE(fileMode(p.dir.iniPath()), mode_t(0600));
     }
 
@@ -158,7 +158,7 @@ private slots:
         p.click("btnOK");
         QVERIFY(!p.window.isVisible());
         QVERIFY(readFile(p.dir.iniPath()).contains("\nmysql_use=0\n"));
-        QCOMPARE(DatabaseSettings::load(p.dir.iniPath()).server, QStringLiteral("db.example.org"));
+        QCOMPARE(DatabaseSection::load(p.dir.iniPath()).server, QStringLiteral("db.example.org"));
         QCOMPARE(fileMode(p.dir.iniPath()), mode_t(0600));
         QVERIFY(!p.database.isConnected());
         QVERIFY(p.messages.messages.isEmpty() && p.messages.errors.isEmpty());
@@ -189,8 +189,9 @@ private slots:
         ProgramDir elsewhere;
         RecordingMessages messages;
         const QString path = elsewhere.file(QStringLiteral("schreibgeschuetzt/zvl.ini"));
-        DatabaseConnection database(path, messages);
-        TMySQLProperties window(database, messages);
+        LiveSettings settings(path, messages);
+        DatabaseConnection database(settings, messages);
+        TMySQLProperties window(settings, database, messages);
         window.FormCreate();
         window.show();
         window.findChild<QCheckBox*>(QStringLiteral("checkMySQL"))->setChecked(true);
@@ -256,7 +257,7 @@ private slots:
         QVERIFY(!message.contains(password));
         verifySwitchedOff(p);
         QVERIFY(readFile(p.dir.iniPath()).contains("\nmysql_use=0\n"));
-        QCOMPARE(DatabaseSettings::load(p.dir.iniPath()).password, password);
+        QCOMPARE(DatabaseSection::load(p.dir.iniPath()).password, password);
 
         p.dialUpPeriod(QStringLiteral("O'Net"), 2);
         QCOMPARE(lineCount(p.dir.logPath()), 1);
@@ -344,7 +345,7 @@ private slots:
         p.dialUpPeriod(QStringLiteral("O'Net"), 2);
         QCOMPARE(lineCount(p.dir.logPath()), 1);
         QVERIFY(storedRows(QStringLiteral("2006-04-01 10:00:00")).isEmpty());
-        QCOMPARE(DatabaseSettings::load(p.dir.iniPath()).use, true);
+        QCOMPARE(DatabaseSection::load(p.dir.iniPath()).use, true);
     }
 
     void periodWithoutOpenConnectionConnectsFirst_data()
