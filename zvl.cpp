@@ -87,7 +87,7 @@ int main(int argc, char** argv)
     // Wired before the settings load and connect.
     MainForm.setWindows(&AboutBox, &LogView, &MySQLProperties);
     MainForm.setStatistik(&Statistik);
-    recorder.setDatabase(&database, [&database] { database.disconnect_db(); });
+    recorder.setDatabase(&database, [&database] { database.finish(); });
     QObject::connect(&recorder, &Recorder::ticked, &Statistik, &TStatistik::followTick);
     QObject::connect(&recorder, &Recorder::ticked, &allowance, &AllowanceMonitor::check);
     QObject::connect(&MainForm, &TMainForm::closing, &app, [&messages] { messages.toStandardError(); });

@@ -50,6 +50,9 @@ struct SettingsProgram
         stopwatch.tick({true, 0, {}, {}});
     }
 
+    // Once the server has answered everything asked so far, and the answers are handled.
+    bool answered() { return database.waitForAnswers(DatabaseConnection::LongestWaitMs); }
+
     template <typename W> W* child(const char* name) const { return namedChild<W>(window, name); }
     QCheckBox* box(const char* name) const { return child<QCheckBox>(name); }
     QLineEdit* edit(const char* name) const { return child<QLineEdit>(name); }
