@@ -1,6 +1,7 @@
 #include "db/DatabaseConnection.h"
 
 #include "core/ErrorReport.h"
+#include "core/TextConversions.h"
 
 namespace {
 
@@ -9,7 +10,8 @@ const QString ConnectFailed =
 
 QString selectFailedText(const QString& database)
 {
-    return QStringLiteral("Konnte die Datenbank \"%1\" nicht auswählen. Deaktiviere MySQL.").arg(database);
+    return QStringLiteral("Konnte die Datenbank \"%1\" nicht auswählen. Deaktiviere MySQL.")
+        .arg(quotedValue(database));
 }
 
 QString insertFailedText(const QString& serverError)

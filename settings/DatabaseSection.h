@@ -23,9 +23,13 @@ namespace DatabaseSection {
 extern const SectionTable<DatabaseSettings> Table;
 
 // A missing file gives the defaults; an unreadable one raises its IoError.
+inline SectionRead<DatabaseSettings> read(const QString& path)
+{
+    return readSection(Table, path);
+}
 inline DatabaseSettings load(const QString& path)
 {
-    return readSection(Table, path).values;
+    return read(path).values;
 }
 // Keys and sections it does not know are kept. Raises ZvlError "In <path> kann nicht geschrieben
 // werden" on failure, and the old file stays as it was.

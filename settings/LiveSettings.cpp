@@ -14,7 +14,9 @@ void LiveSettings::setDatabase(const DatabaseSettings& settings)
 
 void LiveSettings::loadDatabase()
 {
-    setDatabase(DatabaseSection::load(m_iniPath));
+    const SectionRead<DatabaseSettings> read = DatabaseSection::read(m_iniPath);
+    setDatabase(read.values);
+    reportIfNotWhole(read.whole);
 }
 
 void LiveSettings::saveDatabase()
@@ -27,6 +29,7 @@ void LiveSettings::loadStatistik()
     const SectionRead<StatistikSettings> read = StatistikSection::load(m_iniPath);
     m_statistik = read.values;
     emit statistikChanged();
+    reportIfNotWhole(read.whole);
     for (const QString& problem : read.problems) {
         m_messages.message(problem);
     }
@@ -37,4 +40,15 @@ void LiveSettings::saveStatistik(const StatistikSettings& settings)
     StatistikSection::save(m_iniPath, settings);
     m_statistik = settings;
     emit statistikChanged();
+}
+
+void LiveSettings::reportIfNotWhole(bool whole)
+{
+    if (whole || m_reportedNotWhole) {
+        return;
+    }
+    m_reportedNotWhole = true;
+    m_messages.message(QStringLiteral("%1 enthält Zeilen, die nicht gelesen werden können. Die Datei wird "
+                                      "nicht überschrieben, damit sie nicht verloren gehen.")
+                           .arg(m_iniPath));
 }

@@ -39,8 +39,12 @@ signals:
     void statistikChanged();
 
 private:
+    // A file with lines the reader drops is reported once, at the first section read from it.
+    void reportIfNotWhole(bool whole);
+
     const QString m_iniPath;
     MessageDisplay& m_messages;
     DatabaseSettings m_database;
     StatistikSettings m_statistik;
+    bool m_reportedNotWhole = false;
 };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/TextConversions.h"
 #include "settings/SettingsFile.h"
 
 #include <QStringList>
@@ -33,21 +34,25 @@ template <typename Values> struct SectionRead
     Values values;
     // One German text per value that is there but none: it counts as not set.
     QStringList problems;
+    // False when the file holds lines the reader drops; it is then never saved (SettingsFile).
+    bool whole = true;
 };
 
 // A missing file or key gives the defaults. Raises IoError.
 template <typename Values>
 SectionRead<Values> readSection(const SectionTable<Values>& table, const QString& path)
 {
-    const QHash<QString, QString> texts = SettingsFile::readSection(path, table.name, table.quoting);
+    const SettingsFile::SectionTexts file = SettingsFile::readSection(path, table.name, table.quoting);
+    const QHash<QString, QString>& texts = file.texts;
     SectionRead<Values> read;
+    read.whole = file.whole;
     for (const SectionKey<Values>& key : table.keys) {
         const auto text = texts.constFind(QLatin1String(key.name));
         if (text == texts.cend() || key.read(*text, read.values) || !table.reportsNonValues) {
             continue;
         }
         read.problems << QStringLiteral("'%1' ist kein gültiger Wert für „%2“ (%3).")
-                             .arg(*text, QString::fromUtf8(key.label), QLatin1String(key.name));
+                             .arg(quotedValue(*text), QString::fromUtf8(key.label), QLatin1String(key.name));
     }
     return read;
 }

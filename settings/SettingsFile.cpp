@@ -3,6 +3,7 @@
 #include "core/Errors.h"
 #include "core/PosixFile.h"
 #include "core/TextCodec.h"
+#include "settings/SettingsLines.h"
 
 // Debian's header ships without ConvertUTF.h; the file is handled as bytes anyway.
 #define SI_NO_CONVERSION
@@ -23,16 +24,39 @@ void configure(CSimpleIniA& ini, SettingsFile::Quoting quoting)
     ini.SetQuotes(quoting == SettingsFile::Quoting::WhereNeeded);
 }
 
-void loadInto(CSimpleIniA& ini, const QString& path)
+// The parser stops at a NUL byte, and reads a section name not closed on its line into the next
+// lines; without such lines, the lines after them are read all the same.
+bool misleadsTheParser(const QByteArray& line)
+{
+    const QByteArray t = line.trimmed();
+    return line.contains('\0') || (t.startsWith('[') && !t.contains(']'));
+}
+
+QByteArray parseable(const QByteArray& bytes)
+{
+    QByteArray kept;
+    kept.reserve(bytes.size());
+    for (const QByteArray& line : bytes.split('\n')) {
+        if (!misleadsTheParser(line)) {
+            kept += line + '\n';
+        }
+    }
+    return kept;
+}
+
+// The file's bytes, empty for a missing file. Raises IoError.
+QByteArray loadInto(CSimpleIniA& ini, const QString& path)
 {
     if (!PosixFile::exists(path)) {
-        return;
+        return {};
     }
     const QByteArray bytes = PosixFile::readAll(path);
+    const QByteArray parsed = parseable(bytes);
     // Without conversion the parser can only run out of memory.
-    if (ini.LoadData(bytes.constData(), static_cast<size_t>(bytes.size())) < 0) {
+    if (ini.LoadData(parsed.constData(), static_cast<size_t>(parsed.size())) < 0) {
         throw IoError::fromErrno(ENOMEM);
     }
+    return bytes;
 }
 
 ZvlError cannotWrite(const QString& path)
@@ -51,21 +75,45 @@ QByteArray quotedWhereNeeded(const QString& value)
     return spaced || inQuotes ? '"' + bytes + '"' : bytes;
 }
 
+std::string saved(const CSimpleIniA& ini, const QString& path)
+{
+    std::string out;
+    if (ini.Save(out) < 0) {
+        throw cannotWrite(path);
+    }
+    return out;
+}
+
+// Whether the reader takes every line: parsed without quotes, so that each value passes through
+// as it stands and only lines the reader drops make a difference.
+bool isWhole(const QByteArray& bytes, const QString& path)
+{
+    CSimpleIniA ini;
+    configure(ini, SettingsFile::Quoting::Plain);
+    const QByteArray parsed = parseable(bytes);
+    if (ini.LoadData(parsed.constData(), static_cast<size_t>(parsed.size())) < 0) {
+        throw IoError::fromErrno(ENOMEM);
+    }
+    return SettingsLines::keeps(bytes, saved(ini, path));
+}
+
 } // namespace
 
-QHash<QString, QString> SettingsFile::readSection(const QString& path, const char* section, Quoting quoting)
+SettingsFile::SectionTexts SettingsFile::readSection(const QString& path, const char* section,
+                                                     Quoting quoting)
 {
     CSimpleIniA ini;
     configure(ini, quoting);
-    loadInto(ini, path);
-    QHash<QString, QString> texts;
+    const QByteArray bytes = loadInto(ini, path);
+    SectionTexts read;
     std::list<CSimpleIniA::Entry> keys;
     ini.GetAllKeys(section, keys);
     for (const CSimpleIniA::Entry& key : keys) {
-        texts.insert(QString::fromUtf8(key.pItem),
-                     decodeLine(QByteArrayView(ini.GetValue(section, key.pItem, ""))));
+        read.texts.insert(QString::fromUtf8(key.pItem),
+                          decodeLine(QByteArrayView(ini.GetValue(section, key.pItem, ""))));
     }
-    return texts;
+    read.whole = isWhole(bytes, path);
+    return read;
 }
 
 void SettingsFile::writeSection(const QString& path, const char* section,
@@ -74,11 +122,18 @@ void SettingsFile::writeSection(const QString& path, const char* section,
 {
     CSimpleIniA ini;
     configure(ini, quoting);
+    QByteArray before;
     try {
         // A file that cannot be read cannot be written either, and says so.
-        loadInto(ini, path);
+        before = loadInto(ini, path);
     } catch (const IoError&) {
         throw cannotWrite(path);
+    }
+    // What the reader drops would be gone after the save: the file stays as it is.
+    if (!isWhole(before, path)) {
+        throw ZvlError(QStringLiteral("In %1 kann nicht geschrieben werden, ohne Zeilen zu verlieren, die "
+                                      "nicht gelesen werden können")
+                           .arg(path));
     }
     for (const auto& [key, value] : values) {
         if (!value) {
@@ -89,10 +144,7 @@ void SettingsFile::writeSection(const QString& path, const char* section,
             quoting == Quoting::WhereNeeded ? quotedWhereNeeded(*value) : value->toUtf8();
         ini.SetValue(section, key, bytes.constData());
     }
-    std::string out;
-    if (ini.Save(out) < 0) {
-        throw cannotWrite(path);
-    }
+    const std::string out = saved(ini, path);
     try {
         PosixFile::replace(path, QByteArray::fromStdString(out), PosixFile::Access::OwnerOnly);
     } catch (const IoError&) {

@@ -15,12 +15,20 @@ namespace SettingsFile {
 // and quotes of their own survive (read without one pair of quotes, spaces at their ends kept).
 enum class Quoting { Plain, WhereNeeded };
 
-// The texts of a section's keys as the file holds them; absent keys are missing. A missing file
-// gives none. Raises IoError.
-QHash<QString, QString> readSection(const QString& path, const char* section, Quoting quoting);
+struct SectionTexts
+{
+    // The section's keys as the file holds them; absent keys are missing.
+    QHash<QString, QString> texts;
+    // False when the file holds lines the reader drops (a NUL byte, a line that is no setting, a
+    // key twice): a save would lose them, so it is refused.
+    bool whole = true;
+};
+
+// A missing file gives no texts. Raises IoError.
+SectionTexts readSection(const QString& path, const char* section, Quoting quoting);
 // Sets these keys of the section (added in this order where new; one without a text is left out) and rewrites
-// the file as a whole, readable by its owner only. Raises ZvlError "In <path> kann nicht geschrieben werden";
-// the old file then stays as it was.
+// the file as a whole, readable by its owner only. Raises ZvlError "In <path> kann nicht geschrieben werden"
+// (also when the file holds lines the save would lose); the old file then stays as it was.
 void writeSection(const QString& path, const char* section,
                   const QList<QPair<const char*, std::optional<QString>>>& values, Quoting quoting);
 

@@ -1,5 +1,6 @@
 // The settings file reader: the input is the ini file's bytes.
 
+#include "core/Errors.h"
 #include "settings/DatabaseSection.h"
 #include "settings/StatistikSection.h"
 #include "tests/fuzz/FuzzCheck.h"
@@ -15,22 +16,44 @@ void write(const QString& path, QByteArrayView bytes)
     FUZZ_CHECK(file.write(bytes.data(), bytes.size()) == bytes.size());
 }
 
+QByteArray readAll(const QString& path)
+{
+    QFile file(path);
+    FUZZ_CHECK(file.open(QIODevice::ReadOnly));
+    return file.readAll();
+}
+
 // What was read of one section survives saving it, into that same file (whose other contents are
 // kept: the other section reads as before) and into a new one.
 template <typename Saved, typename Other>
 void roundTrip(const SectionTable<Saved>& saved, const SectionTable<Other>& other, const QString& edited,
                const QString& fresh)
 {
-    const Saved values = readSection(saved, edited).values;
+    const SectionRead<Saved> read = readSection(saved, edited);
+    const Saved& values = read.values;
     const SectionRead<Other> before = readSection(other, edited);
+    FUZZ_CHECK(before.whole == read.whole);
+    if (!read.whole) {
+        // What the reader drops is never saved away: the file stays byte for byte.
+        const QByteArray bytes = readAll(edited);
+        bool refused = false;
+        try {
+            writeSection(saved, edited, values);
+        } catch (const ZvlError&) {
+            refused = true;
+        }
+        FUZZ_CHECK(refused && readAll(edited) == bytes);
+        return;
+    }
     writeSection(saved, edited, values);
-    FUZZ_CHECK(readSection(saved, edited).values == values);
+    const SectionRead<Saved> reread = readSection(saved, edited);
+    FUZZ_CHECK(reread.values == values && reread.whole);
     const SectionRead<Other> after = readSection(other, edited);
     FUZZ_CHECK(after.values == before.values && after.problems == before.problems);
     QFile::remove(fresh);
     writeSection(saved, fresh, values);
-    const SectionRead<Saved> reread = readSection(saved, fresh);
-    FUZZ_CHECK(reread.values == values && reread.problems.isEmpty());
+    const SectionRead<Saved> anew = readSection(saved, fresh);
+    FUZZ_CHECK(anew.values == values && anew.problems.isEmpty() && anew.whole);
 }
 
 } // namespace
