@@ -61,7 +61,8 @@ int main(int argc, char** argv)
     LinkWatcher links(QDBusConnection::systemBus());
     LogTotals totals(files.log_file(), clock, messages);
     NotificationIcon icon(QDBusConnection::sessionBus());
-    DatabaseConnection database(files.ini_file(), messages);
+    LiveSettings settings(files.ini_file(), messages);
+    DatabaseConnection database(settings, messages);
     Recorder recorder(clock, files, links, totals, messages);
     TMainForm MainForm(recorder, messages, icon);
     // Like the log's checkpoint, before the first tick.
@@ -74,12 +75,11 @@ int main(int argc, char** argv)
     const auto runningVolume = [&volume] { return volume.running(); };
     TLogView LogView(files, clock, messages);
     TAboutBox AboutBox;
-    TMySQLProperties MySQLProperties(database, messages);
-    LiveSettings statistics(files.ini_file(), messages);
-    TStatistik Statistik(totals, clock, messages, statistics);
+    TMySQLProperties MySQLProperties(settings, database, messages);
+    TStatistik Statistik(totals, clock, messages, settings);
     Statistik.showVolume(volumeTotals, runningVolume);
     AllowanceMonitor allowance(
-        totals, clock, messages, [&statistics] { return statistics.settings(); },
+        totals, clock, messages, [&settings] { return settings.statistik(); },
         [&icon](const QString& text) {
             return icon.showMessage(QStringLiteral("Monatliches Kontingent"), text);
         });
@@ -87,7 +87,7 @@ int main(int argc, char** argv)
     // Wired before the settings load and connect.
     MainForm.setWindows(&AboutBox, &LogView, &MySQLProperties);
     MainForm.setStatistik(&Statistik);
-    recorder.setDatabase(&database, [&database] { database.disconnect_db(); });
+    recorder.setDatabase(&database, [&database] { database.finish(); });
     QObject::connect(&recorder, &Recorder::ticked, &Statistik, &TStatistik::followTick);
     QObject::connect(&recorder, &Recorder::ticked, &allowance, &AllowanceMonitor::check);
     QObject::connect(&MainForm, &TMainForm::closing, &app, [&messages] { messages.toStandardError(); });

@@ -109,18 +109,48 @@ void Stopwatch::stopAt(DateTime moment)
     m_view.showTiming(false);
 }
 
+// The period is on disk before the database is asked: as its line in the log, or, with the text
+// log off, in the checkpoint until the database has it (a wait its timeouts bound).
 void Stopwatch::recordPeriod()
 {
     if (m_database == nullptr || !m_database->useDatabase()) {
         write_log_entry();
         return;
     }
-    const bool stored = m_database->log_period(m_state.Comment, m_state.StartTime, m_state.StopTime);
-    // Read after log_period: a failed insert has just cleared "MySQL-Server verwenden".
-    if (!stored || m_database->alsoTextLog()) {
-        write_log_entry();
+    const bool textLogged = m_database->alsoTextLog();
+    const QString line =
+        makeLogEntry(m_state.StartTime, m_state.StopTime, m_state.Elapsed, m_state.Comment).toLine();
+    DeferredFailure failure;
+    if (textLogged) {
+        failure.attempt([this] { write_log_entry(); });
     } else {
+        m_awaitingDatabase.append(line);
+        failure.attempt([this] { save({}); });
+    }
+    m_database->log_period(
+        m_state.Comment, m_state.StartTime, m_state.StopTime,
+        [this, line, textLogged](bool stored) { databaseAnswered(line, textLogged, stored); });
+    failure.raise();
+}
+
+// A period the database did not take goes to the text log, as it does when the database is off.
+void Stopwatch::databaseAnswered(const QString& line, bool textLogged, bool stored)
+{
+    if (textLogged) {
+        return;
+    }
+    m_awaitingDatabase.removeOne(line);
+    if (stored) {
         tell([](PeriodObserver& o) { o.discarded(); });
+    } else {
+        const TLogEintrag entry = TLogEintrag::fromLine(line);
+        tell([&entry](PeriodObserver& o) { o.ended(entry); });
+        m_unwritten.append(line);
+        m_retryTicks = 0;
+    }
+    if (m_state.Running) {
+        write_checkpoint();
+    } else {
         save({});
     }
 }
@@ -242,7 +272,7 @@ void Stopwatch::save(const QString& runningLine)
             appendFailure = e;
         }
     }
-    QStringList lines = m_unwritten;
+    QStringList lines = m_unwritten + m_awaitingDatabase;
     if (!runningLine.isEmpty()) {
         lines << runningLine;
     }

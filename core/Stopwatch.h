@@ -69,6 +69,7 @@ private:
             call(*m_observer);
         }
     }
+    void databaseAnswered(const QString& line, bool textLogged, bool stored);
 
     const Clock& m_clock;
     LogFiles& m_files;
@@ -89,6 +90,9 @@ private:
     // first: they go first with the next line written, and until then are kept in the checkpoint
     // before the running period's line, so a crash or an exit loses none.
     QStringList m_unwritten;
+    // Lines of ended periods the database has not answered for yet, with the text log off: kept in
+    // the checkpoint after those above until it has, so a program killed meanwhile loses none.
+    QStringList m_awaitingDatabase;
     // How many of them, from the first, the checkpoint last written holds.
     qsizetype m_unwrittenOnDisk = 0;
     // Their failure has been shown: the log's, and that of the checkpoint as well.

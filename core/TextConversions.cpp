@@ -103,7 +103,7 @@ QDate parseDate(QStringView text, const QString& format)
     if (const auto date = tryParseDate(text, format)) {
         return *date;
     }
-    throw ConvertError(QStringLiteral("'%1' ist kein gültiges Datum").arg(text));
+    throw ConvertError(QStringLiteral("'%1' ist kein gültiges Datum").arg(quotedValue(text)));
 }
 
 qint64 parseSeconds(QStringView text)
@@ -111,7 +111,7 @@ qint64 parseSeconds(QStringView text)
     if (const auto seconds = tryParseSeconds(text)) {
         return *seconds;
     }
-    throw ConvertError(QStringLiteral("'%1' ist keine gültige Uhrzeit").arg(text));
+    throw ConvertError(QStringLiteral("'%1' ist keine gültige Uhrzeit").arg(quotedValue(text)));
 }
 
 QString conversionErrorText(QStringView datum, QStringView dauer, const QString& format)
@@ -128,4 +128,17 @@ QString conversionErrorText(QStringView datum, QStringView dauer, const QString&
 DateTime parseTime(QStringView text)
 {
     return fromSeconds(parseSeconds(text));
+}
+
+QString quotedValue(QStringView value)
+{
+    if (value.size() <= QuotedValueLength) {
+        return value.toString();
+    }
+    qsizetype cut = QuotedValueLength - 1;
+    // Never between the two halves of a character outside the BMP.
+    if (value.at(cut - 1).isHighSurrogate()) {
+        --cut;
+    }
+    return value.left(cut).toString() + QChar(0x2026);
 }

@@ -87,3 +87,8 @@ qint64 parseSeconds(QStringView text);
 // The error a log line's `Datum` and `Dauer` raise, the date first, as the standard error report
 // shows it before its full stop; empty when both convert.
 QString conversionErrorText(QStringView datum, QStringView dauer, const QString& format = systemDateFormat());
+
+// A value as a message quotes it: at most QuotedValueLength characters (a database name always whole), a
+// longer one cut with "…", so that a huge value in a file costs no more in a box than a short one.
+inline constexpr qsizetype QuotedValueLength = 64;
+QString quotedValue(QStringView value);

@@ -1,6 +1,7 @@
 #include "db/DatabaseConnection.h"
 
 #include "core/ErrorReport.h"
+#include "core/TextConversions.h"
 
 namespace {
 
@@ -9,7 +10,8 @@ const QString ConnectFailed =
 
 QString selectFailedText(const QString& database)
 {
-    return QStringLiteral("Konnte die Datenbank \"%1\" nicht auswählen. Deaktiviere MySQL.").arg(database);
+    return QStringLiteral("Konnte die Datenbank \"%1\" nicht auswählen. Deaktiviere MySQL.")
+        .arg(quotedValue(database));
 }
 
 QString insertFailedText(const QString& serverError)
@@ -18,65 +20,120 @@ QString insertFailedText(const QString& serverError)
            QStringLiteral("\r\nDeaktiviere MySQL");
 }
 
-} // namespace
-
-DatabaseConnection::DatabaseConnection(QString iniPath, MessageDisplay& messages, QObject* parent)
-    : QObject(parent), m_iniPath(std::move(iniPath)), m_messages(messages)
-{}
-
-void DatabaseConnection::load_settings()
+QString failureText(const DbResult& result, const QString& database)
 {
-    m_settings = DatabaseSettings::load(ini_file());
-    emit settingsChanged();
+    switch (result.failure) {
+    case DbFailure::SelectDatabase:
+        return selectFailedText(database);
+    case DbFailure::Insert:
+        return insertFailedText(result.serverError);
+    default:
+        return ConnectFailed;
+    }
 }
 
-void DatabaseConnection::save_settings()
+} // namespace
+
+DatabaseConnection::DatabaseConnection(LiveSettings& settings, MessageDisplay& messages, QObject* parent)
+    : QObject(parent), m_settings(settings), m_messages(messages), m_thread(this)
+{}
+
+DatabaseThread::Login DatabaseConnection::login() const
 {
-    DatabaseSettings::save(ini_file(), m_settings);
+    const DatabaseSettings& s = m_settings.database();
+    return {s.server, s.login, s.password, s.database};
 }
 
 void DatabaseConnection::connect_db()
 {
-    disconnect_db();
-    const DatabaseSettings s = m_settings;
-    const DbResult result = m_writer.connect(s.server, s.login, s.password, s.database);
-    if (result.ok()) {
-        return;
-    }
-    m_messages.message(result.failure == DbFailure::SelectDatabase ? selectFailedText(s.database)
-                                                                   : ConnectFailed);
-    switchOff();
+    ++m_batch;
+    m_connected = false;
+    const DatabaseThread::Login with = login();
+    m_thread.connect(with, m_batch, [this, name = with.database](const DatabaseThread::Answer& a) {
+        connectAnswered(a, name);
+    });
 }
 
-bool DatabaseConnection::log_period(const QString& comment, DateTime start, DateTime stop)
+void DatabaseConnection::connectAnswered(const DatabaseThread::Answer& answer, const QString& database)
 {
-    if (!m_writer.isConnected()) {
-        // Ticked, then the window closed with the title-bar button: connect_db never ran.
-        runReported(m_messages, [this] { connect_db(); });
-        if (!m_writer.isConnected()) {
-            return false;
-        }
+    m_connected = answer.result.ok();
+    if (m_connected) {
+        return;
     }
-    const DbResult result = m_writer.insert(m_settings.table, comment, start, stop);
-    if (result.ok()) {
-        return true;
+    m_messages.message(failureText(answer.result, database));
+    runReported(m_messages, [this] { switchOff(); });
+}
+
+void DatabaseConnection::log_period(const QString& comment, DateTime start, DateTime stop, Stored stored)
+{
+    const int id = m_nextId++;
+    m_waiting.insert(id, std::move(stored));
+    const DatabaseThread::Login with = login();
+    const DatabaseThread::Period period{m_settings.database().table, comment, start, stop};
+    m_thread.insert(with, period, m_batch, [this, id, name = with.database](const DatabaseThread::Answer& a) {
+        insertAnswered(id, a, name);
+    });
+}
+
+void DatabaseConnection::insertAnswered(int id, const DatabaseThread::Answer& answer, const QString& database)
+{
+    if (!m_waiting.contains(id)) {
+        return; // given up at the program's end: the text log has the period
     }
-    m_messages.message(insertFailedText(result.serverError));
+    if (answer.skipped) {
+        settle(id, false);
+        return;
+    }
+    if (answer.result.ok()) {
+        m_connected = true;
+        settle(id, true);
+        return;
+    }
+    m_connected = false;
+    m_messages.message(failureText(answer.result, database));
     // A settings file that cannot be written is reported, but the period must still reach the text log.
     runReported(m_messages, [this] { switchOff(); });
-    return false;
+    settle(id, false);
+}
+
+void DatabaseConnection::settle(int id, bool stored)
+{
+    const Stored callback = m_waiting.take(id);
+    if (callback) {
+        runReported(m_messages, [&] { callback(stored); });
+    }
 }
 
 void DatabaseConnection::disconnect_db()
 {
-    m_writer.disconnect();
+    m_connected = false;
+    m_thread.disconnect();
 }
 
 void DatabaseConnection::switchOff()
 {
-    m_settings.use = false;
-    emit settingsChanged();
+    ++m_batch;
+    DatabaseSettings off = m_settings.database();
+    off.use = false;
+    m_settings.setDatabase(off);
     // Closed before saving, so the handle goes even when the file cannot be written.
     disconnect_db();
-    save_settings();
+    m_settings.saveDatabase();
+}
+
+bool DatabaseConnection::waitForAnswers(int timeoutMs)
+{
+    return m_thread.waitForIdle(QDeadlineTimer(timeoutMs));
+}
+
+void DatabaseConnection::finish()
+{
+    disconnect_db();
+    if (waitForAnswers(LongestWaitMs)) {
+        return;
+    }
+    for (const int id : m_waiting.keys()) {
+        settle(id, false);
+    }
+    m_thread.abandon();
 }

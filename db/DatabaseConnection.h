@@ -2,48 +2,61 @@
 
 #include "core/MessageDisplay.h"
 #include "core/PeriodDatabase.h"
-#include "db/PeriodWriter.h"
-#include "settings/DatabaseSection.h"
+#include "db/DatabaseThread.h"
+#include "settings/LiveSettings.h"
 
+#include <QHash>
 #include <QObject>
 
-// The live database configuration, the settings file it is loaded from and saved to, and the
-// connection every finished period is inserted through. The settings window edits the live
-// configuration; what it holds is in force until the program ends, saved or not.
+// The connection every finished period is inserted through, with the database settings in force:
+// its failures are reported, and switch database logging off in the settings and their file.
+// The server is only ever waited for on a thread of its own; what it answers is handled here, on
+// the thread that made this object, in the order of the calls.
 class DatabaseConnection : public QObject, public PeriodDatabase
 {
     Q_OBJECT
 
 public:
-    DatabaseConnection(QString iniPath, MessageDisplay& messages, QObject* parent = nullptr);
+    // The longest a period handed over waits for the server: a connect and an insert.
+    static constexpr int LongestWaitMs =
+        (PeriodWriter::ConnectTimeoutSeconds + PeriodWriter::ReadWriteTimeoutSeconds) * 1000 + 1000;
 
-    QString ini_file() const { return m_iniPath; }
-    const DatabaseSettings& settings() const { return m_settings; }
-    // An edit in the window: in force at once, not saved.
-    void setSettings(const DatabaseSettings& settings) { m_settings = settings; }
+    DatabaseConnection(LiveSettings& settings, MessageDisplay& messages, QObject* parent = nullptr);
 
-    // These three raise ZvlError to the calling handler.
-    void load_settings();
-    void save_settings();
+    // Closes an open connection first. Raises ZvlError to the calling handler when switching off
+    // after a failure cannot be saved.
     void connect_db();
     void disconnect_db();
-    bool isConnected() const { return m_writer.isConnected(); }
+    // As the server's last answer left it.
+    bool isConnected() const { return m_connected; }
 
-    bool useDatabase() const override { return m_settings.use; }
-    bool alsoTextLog() const override { return m_settings.textLog; }
-    // Connects first when no connection is open. False on every failure, after its message.
-    bool log_period(const QString& comment, DateTime start, DateTime stop) override;
+    bool useDatabase() const override { return m_settings.database().use; }
+    bool alsoTextLog() const override { return m_settings.database().textLog; }
+    // Connects first when no connection is open. Not stored after every failure, after its message.
+    void log_period(const QString& comment, DateTime start, DateTime stop, Stored stored) override;
 
-signals:
-    // The configuration changed from here (loaded, or switched off after a failure), not by an edit.
-    void settingsChanged();
+    // Until the server has answered everything asked so far and the answers are handled, at most
+    // `timeoutMs`. False when it has not.
+    bool waitForAnswers(int timeoutMs);
+    // At the program's end: waits for the periods still with the server at most as long as their
+    // timeouts allow, answers those still waiting as not stored, and closes the connection.
+    void finish();
 
 private:
+    DatabaseThread::Login login() const;
+    void connectAnswered(const DatabaseThread::Answer& answer, const QString& database);
+    void insertAnswered(int id, const DatabaseThread::Answer& answer, const QString& database);
+    // The period reaches its callback once, whatever comes later.
+    void settle(int id, bool stored);
     // After a database failure: untick, close the connection, save.
     void switchOff();
 
-    const QString m_iniPath;
+    LiveSettings& m_settings;
     MessageDisplay& m_messages;
-    DatabaseSettings m_settings;
-    PeriodWriter m_writer;
+    DatabaseThread m_thread;
+    bool m_connected = false;
+    // A new batch starts with every connect and every switching off (DatabaseThread).
+    int m_batch = 0;
+    int m_nextId = 0;
+    QHash<int, Stored> m_waiting;
 };

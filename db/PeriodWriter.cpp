@@ -4,12 +4,10 @@
 
 namespace {
 
-// A server that accepts but never answers must not freeze the timer tick for minutes.
-constexpr unsigned ConnectTimeoutSeconds = 5;
-constexpr unsigned ReadWriteTimeoutSeconds = 10;
-
 void setOptions(MYSQL* handle)
 {
+    constexpr unsigned ConnectTimeoutSeconds = PeriodWriter::ConnectTimeoutSeconds;
+    constexpr unsigned ReadWriteTimeoutSeconds = PeriodWriter::ReadWriteTimeoutSeconds;
     mysql_options(handle, MYSQL_OPT_CONNECT_TIMEOUT, &ConnectTimeoutSeconds);
     mysql_options(handle, MYSQL_OPT_READ_TIMEOUT, &ReadWriteTimeoutSeconds);
     mysql_options(handle, MYSQL_OPT_WRITE_TIMEOUT, &ReadWriteTimeoutSeconds);

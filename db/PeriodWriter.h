@@ -25,10 +25,14 @@ struct DbResult
 };
 
 // One connection to a MySQL/MariaDB server and the insert of finished periods into a table.
-// Every call blocks; each wait is bounded by the connection's timeouts.
+// Every call blocks; each wait is bounded by the connection's timeouts (DatabaseThread runs them).
 class PeriodWriter
 {
 public:
+    // A server that accepts but never answers is given up after these.
+    static constexpr unsigned ConnectTimeoutSeconds = 5;
+    static constexpr unsigned ReadWriteTimeoutSeconds = 10;
+
     PeriodWriter() = default;
     ~PeriodWriter();
     PeriodWriter(const PeriodWriter&) = delete;

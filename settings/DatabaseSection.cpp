@@ -1,76 +1,52 @@
 #include "settings/DatabaseSection.h"
 
-#include "core/TextCodec.h"
-#include "settings/SettingsFile.h"
+#include <QRegularExpression>
 
 namespace {
 
-constexpr const char* Section = "zvl";
-
-struct TextKey
+// Read as an integer, any value other than 0 meaning true; a text that is no integer keeps the
+// default. Digits only are looked at, so a number too long for any integer type still counts.
+bool readFlag(const QString& text, bool& flag)
 {
-    const char* key;
-    QString DatabaseSettings::*field;
-};
+    static const QRegularExpression decimal(QStringLiteral("^\\s*[+-]?([0-9]+)$"));
+    static const QRegularExpression hex(QStringLiteral("^0[xX]([0-9a-fA-F]+)$"));
+    QRegularExpressionMatch m = hex.match(text);
+    if (!m.hasMatch()) {
+        m = decimal.match(text);
+    }
+    if (!m.hasMatch()) {
+        return false;
+    }
+    flag = m.captured(1).contains(QRegularExpression(QStringLiteral("[^0]")));
+    return true;
+}
+
+QString flagText(bool flag)
+{
+    return flag ? QStringLiteral("1") : QStringLiteral("0");
+}
+
+template <QString DatabaseSettings::*Field> SectionKey<DatabaseSettings> textKey(const char* name)
+{
+    return {name, nullptr, [](const QString& text, DatabaseSettings& s) { return (s.*Field = text, true); },
+            [](const DatabaseSettings& s) { return std::optional<QString>(s.*Field); }};
+}
+
+template <bool DatabaseSettings::*Field> SectionKey<DatabaseSettings> flagKey(const char* name)
+{
+    return {name, nullptr, [](const QString& text, DatabaseSettings& s) { return readFlag(text, s.*Field); },
+            [](const DatabaseSettings& s) { return std::optional<QString>(flagText(s.*Field)); }};
+}
 
 // In the order they are written to a new file.
-constexpr TextKey TextKeys[] = {
-    {"mysql_server", &DatabaseSettings::server},     {"mysql_login", &DatabaseSettings::login},
-    {"mysql_password", &DatabaseSettings::password}, {"mysql_db", &DatabaseSettings::database},
-    {"mysql_table", &DatabaseSettings::table},
+const SectionKey<DatabaseSettings> Keys[] = {
+    textKey<&DatabaseSettings::server>("mysql_server"),     textKey<&DatabaseSettings::login>("mysql_login"),
+    textKey<&DatabaseSettings::password>("mysql_password"), textKey<&DatabaseSettings::database>("mysql_db"),
+    textKey<&DatabaseSettings::table>("mysql_table"),       flagKey<&DatabaseSettings::use>("mysql_use"),
+    flagKey<&DatabaseSettings::textLog>("mysql_textlog"),
 };
-constexpr const char* UseKey = "mysql_use";
-constexpr const char* TextLogKey = "mysql_textlog";
-
-void configure(CSimpleIniA& ini)
-{
-    SettingsFile::configure(ini);
-    // A value in double quotes is read without them, spaces at its ends kept.
-    ini.SetQuotes(true);
-}
-
-// Reading trims a value unless it is in quotes, and takes one pair of quotes off: so a value with
-// spaces at an end, or one that is itself in quotes, is written in quotes.
-QByteArray quotedWhereNeeded(const QString& value)
-{
-    const bool spaced = !value.isEmpty() && (value.front().isSpace() || value.back().isSpace());
-    const bool inQuotes =
-        value.size() >= 2 && value.front() == QLatin1Char('"') && value.back() == QLatin1Char('"');
-    const QByteArray bytes = value.toUtf8();
-    return spaced || inQuotes ? '"' + bytes + '"' : bytes;
-}
-
-bool readBool(const CSimpleIniA& ini, const char* key, bool fallback)
-{
-    return ini.GetLongValue(Section, key, fallback ? 1 : 0) != 0;
-}
 
 } // namespace
 
-DatabaseSettings DatabaseSettings::load(const QString& path)
-{
-    CSimpleIniA ini;
-    configure(ini);
-    SettingsFile::loadInto(ini, path);
-    DatabaseSettings settings;
-    for (const TextKey& t : TextKeys) {
-        const char* value = ini.GetValue(Section, t.key, "");
-        settings.*t.field = decodeLine(QByteArrayView(value));
-    }
-    settings.use = readBool(ini, UseKey, settings.use);
-    settings.textLog = readBool(ini, TextLogKey, settings.textLog);
-    return settings;
-}
-
-void DatabaseSettings::save(const QString& path, const DatabaseSettings& settings)
-{
-    CSimpleIniA ini;
-    configure(ini);
-    SettingsFile::loadForWriting(ini, path);
-    for (const TextKey& t : TextKeys) {
-        ini.SetValue(Section, t.key, quotedWhereNeeded(settings.*t.field).constData());
-    }
-    ini.SetValue(Section, UseKey, settings.use ? "1" : "0");
-    ini.SetValue(Section, TextLogKey, settings.textLog ? "1" : "0");
-    SettingsFile::write(ini, path);
-}
+const SectionTable<DatabaseSettings> DatabaseSection::Table{"zvl", Keys, SettingsFile::Quoting::WhereNeeded,
+                                                            false};

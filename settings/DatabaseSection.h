@@ -1,8 +1,10 @@
 #pragma once
 
+#include "settings/SectionTable.h"
+
 #include <QString>
 
-// The database part of the settings file beside the program: section "zvl", seven "mysql_" keys.
+// The database part of the settings file: section "zvl", seven "mysql_" keys.
 struct DatabaseSettings
 {
     QString server;
@@ -13,10 +15,27 @@ struct DatabaseSettings
     bool use = false;
     bool textLog = true;
 
-    // A missing file gives the defaults; an unreadable one raises its IoError.
-    static DatabaseSettings load(const QString& path);
-    // Rewrites the file as a whole, readable by its owner only; keys and sections it does not
-    // know are kept. Raises ZvlError "In <path> kann nicht geschrieben werden" on failure, and the
-    // old file stays as it was.
-    static void save(const QString& path, const DatabaseSettings& settings);
+    bool operator==(const DatabaseSettings&) const = default;
 };
+
+namespace DatabaseSection {
+
+extern const SectionTable<DatabaseSettings> Table;
+
+// A missing file gives the defaults; an unreadable one raises its IoError.
+inline SectionRead<DatabaseSettings> read(const QString& path)
+{
+    return readSection(Table, path);
+}
+inline DatabaseSettings load(const QString& path)
+{
+    return read(path).values;
+}
+// Keys and sections it does not know are kept. Raises ZvlError "In <path> kann nicht geschrieben
+// werden" on failure, and the old file stays as it was.
+inline void save(const QString& path, const DatabaseSettings& settings)
+{
+    writeSection(Table, path, settings);
+}
+
+} // namespace DatabaseSection

@@ -2,21 +2,53 @@
 
 #include "settings/StatistikSection.h"
 
-LiveSettings::LiveSettings(QString iniPath, MessageDisplay& messages)
-    : m_iniPath(std::move(iniPath)), m_messages(messages)
+LiveSettings::LiveSettings(QString iniPath, MessageDisplay& messages, QObject* parent)
+    : QObject(parent), m_iniPath(std::move(iniPath)), m_messages(messages)
 {}
 
-void LiveSettings::load()
+void LiveSettings::setDatabase(const DatabaseSettings& settings)
 {
-    const StatistikSection::Loaded loaded = StatistikSection::load(m_iniPath);
-    m_settings = loaded.settings;
-    for (const QString& problem : loaded.problems) {
+    m_database = settings;
+    emit databaseChanged();
+}
+
+void LiveSettings::loadDatabase()
+{
+    const SectionRead<DatabaseSettings> read = DatabaseSection::read(m_iniPath);
+    setDatabase(read.values);
+    reportIfNotWhole(read.whole);
+}
+
+void LiveSettings::saveDatabase()
+{
+    DatabaseSection::save(m_iniPath, m_database);
+}
+
+void LiveSettings::loadStatistik()
+{
+    const SectionRead<StatistikSettings> read = StatistikSection::load(m_iniPath);
+    m_statistik = read.values;
+    emit statistikChanged();
+    reportIfNotWhole(read.whole);
+    for (const QString& problem : read.problems) {
         m_messages.message(problem);
     }
 }
 
-void LiveSettings::save(const StatistikSettings& settings)
+void LiveSettings::saveStatistik(const StatistikSettings& settings)
 {
     StatistikSection::save(m_iniPath, settings);
-    m_settings = settings;
+    m_statistik = settings;
+    emit statistikChanged();
+}
+
+void LiveSettings::reportIfNotWhole(bool whole)
+{
+    if (whole || m_reportedNotWhole) {
+        return;
+    }
+    m_reportedNotWhole = true;
+    m_messages.message(QStringLiteral("%1 enthält Zeilen, die nicht gelesen werden können. Die Datei wird "
+                                      "nicht überschrieben, damit sie nicht verloren gehen.")
+                           .arg(m_iniPath));
 }

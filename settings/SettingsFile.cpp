@@ -2,52 +2,149 @@
 
 #include "core/Errors.h"
 #include "core/PosixFile.h"
+#include "core/TextCodec.h"
+#include "settings/SettingsLines.h"
+
+// Debian's header ships without ConvertUTF.h; the file is handled as bytes anyway.
+#define SI_NO_CONVERSION
+#include <SimpleIni.h>
 
 #include <cerrno>
+#include <list>
 #include <string>
 
-void SettingsFile::configure(CSimpleIniA& ini)
+namespace {
+
+// UTF-8, no spaces around "="; quotes are parsed only where the section keeps them, so a save of
+// one section passes the others' values through unchanged.
+void configure(CSimpleIniA& ini, SettingsFile::Quoting quoting)
 {
     ini.SetUnicode(true);
     ini.SetSpaces(false);
+    ini.SetQuotes(quoting == SettingsFile::Quoting::WhereNeeded);
 }
 
-void SettingsFile::loadInto(CSimpleIniA& ini, const QString& path)
+// The parser stops at a NUL byte, and reads a section name not closed on its line into the next
+// lines; without such lines, the lines after them are read all the same.
+bool misleadsTheParser(const QByteArray& line)
+{
+    const QByteArray t = line.trimmed();
+    return line.contains('\0') || (t.startsWith('[') && !t.contains(']'));
+}
+
+QByteArray parseable(const QByteArray& bytes)
+{
+    QByteArray kept;
+    kept.reserve(bytes.size());
+    for (const QByteArray& line : bytes.split('\n')) {
+        if (!misleadsTheParser(line)) {
+            kept += line + '\n';
+        }
+    }
+    return kept;
+}
+
+// The file's bytes, empty for a missing file. Raises IoError.
+QByteArray loadInto(CSimpleIniA& ini, const QString& path)
 {
     if (!PosixFile::exists(path)) {
-        return;
+        return {};
     }
     const QByteArray bytes = PosixFile::readAll(path);
+    const QByteArray parsed = parseable(bytes);
     // Without conversion the parser can only run out of memory.
-    if (ini.LoadData(bytes.constData(), static_cast<size_t>(bytes.size())) < 0) {
+    if (ini.LoadData(parsed.constData(), static_cast<size_t>(parsed.size())) < 0) {
         throw IoError::fromErrno(ENOMEM);
     }
+    return bytes;
 }
-
-namespace {
 
 ZvlError cannotWrite(const QString& path)
 {
     return ZvlError(QStringLiteral("In %1 kann nicht geschrieben werden").arg(path));
 }
 
-} // namespace
-
-void SettingsFile::loadForWriting(CSimpleIniA& ini, const QString& path)
+// Reading trims a value unless it is in quotes, and takes one pair of quotes off: so a value with
+// spaces at an end, or one that is itself in quotes, is written in quotes.
+QByteArray quotedWhereNeeded(const QString& value)
 {
-    try {
-        loadInto(ini, path);
-    } catch (const IoError&) {
-        throw cannotWrite(path);
-    }
+    const bool spaced = !value.isEmpty() && (value.front().isSpace() || value.back().isSpace());
+    const bool inQuotes =
+        value.size() >= 2 && value.front() == QLatin1Char('"') && value.back() == QLatin1Char('"');
+    const QByteArray bytes = value.toUtf8();
+    return spaced || inQuotes ? '"' + bytes + '"' : bytes;
 }
 
-void SettingsFile::write(const CSimpleIniA& ini, const QString& path)
+std::string saved(const CSimpleIniA& ini, const QString& path)
 {
     std::string out;
     if (ini.Save(out) < 0) {
         throw cannotWrite(path);
     }
+    return out;
+}
+
+// Whether the reader takes every line: parsed without quotes, so that each value passes through
+// as it stands and only lines the reader drops make a difference.
+bool isWhole(const QByteArray& bytes, const QString& path)
+{
+    CSimpleIniA ini;
+    configure(ini, SettingsFile::Quoting::Plain);
+    const QByteArray parsed = parseable(bytes);
+    if (ini.LoadData(parsed.constData(), static_cast<size_t>(parsed.size())) < 0) {
+        throw IoError::fromErrno(ENOMEM);
+    }
+    return SettingsLines::keeps(bytes, saved(ini, path));
+}
+
+} // namespace
+
+SettingsFile::SectionTexts SettingsFile::readSection(const QString& path, const char* section,
+                                                     Quoting quoting)
+{
+    CSimpleIniA ini;
+    configure(ini, quoting);
+    const QByteArray bytes = loadInto(ini, path);
+    SectionTexts read;
+    std::list<CSimpleIniA::Entry> keys;
+    ini.GetAllKeys(section, keys);
+    for (const CSimpleIniA::Entry& key : keys) {
+        read.texts.insert(QString::fromUtf8(key.pItem),
+                          decodeLine(QByteArrayView(ini.GetValue(section, key.pItem, ""))));
+    }
+    read.whole = isWhole(bytes, path);
+    return read;
+}
+
+void SettingsFile::writeSection(const QString& path, const char* section,
+                                const QList<QPair<const char*, std::optional<QString>>>& values,
+                                Quoting quoting)
+{
+    CSimpleIniA ini;
+    configure(ini, quoting);
+    QByteArray before;
+    try {
+        // A file that cannot be read cannot be written either, and says so.
+        before = loadInto(ini, path);
+    } catch (const IoError&) {
+        throw cannotWrite(path);
+    }
+    // What the reader drops would be gone after the save: the file stays as it is.
+    if (!isWhole(before, path)) {
+        throw ZvlError(QStringLiteral("In %1 kann nicht geschrieben werden, ohne Zeilen zu verlieren, die "
+                                      "nicht gelesen werden können")
+                           .arg(path));
+    }
+    for (const auto& [key, value] : values) {
+        if (!value) {
+            ini.Delete(section, key);
+            continue;
+        }
+        const QByteArray bytes =
+            quoting == Quoting::WhereNeeded ? quotedWhereNeeded(*value) : value->toUtf8();
+        ini.SetValue(section, key, bytes.constData());
+    }
+    const std::string out = saved(ini, path);
     try {
         PosixFile::replace(path, QByteArray::fromStdString(out), PosixFile::Access::OwnerOnly);
     } catch (const IoError&) {

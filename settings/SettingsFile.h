@@ -1,23 +1,35 @@
 #pragma once
 
+#include <QHash>
+#include <QList>
+#include <QPair>
 #include <QString>
 
-// Debian's header ships without ConvertUTF.h; the file is handled as bytes anyway.
-#define SI_NO_CONVERSION
-#include <SimpleIni.h>
+#include <optional>
 
-// The settings file beside the program, read and written the same way for each of its sections.
+// The settings file beside the program, read and written one section at a time; a save of one
+// section keeps every other section and key as it was.
 namespace SettingsFile {
 
-// Set up as the file is kept: UTF-8, no spaces around "=". Quotes are left as they are, so a save
-// of one section passes the others' values through unchanged.
-void configure(CSimpleIniA& ini);
-// The file's contents into `ini`; a missing file adds nothing. Raises IoError.
-void loadInto(CSimpleIniA& ini, const QString& path);
-// The same before a write: a file that cannot be read cannot be written either, and says so.
-void loadForWriting(CSimpleIniA& ini, const QString& path);
-// The contents of `ini` as the whole file, readable by its owner only. Raises ZvlError "In <path>
-// kann nicht geschrieben werden"; the old file then stays as it was.
-void write(const CSimpleIniA& ini, const QString& path);
+// How a section's values are kept: in double quotes where needed, so that spaces at their ends
+// and quotes of their own survive (read without one pair of quotes, spaces at their ends kept).
+enum class Quoting { Plain, WhereNeeded };
+
+struct SectionTexts
+{
+    // The section's keys as the file holds them; absent keys are missing.
+    QHash<QString, QString> texts;
+    // False when the file holds lines the reader drops (a NUL byte, a line that is no setting, a
+    // key twice): a save would lose them, so it is refused.
+    bool whole = true;
+};
+
+// A missing file gives no texts. Raises IoError.
+SectionTexts readSection(const QString& path, const char* section, Quoting quoting);
+// Sets these keys of the section (added in this order where new; one without a text is left out) and rewrites
+// the file as a whole, readable by its owner only. Raises ZvlError "In <path> kann nicht geschrieben werden"
+// (also when the file holds lines the save would lose); the old file then stays as it was.
+void writeSection(const QString& path, const char* section,
+                  const QList<QPair<const char*, std::optional<QString>>>& values, Quoting quoting);
 
 } // namespace SettingsFile

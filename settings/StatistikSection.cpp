@@ -1,80 +1,126 @@
 #include "settings/StatistikSection.h"
 
-#include "core/TextCodec.h"
-#include "settings/SettingsFile.h"
+#include <QRegularExpression>
 
 namespace {
 
-constexpr const char* Section = "statistik";
-constexpr const char* AllowanceKey = "stat_allowance";
-constexpr const char* WarnPercentKey = "stat_warn_percent";
-constexpr const char* PriceKey = "stat_price_cent";
-constexpr const char* VolumeKey = "stat_volume_mb";
+constexpr qint64 MaxAllowanceMinutes = StatistikSettings::MaxAllowanceHours * 60;
+constexpr qint64 MaxVolumeMegabytes = 1'000'000'000;
 
-// The setting as the Statistik window labels it, so that a user finds it there.
-QString labelOf(const char* key)
+// An empty value is simply not set; anything else must read as a value.
+template <typename T>
+bool readInto(const QString& text, std::optional<T> (*read)(const QString&), std::optional<T>& into)
 {
-    if (qstrcmp(key, AllowanceKey) == 0) {
-        return QStringLiteral("Monatliches Kontingent");
-    }
-    if (qstrcmp(key, WarnPercentKey) == 0) {
-        return QStringLiteral("Warnen bei");
-    }
-    if (qstrcmp(key, VolumeKey) == 0) {
-        return QStringLiteral("Monatliches Datenvolumen");
-    }
-    return QStringLiteral("Preis je angefangene Minute");
+    const QString trimmed = text.trimmed();
+    into = trimmed.isEmpty() ? std::nullopt : read(trimmed);
+    return trimmed.isEmpty() || into.has_value();
 }
 
-// An absent or empty value is simply not set; anything else must read as a value.
-template <typename T, typename Read>
-std::optional<T> readValue(const CSimpleIniA& ini, const char* key, Read&& read, QStringList& problems)
-{
-    const QString text = decodeLine(QByteArrayView(ini.GetValue(Section, key, ""))).trimmed();
-    if (text.isEmpty()) {
-        return std::nullopt;
-    }
-    std::optional<T> value = read(text);
-    if (!value) {
-        problems << QStringLiteral("'%1' ist kein gültiger Wert für „%2“ (%3).")
-                        .arg(text, labelOf(key), QLatin1String(key));
-    }
-    return value;
-}
+const SectionKey<StatistikSettings> Keys[] = {
+    {"stat_allowance", "Monatliches Kontingent",
+     [](const QString& text, StatistikSettings& s) {
+         return readInto(text, allowanceFromText, s.allowanceMinutes);
+     },
+     [](const StatistikSettings& s) {
+         return std::optional<QString>(s.allowanceMinutes ? allowanceText(*s.allowanceMinutes) : QString());
+     }},
+    {"stat_warn_percent", "Warnen bei",
+     [](const QString& text, StatistikSettings& s) {
+         std::optional<int> percent;
+         const bool ok = readInto(text, warnPercentFromText, percent);
+         s.warnPercent = percent.value_or(StatistikSettings::DefaultWarnPercent);
+         return ok;
+     },
+     [](const StatistikSettings& s) { return std::optional<QString>(QString::number(s.warnPercent)); }},
+    {"stat_price_cent", "Preis je angefangene Minute",
+     [](const QString& text, StatistikSettings& s) {
+         return readInto(text, priceFromText, s.priceMilliCent);
+     },
+     [](const StatistikSettings& s) {
+         return std::optional<QString>(s.priceMilliCent ? priceText(*s.priceMilliCent) : QString());
+     }},
+    // Left out of the file while not set, so a file from before the volume allowance stays as it was.
+    {"stat_volume_mb", "Monatliches Datenvolumen",
+     [](const QString& text, StatistikSettings& s) {
+         return readInto(text, volumeFromText, s.volumeMegabytes);
+     },
+     [](const StatistikSettings& s) -> std::optional<QString> {
+         if (s.volumeMegabytes) {
+             return QString::number(*s.volumeMegabytes);
+         }
+         return std::nullopt;
+     }},
+};
 
 } // namespace
 
-StatistikSection::Loaded StatistikSection::load(const QString& path)
+const SectionTable<StatistikSettings> StatistikSection::Table{"statistik", Keys, SettingsFile::Quoting::Plain,
+                                                              true};
+
+std::optional<qint64> allowanceFromText(const QString& text)
 {
-    CSimpleIniA ini;
-    SettingsFile::configure(ini);
-    SettingsFile::loadInto(ini, path);
-    Loaded loaded;
-    StatistikSettings& s = loaded.settings;
-    s.allowanceMinutes = readValue<qint64>(ini, AllowanceKey, allowanceFromText, loaded.problems);
-    s.warnPercent = readValue<int>(ini, WarnPercentKey, warnPercentFromText, loaded.problems)
-                        .value_or(StatistikSettings::DefaultWarnPercent);
-    s.priceMilliCent = readValue<qint64>(ini, PriceKey, priceFromText, loaded.problems);
-    s.volumeMegabytes = readValue<qint64>(ini, VolumeKey, volumeFromText, loaded.problems);
-    return loaded;
+    static const QRegularExpression form(QStringLiteral("^\\s*(\\d{1,4}):([0-5]\\d)\\s*$"));
+    const QRegularExpressionMatch m = form.match(text);
+    if (!m.hasMatch()) {
+        return std::nullopt;
+    }
+    const qint64 minutes = m.captured(1).toLongLong() * 60 + m.captured(2).toLongLong();
+    if (minutes <= 0 || minutes > MaxAllowanceMinutes) {
+        return std::nullopt;
+    }
+    return minutes;
 }
 
-void StatistikSection::save(const QString& path, const StatistikSettings& settings)
+QString allowanceText(qint64 minutes)
 {
-    CSimpleIniA ini;
-    SettingsFile::configure(ini);
-    SettingsFile::loadForWriting(ini, path);
-    const auto set = [&ini](const char* key, const QString& value) {
-        ini.SetValue(Section, key, value.toUtf8().constData());
-    };
-    set(AllowanceKey, settings.allowanceMinutes ? allowanceText(*settings.allowanceMinutes) : QString());
-    set(WarnPercentKey, QString::number(settings.warnPercent));
-    set(PriceKey, settings.priceMilliCent ? priceText(*settings.priceMilliCent) : QString());
-    // Added later than the others: a file of someone who never set it stays as it was.
-    if (settings.volumeMegabytes) {
-        set(VolumeKey, QString::number(*settings.volumeMegabytes));
-    } else {
-        ini.Delete(Section, VolumeKey);
+    return QStringLiteral("%1:%2").arg(minutes / 60).arg(minutes % 60, 2, 10, QLatin1Char('0'));
+}
+
+std::optional<int> warnPercentFromText(const QString& text)
+{
+    bool ok = false;
+    const int percent = text.trimmed().toInt(&ok);
+    if (!ok || percent < 1 || percent > 100) {
+        return std::nullopt;
     }
-    SettingsFile::write(ini, path);
+    return percent;
+}
+
+std::optional<qint64> priceFromText(const QString& text)
+{
+    static const QRegularExpression form(QStringLiteral("^\\s*(\\d{1,6})(?:[.,](\\d{1,3}))?\\s*$"));
+    const QRegularExpressionMatch m = form.match(text);
+    if (!m.hasMatch()) {
+        return std::nullopt;
+    }
+    return m.captured(1).toLongLong() * StatistikSettings::MilliCentPerCent +
+           m.captured(2).leftJustified(3, QLatin1Char('0')).toLongLong();
+}
+
+QString priceText(qint64 milliCent)
+{
+    QString text = QStringLiteral("%1.%2")
+                       .arg(milliCent / StatistikSettings::MilliCentPerCent)
+                       .arg(milliCent % StatistikSettings::MilliCentPerCent, 3, 10, QLatin1Char('0'));
+    while (text.endsWith(QLatin1Char('0'))) {
+        text.chop(1);
+    }
+    if (text.endsWith(QLatin1Char('.'))) {
+        text.chop(1);
+    }
+    return text;
+}
+
+std::optional<qint64> volumeFromText(const QString& text)
+{
+    static const QRegularExpression form(QStringLiteral("^\\s*(\\d{1,10})\\s*$"));
+    const QRegularExpressionMatch m = form.match(text);
+    if (!m.hasMatch()) {
+        return std::nullopt;
+    }
+    const qint64 megabytes = m.captured(1).toLongLong();
+    if (megabytes <= 0 || megabytes > MaxVolumeMegabytes) {
+        return std::nullopt;
+    }
+    return megabytes;
 }

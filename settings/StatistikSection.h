@@ -1,24 +1,36 @@
 #pragma once
 
 #include "core/StatistikSettings.h"
+#include "settings/SectionTable.h"
 
-#include <QStringList>
-
-// The Statistik part of the settings file beside the program: a section "statistik" of its own,
-// beside the database keys.
+// The Statistik part of the settings file: a section "statistik" of its own, beside the database
+// keys. An empty value is not set; one that is none is reported and counts as not set.
 namespace StatistikSection {
 
-struct Loaded
-{
-    StatistikSettings settings;
-    // One German text per value that is there but not a value: it counts as not set.
-    QStringList problems;
-};
+extern const SectionTable<StatistikSettings> Table;
 
 // A missing file gives the defaults; an unreadable one raises its IoError.
-Loaded load(const QString& path);
-// Rewrites the file as a whole, readable by its owner only, keeping every other section and key.
-// Raises ZvlError "In <path> kann nicht geschrieben werden" on failure; the old file stays.
-void save(const QString& path, const StatistikSettings& settings);
+inline SectionRead<StatistikSettings> load(const QString& path)
+{
+    return readSection(Table, path);
+}
+// Keeps every other section and key. Raises ZvlError "In <path> kann nicht geschrieben werden"
+// on failure; the old file stays.
+inline void save(const QString& path, const StatistikSettings& settings)
+{
+    writeSection(Table, path, settings);
+}
 
 } // namespace StatistikSection
+
+// The values as the file holds them: the allowance "H:MM", the share a whole percent from 1 to
+// 100, the price in cent with up to three decimals ("1.9" or "1,9"). Each reader gives nothing
+// for a text that is not such a value, or that makes no sense (an allowance of 0:00 or of more
+// hours than a month has).
+std::optional<qint64> allowanceFromText(const QString& text);
+QString allowanceText(qint64 minutes);
+std::optional<int> warnPercentFromText(const QString& text);
+std::optional<qint64> priceFromText(const QString& text);
+QString priceText(qint64 milliCent);
+// The volume allowance: whole megabytes from 1 to 1,000,000,000.
+std::optional<qint64> volumeFromText(const QString& text);

@@ -2,6 +2,7 @@
 
 #include "core/ErrorReport.h"
 #include "db/DatabaseConnection.h"
+#include "settings/LiveSettings.h"
 #include "ui/NoTaskbarEntry.h"
 #include "ui/WindowLook.h"
 
@@ -71,8 +72,9 @@ void placeLabel(QLabel* label, int x, int y)
 
 } // namespace
 
-TMySQLProperties::TMySQLProperties(DatabaseConnection& database, MessageDisplay& messages, QWidget* parent)
-    : QDialog(parent), m_database(database), m_messages(messages, this)
+TMySQLProperties::TMySQLProperties(LiveSettings& settings, DatabaseConnection& database,
+                                   MessageDisplay& messages, QWidget* parent)
+    : QDialog(parent), m_settings(settings), m_database(database), m_messages(messages, this)
 {
     setObjectName(QStringLiteral("MySQLProperties"));
     setWindowTitle(QStringLiteral("MySQL-Eigenschaften"));
@@ -83,7 +85,7 @@ TMySQLProperties::TMySQLProperties(DatabaseConnection& database, MessageDisplay&
     createControls();
     placeControls();
     showSettings();
-    connect(&m_database, &DatabaseConnection::settingsChanged, this, &TMySQLProperties::showSettings);
+    connect(&m_settings, &LiveSettings::databaseChanged, this, &TMySQLProperties::showSettings);
 }
 
 void TMySQLProperties::createControls()
@@ -167,7 +169,7 @@ void TMySQLProperties::showEvent(QShowEvent* event)
 void TMySQLProperties::FormCreate()
 {
     runReported(m_messages, [this] {
-        m_database.load_settings();
+        load_settings();
         checkMySQLClick();
         if (checkMySQL->isChecked()) {
             m_database.connect_db();
@@ -177,7 +179,7 @@ void TMySQLProperties::FormCreate()
 
 void TMySQLProperties::showSettings()
 {
-    const DatabaseSettings& s = m_database.settings();
+    const DatabaseSettings& s = m_settings.database();
     m_showing = true;
     editServer->setText(s.server);
     editLogin->setText(s.login);
@@ -193,7 +195,7 @@ void TMySQLProperties::showSettings()
 void TMySQLProperties::takeEdit()
 {
     if (!m_showing) {
-        m_database.setSettings(controls());
+        m_settings.editDatabase(controls());
     }
 }
 
@@ -228,7 +230,7 @@ void TMySQLProperties::btnOKClick()
             m_messages.message(ServerAndDatabaseNeeded);
             return;
         }
-        m_database.save_settings();
+        save_settings();
         hide();
         if (on) {
             m_database.connect_db();
@@ -239,7 +241,17 @@ void TMySQLProperties::btnOKClick()
 void TMySQLProperties::btnCancelClick()
 {
     runReported(m_messages, [this] {
-        m_database.load_settings();
+        load_settings();
         hide();
     });
+}
+
+void TMySQLProperties::load_settings()
+{
+    m_settings.loadDatabase();
+}
+
+void TMySQLProperties::save_settings()
+{
+    m_settings.saveDatabase();
 }

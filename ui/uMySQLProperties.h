@@ -6,6 +6,7 @@
 #include <QDialog>
 
 class DatabaseConnection;
+class LiveSettings;
 struct DatabaseSettings;
 class QCheckBox;
 class QLabel;
@@ -20,7 +21,8 @@ class TMySQLProperties : public QDialog
     Q_OBJECT
 
 public:
-    TMySQLProperties(DatabaseConnection& database, MessageDisplay& messages, QWidget* parent = nullptr);
+    TMySQLProperties(LiveSettings& settings, DatabaseConnection& database, MessageDisplay& messages,
+                     QWidget* parent = nullptr);
 
     // Start-up, right after construction: settings from the file, and the connection if on.
     // Like the other handlers it shows its own failures.
@@ -35,12 +37,16 @@ private:
     void checkMySQLClick();
     void btnOKClick();
     void btnCancelClick();
+    // The database settings from the file, and into it. Raise ZvlError to the calling handler.
+    void load_settings();
+    void save_settings();
 
     // The live configuration into the controls, and back.
     void showSettings();
     void takeEdit();
     DatabaseSettings controls() const;
 
+    LiveSettings& m_settings;
     DatabaseConnection& m_database;
     WindowMessages m_messages;
     bool m_showing = false;

@@ -54,6 +54,8 @@ private slots:
     void elapsedIsKeptAfterStop();
     void databaseDecidesWhereThePeriodGoes_data();
     void databaseDecidesWhereThePeriodGoes();
+    void thePeriodIsOnDiskBeforeTheDatabaseIsAsked_data();
+    void thePeriodIsOnDiskBeforeTheDatabaseIsAsked();
     void shutdownLogsTheRunningPeriod();
     void aPeriodAcrossASleepEndsAtTheLastTickBeforeIt_data();
     void aPeriodAcrossASleepEndsAtTheLastTickBeforeIt();
@@ -310,6 +312,55 @@ void TestStopwatch::databaseDecidesWhereThePeriodGoes()
     QTEST(int(db.calls.size()), "databaseRows");
     QTEST(int(rig.entries().size()), "textLines");
     // Wherever the period went, no stale checkpoint is left to be moved into the log later.
+    QVERIFY(!QFile::exists(rig.dir.tmpPath()));
+}
+
+void TestStopwatch::thePeriodIsOnDiskBeforeTheDatabaseIsAsked_data()
+{
+    QTest::addColumn<bool>("textLog");
+    QTest::addColumn<bool>("stores");
+    QTest::addColumn<int>("textLines");
+
+    QTest::newRow("text log, stored") << true << true << 1;
+    QTest::newRow("text log, not stored") << true << false << 1;
+    QTest::newRow("database only, stored") << false << true << 0;
+    QTest::newRow("database only, not stored") << false << false << 1;
+}
+
+// A program killed while the server has not answered yet still finds the period at its next start.
+void TestStopwatch::thePeriodIsOnDiskBeforeTheDatabaseIsAsked()
+{
+    QFETCH(bool, textLog);
+    QFETCH(bool, stores);
+
+    Rig rig;
+    FakeDatabase db;
+    db.textLog = textLog;
+    db.stores = stores;
+    db.answersAtOnce = false;
+    QList<TLogEintrag> logged;
+    QByteArray checkpoint;
+    db.asked = [&] {
+        logged = rig.entries();
+        checkpoint = readFile(rig.dir.tmpPath());
+    };
+    rig.watch.setDatabase(&db);
+    rig.ticks(70, online());
+    rig.tick(Offline);
+    QCOMPARE(db.calls.size(), 1);
+
+    const TLogEintrag held =
+        textLog ? logged.value(0) : TLogEintrag::fromLine(QString::fromUtf8(checkpoint).trimmed());
+    QCOMPARE(logged.size(), textLog ? 1 : 0);
+    QVERIFY(textLog == checkpoint.isEmpty());
+    QCOMPARE(held.Dauer, QStringLiteral("00:01:09"));
+    QCOMPARE(held.Kommentar, QStringLiteral("DFÜ: Provider"));
+
+    db.answer();
+    QTEST(int(rig.entries().size()), "textLines");
+    if (!rig.entries().isEmpty()) {
+        QCOMPARE(rig.entries().constLast().Dauer, held.Dauer);
+    }
     QVERIFY(!QFile::exists(rig.dir.tmpPath()));
 }
 

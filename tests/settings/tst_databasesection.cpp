@@ -49,7 +49,7 @@ private slots:
     void missingFileGivesLoggingOffAndTextLogOn()
     {
         ProgramDir dir;
-        const DatabaseSettings s = DatabaseSettings::load(dir.iniPath());
+        const DatabaseSettings s = DatabaseSection::load(dir.iniPath());
         QVERIFY(!s.use);
         QVERIFY(s.textLog);
         QVERIFY(s.server.isEmpty() && s.login.isEmpty() && s.password.isEmpty());
@@ -59,8 +59,8 @@ private slots:
     void savedTextsLoadBackAsEntered()
     {
         ProgramDir dir;
-        DatabaseSettings::save(dir.iniPath(), sample());
-        const DatabaseSettings s = DatabaseSettings::load(dir.iniPath());
+        DatabaseSection::save(dir.iniPath(), sample());
+        const DatabaseSettings s = DatabaseSection::load(dir.iniPath());
         QCOMPARE(s.server, sample().server);
         QCOMPARE(s.login, sample().login);
         QCOMPARE(s.password, sample().password);
@@ -96,8 +96,8 @@ private slots:
         ProgramDir dir;
         DatabaseSettings settings = sample();
         settings.password = password;
-        DatabaseSettings::save(dir.iniPath(), settings);
-        QCOMPARE(DatabaseSettings::load(dir.iniPath()).password, password);
+        DatabaseSection::save(dir.iniPath(), settings);
+        QCOMPARE(DatabaseSection::load(dir.iniPath()).password, password);
         // Still a plain line a person can read and edit.
         QFETCH(QString, line);
         const QStringList lines = nonEmptyLines(readFile(dir.iniPath()));
@@ -107,7 +107,7 @@ private slots:
     void newFileHoldsTheSevenKeysAsPlainKeyValueLines()
     {
         ProgramDir dir;
-        DatabaseSettings::save(dir.iniPath(), sample());
+        DatabaseSection::save(dir.iniPath(), sample());
         const QStringList expected = {
             QStringLiteral("[zvl]"),
             QStringLiteral("mysql_server=db.example.org"),
@@ -140,7 +140,7 @@ private slots:
         QFETCH(bool, textLog);
         ProgramDir dir;
         writeFile(dir.iniPath(), "[zvl]\nmysql_use=" + value + "\nmysql_textlog=" + value + "\n");
-        const DatabaseSettings s = DatabaseSettings::load(dir.iniPath());
+        const DatabaseSettings s = DatabaseSection::load(dir.iniPath());
         QCOMPARE(s.use, use);
         QCOMPARE(s.textLog, textLog);
     }
@@ -149,7 +149,7 @@ private slots:
     {
         ProgramDir dir;
         writeFile(dir.iniPath(), "[zvl]\r\nmysql_server=DF\xDC-Server\r\nmysql_login=J\xF6rg\r\n");
-        const DatabaseSettings s = DatabaseSettings::load(dir.iniPath());
+        const DatabaseSettings s = DatabaseSection::load(dir.iniPath());
         QCOMPARE(s.server, QStringLiteral("DFÜ-Server"));
         QCOMPARE(s.login, QStringLiteral("Jörg"));
     }
@@ -158,7 +158,7 @@ private slots:
     {
         ProgramDir dir;
         writeFile(dir.iniPath(), "; von Hand\n[andere]\nfarbe=blau\n[zvl]\nmysql_server=alt\nnotiz=bleibt\n");
-        DatabaseSettings::save(dir.iniPath(), sample());
+        DatabaseSection::save(dir.iniPath(), sample());
         const QStringList lines = nonEmptyLines(readFile(dir.iniPath()));
         QVERIFY2(lines.contains(QStringLiteral("; von Hand")), qPrintable(lines.join('|')));
         QVERIFY(lines.contains(QStringLiteral("[andere]")));
@@ -183,7 +183,7 @@ private slots:
             writeFile(dir.iniPath(), "[zvl]\nmysql_password=alt\n");
             QVERIFY(::chmod(QFile::encodeName(dir.iniPath()).constData(), 0644) == 0);
         }
-        DatabaseSettings::save(dir.iniPath(), sample());
+        DatabaseSection::save(dir.iniPath(), sample());
         QCOMPARE(fileMode(dir.iniPath()), mode_t(0600));
     }
 
@@ -207,7 +207,7 @@ private slots:
             QVERIFY(QFile::link(theirs, path));
         }
         try {
-            DatabaseSettings::save(path, sample());
+            DatabaseSection::save(path, sample());
             QFAIL("save did not fail");
         } catch (const ZvlError& e) {
             QCOMPARE(e.text(), QStringLiteral("In %1 kann nicht geschrieben werden").arg(path));

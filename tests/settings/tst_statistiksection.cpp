@@ -51,9 +51,9 @@ void TestStatistikSection::withoutAFileNothingIsSet()
     ProgramDir dir;
     RecordingMessages messages;
     LiveSettings config(dir.iniPath(), messages);
-    config.load();
-    QCOMPARE(config.settings(), StatistikSettings{});
-    QCOMPARE(config.settings().warnPercent, 80);
+    config.loadStatistik();
+    QCOMPARE(config.statistik(), StatistikSettings{});
+    QCOMPARE(config.statistik().warnPercent, 80);
     QVERIFY(messages.messages.isEmpty() && messages.errors.isEmpty());
     QVERIFY(!QFile::exists(dir.iniPath()));
 }
@@ -65,7 +65,7 @@ void TestStatistikSection::valuesThatAreNoneAreReportedAndNotSet()
                              "stat_warn_percent=0\nstat_price_cent=1,9 Cent\nstat_volume_mb=10 GB\n");
     RecordingMessages messages;
     LiveSettings config(dir.iniPath(), messages);
-    config.load();
+    config.loadStatistik();
     // Named as the window labels them, the key of the file after it.
     QCOMPARE(
         messages.messages,
@@ -78,7 +78,7 @@ void TestStatistikSection::valuesThatAreNoneAreReportedAndNotSet()
             QStringLiteral(
                 "'10 GB' ist kein gültiger Wert für „Monatliches Datenvolumen“ (stat_volume_mb).")}));
     // A key of that name in the database section is not ours.
-    QCOMPARE(config.settings(), StatistikSettings{});
+    QCOMPARE(config.statistik(), StatistikSettings{});
 }
 
 void TestStatistikSection::savingKeepsEverythingElseOfTheFileAndIsOwnerOnly()
@@ -90,18 +90,18 @@ void TestStatistikSection::savingKeepsEverythingElseOfTheFileAndIsOwnerOnly()
                                                      QFile::ReadOther));
     RecordingMessages messages;
     LiveSettings config(dir.iniPath(), messages);
-    config.load();
+    config.loadStatistik();
 
-    config.save(allSet());
-    QCOMPARE(config.settings(), allSet());
+    config.saveStatistik(allSet());
+    QCOMPARE(config.statistik(), allSet());
     QCOMPARE(linesOf(readFile(dir.iniPath())),
              linesOf(database + "[eigenes]\nschluessel=wert\n[statistik]\nstat_allowance=30:00\n"
                                 "stat_warn_percent=90\nstat_price_cent=1.9\nstat_volume_mb=10000\n"));
     QCOMPARE(modeOf(dir.iniPath()), mode_t(0600));
 
     LiveSettings reread(dir.iniPath(), messages);
-    reread.load();
-    QCOMPARE(reread.settings(), allSet());
+    reread.loadStatistik();
+    QCOMPARE(reread.statistik(), allSet());
     QVERIFY(messages.messages.isEmpty());
 }
 
@@ -114,20 +114,20 @@ void TestStatistikSection::databaseSettingsComeBackAsTheyWereSaved()
     database.password = QStringLiteral(" geheim \"x\" ");
     database.login = QStringLiteral("\"zitiert\"");
     database.use = true;
-    DatabaseSettings::save(dir.iniPath(), database);
+    DatabaseSection::save(dir.iniPath(), database);
     RecordingMessages messages;
     LiveSettings config(dir.iniPath(), messages);
-    config.save(allSet());
-    config.save(allSet());
+    config.saveStatistik(allSet());
+    config.saveStatistik(allSet());
 
-    const DatabaseSettings read = DatabaseSettings::load(dir.iniPath());
+    const DatabaseSettings read = DatabaseSection::load(dir.iniPath());
     QCOMPARE(read.password, database.password);
     QCOMPARE(read.login, database.login);
     QCOMPARE(read.server, database.server);
     QVERIFY(read.use);
-    DatabaseSettings::save(dir.iniPath(), read);
-    config.load();
-    QCOMPARE(config.settings(), allSet());
+    DatabaseSection::save(dir.iniPath(), read);
+    config.loadStatistik();
+    QCOMPARE(config.statistik(), allSet());
 }
 
 void TestStatistikSection::aFileThatCannotBeWrittenKeepsTheSettingsInForce()
@@ -138,12 +138,12 @@ void TestStatistikSection::aFileThatCannotBeWrittenKeepsTheSettingsInForce()
     RecordingMessages messages;
     LiveSettings config(path, messages);
     try {
-        config.save(allSet());
+        config.saveStatistik(allSet());
         QFAIL("saved into a folder that is a file");
     } catch (const ZvlError& e) {
         QCOMPARE(e.text(), QStringLiteral("In %1 kann nicht geschrieben werden").arg(path));
     }
-    QCOMPARE(config.settings(), StatistikSettings{});
+    QCOMPARE(config.statistik(), StatistikSettings{});
 }
 
 void TestStatistikSection::aFileThatCannotBeReadKeepsTheSettingsInForce()
@@ -151,11 +151,11 @@ void TestStatistikSection::aFileThatCannotBeReadKeepsTheSettingsInForce()
     ProgramDir dir;
     RecordingMessages messages;
     LiveSettings config(dir.iniPath(), messages);
-    config.save(allSet());
+    config.saveStatistik(allSet());
     QVERIFY(QFile::remove(dir.iniPath()));
     QVERIFY(QDir().mkdir(dir.iniPath()));
-    QVERIFY_THROWS_EXCEPTION(IoError, config.load());
-    QCOMPARE(config.settings(), allSet());
+    QVERIFY_THROWS_EXCEPTION(IoError, config.loadStatistik());
+    QCOMPARE(config.statistik(), allSet());
 }
 
 QTEST_GUILESS_MAIN(TestStatistikSection)

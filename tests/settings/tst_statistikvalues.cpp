@@ -1,5 +1,5 @@
 #include "core/MonthSummary.h"
-#include "core/StatistikSettings.h"
+#include "settings/StatistikSection.h"
 
 #include <QTest>
 

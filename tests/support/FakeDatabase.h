@@ -4,22 +4,46 @@
 
 #include <QStringList>
 
-// The database side of Stop, recording what it is handed, in order.
+#include <functional>
+#include <utility>
+
+// The database side of Stop, recording what it is handed, in order; it answers at once, or, with
+// `answersAtOnce` false, when told to.
 class FakeDatabase : public PeriodDatabase
 {
 public:
     bool useDatabase() const override { return use; }
     bool alsoTextLog() const override { return textLog; }
-    bool log_period(const QString& comment, DateTime, DateTime) override
+    void log_period(const QString& comment, DateTime, DateTime, Stored stored) override
     {
         calls << QStringLiteral("log_period ") + comment;
-        if (!stores) {
-            use = false; // a failed insert switches database logging off
+        if (asked) {
+            asked();
         }
-        return stores;
+        m_waiting.append(std::move(stored));
+        if (answersAtOnce) {
+            answer();
+        }
+    }
+    // Every period handed over so far, as `stores` says.
+    void answer()
+    {
+        const QList<Stored> waiting = std::exchange(m_waiting, {});
+        for (const Stored& stored : waiting) {
+            if (!stores) {
+                use = false; // a failed insert switches database logging off
+            }
+            stored(stores);
+        }
     }
     bool use = true;
     bool textLog = false;
     bool stores = true;
+    bool answersAtOnce = true;
+    // Called as each period is handed over, before it is answered.
+    std::function<void()> asked;
     QStringList calls;
+
+private:
+    QList<Stored> m_waiting;
 };

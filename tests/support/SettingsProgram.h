@@ -33,7 +33,8 @@ struct SettingsProgram
 {
     explicit SettingsProgram(QDateTime start = QDateTime(QDate(2026, 12, 30), QTime(20, 15, 2)))
         : clock(std::move(start)), files(dir.programPath, messages), stopwatch(clock, files, view),
-          database(dir.iniPath(), messages), window(database, messages)
+          settings(dir.iniPath(), messages), database(settings, messages),
+          window(settings, database, messages)
     {
         stopwatch.setDatabase(&database);
     }
@@ -49,6 +50,9 @@ struct SettingsProgram
         stopwatch.tick({true, 0, {}, {}});
     }
 
+    // Once the server has answered everything asked so far, and the answers are handled.
+    bool answered() { return database.waitForAnswers(DatabaseConnection::LongestWaitMs); }
+
     template <typename W> W* child(const char* name) const { return namedChild<W>(window, name); }
     QCheckBox* box(const char* name) const { return child<QCheckBox>(name); }
     QLineEdit* edit(const char* name) const { return child<QLineEdit>(name); }
@@ -60,6 +64,7 @@ struct SettingsProgram
     LogFiles files;
     NullView view;
     Stopwatch stopwatch;
+    LiveSettings settings;
     DatabaseConnection database;
     TMySQLProperties window;
 };

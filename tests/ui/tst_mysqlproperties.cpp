@@ -47,7 +47,7 @@ private:
         QVERIFY(!p.box("checkNormalLogging")->isEnabled());
         QVERIFY(!p.edit("editServer")->isEnabled());
         QVERIFY(!p.database.isConnected());
-        QCOMPARE(DatabaseSettings::load(p.dir.iniPath()).use, false);
+        QCOMPARE(DatabaseSection::load(p.dir.iniPath()).use, false);
         QCOMPARE(fileMode(p.dir.iniPath()), mode_t(0600));
     }
 
@@ -69,6 +69,7 @@ private slots:
     {
         SettingsProgram p;
         p.window.FormCreate();
+        QVERIFY(p.answered());
         QVERIFY(!p.database.useDatabase());
         QVERIFY(p.database.alsoTextLog());
         QVERIFY(p.box("checkNormalLogging")->isChecked());
@@ -80,6 +81,8 @@ private slots:
         QVERIFY(!QFile::exists(p.dir.iniPath()));
 
         p.dialUpPeriod(QStringLiteral("O'Net"), 3);
+
+        QVERIFY(p.answered());
         QCOMPARE(lineCount(p.dir.logPath()), 1);
         QVERIFY(p.messages.messages.isEmpty() && p.messages.errors.isEmpty());
     }
@@ -88,6 +91,7 @@ private slots:
     {
         SettingsProgram p;
         p.window.FormCreate();
+        QVERIFY(p.answered());
         p.window.show();
         QTest::mouseClick(p.box("checkMySQL"), Qt::LeftButton, {},
                           QPoint(6, p.box("checkMySQL")->height() / 2));
@@ -133,11 +137,13 @@ private slots:
         QFETCH(QString, database);
         SettingsProgram p;
         p.window.FormCreate();
+        QVERIFY(p.answered());
         p.window.show();
         p.box("checkMySQL")->setChecked(true);
         p.edit("editServer")->setText(server);
         p.edit("editDatabase")->setText(database);
         p.click("btnOK");
+        QVERIFY(p.answered());
         QCOMPARE(p.messages.messages,
                  QStringList{QStringLiteral(
                      "Es muss mindestens ein MySQL-Server und eine Datenbank angegeben werden!")});
@@ -150,15 +156,17 @@ private slots:
     {
         SettingsProgram p;
         p.window.FormCreate();
+        QVERIFY(p.answered());
         p.window.show();
         p.box("checkMySQL")->setChecked(true);
         p.edit("editServer")->setText(QStringLiteral("db.example.org"));
         p.edit("editPassword")->setText(QStringLiteral("geheim"));
         p.box("checkMySQL")->setChecked(false);
         p.click("btnOK");
+        QVERIFY(p.answered());
         QVERIFY(!p.window.isVisible());
         QVERIFY(readFile(p.dir.iniPath()).contains("\nmysql_use=0\n"));
-        QCOMPARE(DatabaseSettings::load(p.dir.iniPath()).server, QStringLiteral("db.example.org"));
+        QCOMPARE(DatabaseSection::load(p.dir.iniPath()).server, QStringLiteral("db.example.org"));
         QCOMPARE(fileMode(p.dir.iniPath()), mode_t(0600));
         QVERIFY(!p.database.isConnected());
         QVERIFY(p.messages.messages.isEmpty() && p.messages.errors.isEmpty());
@@ -170,6 +178,7 @@ private slots:
         writeFile(p.dir.iniPath(), "[zvl]\nmysql_server=alt\nmysql_use=0\nmysql_textlog=1\n");
         const QByteArray before = readFile(p.dir.iniPath());
         p.window.FormCreate();
+        QVERIFY(p.answered());
         p.window.show();
         p.box("checkMySQL")->setChecked(true);
         p.edit("editServer")->setText(QStringLiteral("neu"));
@@ -189,8 +198,9 @@ private slots:
         ProgramDir elsewhere;
         RecordingMessages messages;
         const QString path = elsewhere.file(QStringLiteral("schreibgeschuetzt/zvl.ini"));
-        DatabaseConnection database(path, messages);
-        TMySQLProperties window(database, messages);
+        LiveSettings settings(path, messages);
+        DatabaseConnection database(settings, messages);
+        TMySQLProperties window(settings, database, messages);
         window.FormCreate();
         window.show();
         window.findChild<QCheckBox*>(QStringLiteral("checkMySQL"))->setChecked(true);
@@ -216,6 +226,7 @@ private slots:
     {
         SettingsProgram p;
         p.window.FormCreate();
+        QVERIFY(p.answered());
         p.window.show();
         p.box("checkMySQL")->setChecked(true);
         p.edit("editServer")->setText(QStringLiteral("db.example.org"));
@@ -252,13 +263,16 @@ private slots:
                       m_server.table);
         QVERIFY(::chmod(QFile::encodeName(p.dir.iniPath()).constData(), 0644) == 0);
         p.window.FormCreate();
+        QVERIFY(p.answered());
         QCOMPARE(p.messages.messages, QStringList{message});
         QVERIFY(!message.contains(password));
         verifySwitchedOff(p);
         QVERIFY(readFile(p.dir.iniPath()).contains("\nmysql_use=0\n"));
-        QCOMPARE(DatabaseSettings::load(p.dir.iniPath()).password, password);
+        QCOMPARE(DatabaseSection::load(p.dir.iniPath()).password, password);
 
         p.dialUpPeriod(QStringLiteral("O'Net"), 2);
+
+        QVERIFY(p.answered());
         QCOMPARE(lineCount(p.dir.logPath()), 1);
         QCOMPARE(p.messages.messages.size(), 1);
     }
@@ -278,13 +292,15 @@ private slots:
         SettingsProgram p(QDateTime(QDate(2006, 3, day), QTime(20, 15, 2)));
         writeWorkingSettings(p, true, textLog);
         p.window.FormCreate();
+        QVERIFY(p.answered());
         QVERIFY(p.database.isConnected());
         ServerQuery(m_server).exec(QStringLiteral("DELETE FROM %1 WHERE start = '2006-03-0%2 20:15:02'")
                                        .arg(m_server.table)
                                        .arg(day));
 
-        p.dialUpPeriod(QStringLiteral("O'Net"),
-                       Stopwatch::TicksPerCheckpoint); // long enough to leave a checkpoint behind
+        p.dialUpPeriod(QStringLiteral("O'Net"), Stopwatch::TicksPerCheckpoint);
+
+        QVERIFY(p.answered()); // long enough to leave a checkpoint behind
         QCOMPARE(storedRows(QStringLiteral("2006-03-0%1 20:15:02").arg(day)),
                  QList<QStringList>(
                      {{QStringLiteral("2006-03-0%1 20:15:02").arg(day),
@@ -309,9 +325,12 @@ private slots:
         const QString table = QStringLiteral("gibtsnicht");
         writeSettings(p, true, textLog, m_server.password, m_server.database, table);
         p.window.FormCreate();
+        QVERIFY(p.answered());
         QVERIFY(p.database.isConnected());
 
         p.dialUpPeriod(QStringLiteral("O'Net"), 3);
+
+        QVERIFY(p.answered());
         ServerQuery q(m_server);
         const QString serverText = q.exec(
             QString::fromUtf8(insertStatement(table, "2026-12-30 20:15:02", "2026-12-30 20:15:05", "y")));
@@ -325,6 +344,8 @@ private slots:
         QCOMPARE(lineCount(p.dir.logPath()), 1);
 
         p.dialUpPeriod(QStringLiteral("O'Net"), 3);
+
+        QVERIFY(p.answered());
         QCOMPARE(lineCount(p.dir.logPath()), 2);
         QCOMPARE(p.messages.messages.size(), 1);
     }
@@ -335,6 +356,7 @@ private slots:
         SettingsProgram p(QDateTime(QDate(2006, 4, 1), QTime(10, 0, 0)));
         writeWorkingSettings(p, true, false);
         p.window.FormCreate();
+        QVERIFY(p.answered());
         QVERIFY(p.database.isConnected());
         p.window.show();
         p.box("checkMySQL")->setChecked(false);
@@ -342,9 +364,11 @@ private slots:
         QVERIFY(p.database.isConnected()); // nothing opened or closed
 
         p.dialUpPeriod(QStringLiteral("O'Net"), 2);
+
+        QVERIFY(p.answered());
         QCOMPARE(lineCount(p.dir.logPath()), 1);
         QVERIFY(storedRows(QStringLiteral("2006-04-01 10:00:00")).isEmpty());
-        QCOMPARE(DatabaseSettings::load(p.dir.iniPath()).use, true);
+        QCOMPARE(DatabaseSection::load(p.dir.iniPath()).use, true);
     }
 
     void periodWithoutOpenConnectionConnectsFirst_data()
@@ -363,6 +387,7 @@ private slots:
         writeSettings(p, false, false, rightPassword ? m_server.password : QStringLiteral("falsch"),
                       m_server.database, m_server.table);
         p.window.FormCreate();
+        QVERIFY(p.answered());
         p.window.show();
         p.box("checkMySQL")->setChecked(true);
         p.window.close();
@@ -372,6 +397,7 @@ private slots:
         ServerQuery(m_server).exec(
             QStringLiteral("DELETE FROM %1 WHERE start = '%2'").arg(m_server.table, start));
         p.dialUpPeriod(QStringLiteral("O'Net"), 2);
+        QVERIFY(p.answered());
         QCOMPARE(storedRows(start).size(), rightPassword ? 1 : 0);
         QCOMPARE(p.database.isConnected(), rightPassword);
         QCOMPARE(p.messages.messages, rightPassword ? QStringList() : QStringList{ConnectFailed});
@@ -387,6 +413,7 @@ private slots:
         ZVL_REQUIRE_SERVER(m_server);
         SettingsProgram p;
         p.window.FormCreate();
+        QVERIFY(p.answered());
         p.window.show();
         p.box("checkMySQL")->setChecked(true);
         p.edit("editServer")->setText(m_server.host);
@@ -395,6 +422,7 @@ private slots:
         p.edit("editDatabase")->setText(m_server.database);
         p.edit("editTable")->setText(m_server.table);
         p.click("btnOK");
+        QVERIFY(p.answered());
         QVERIFY(!p.window.isVisible());
         QVERIFY(p.database.isConnected());
         QVERIFY(readFile(p.dir.iniPath()).contains("\nmysql_use=1\n"));
@@ -408,6 +436,7 @@ private slots:
         SettingsProgram p;
         writeWorkingSettings(p, true, true);
         p.window.FormCreate();
+        QVERIFY(p.answered());
         QVERIFY(p.database.isConnected());
         p.stopwatch.shutdown();
         p.database.disconnect_db();

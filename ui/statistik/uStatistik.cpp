@@ -177,13 +177,13 @@ QGroupBox* TStatistik::createSettings()
 
 void TStatistik::FormCreate()
 {
-    runReported(m_messages, [this] { m_config.load(); });
+    runReported(m_messages, [this] { m_config.loadStatistik(); });
     showSettings();
 }
 
 void TStatistik::showSettings()
 {
-    const StatistikSettings& s = m_config.settings();
+    const StatistikSettings& s = m_config.statistik();
     checkKontingent->setChecked(s.allowanceMinutes.has_value());
     editStunden->setValue(int(s.allowanceMinutes.value_or(0) / 60));
     editMinuten->setValue(int(s.allowanceMinutes.value_or(0) % 60));
@@ -233,7 +233,7 @@ void TStatistik::checkVolumenClick()
 void TStatistik::btnSaveClick()
 {
     runReported(m_messages, [this] {
-        m_config.save(enteredSettings());
+        m_config.saveStatistik(enteredSettings());
         showSettings();
         m_logged.reset();
         follow();
@@ -309,7 +309,7 @@ void TStatistik::draw(const OnlineHistory& history)
     }
     chartTage->showBars(history.days, dayLabels(history.days, m_dateFormat));
     std::optional<qint64> limit;
-    const StatistikSettings& settings = m_config.settings();
+    const StatistikSettings& settings = m_config.statistik();
     if (settings.allowanceMinutes) {
         limit = *settings.allowanceMinutes * 60;
     }

@@ -259,11 +259,11 @@ void TestStatistik::settingsAreSavedInTheirOwnSectionAndReadBack()
     expected.allowanceMinutes = 30 * 60 + 5;
     expected.warnPercent = 90;
     expected.priceMilliCent = 1900;
-    QCOMPARE(r.config.settings(), expected);
+    QCOMPARE(r.config.statistik(), expected);
     LiveSettings reread(r.dir.iniPath(), r.messages);
     TStatistik again(r.totals, r.clock, r.messages, reread, Format);
     again.FormCreate();
-    QCOMPARE(reread.settings(), expected);
+    QCOMPARE(reread.statistik(), expected);
     QCOMPARE(again.findChild<QSpinBox*>(QStringLiteral("editMinuten"))->value(), 5);
     QVERIFY(again.findChild<QDoubleSpinBox*>(QStringLiteral("editPreis"))->isEnabled());
 
@@ -271,10 +271,10 @@ void TestStatistik::settingsAreSavedInTheirOwnSectionAndReadBack()
     r.find<QCheckBox>("checkKontingent")->setChecked(false);
     r.find<QCheckBox>("checkPreis")->setChecked(false);
     QTest::mouseClick(r.find<QPushButton>("btnSave"), Qt::LeftButton);
-    QCOMPARE(r.config.settings(), (StatistikSettings{std::nullopt, 90, std::nullopt, std::nullopt}));
+    QCOMPARE(r.config.statistik(), (StatistikSettings{std::nullopt, 90, std::nullopt, std::nullopt}));
     LiveSettings cleared(r.dir.iniPath(), r.messages);
-    cleared.load();
-    QCOMPARE(cleared.settings(), r.config.settings());
+    cleared.loadStatistik();
+    QCOMPARE(cleared.statistik(), r.config.statistik());
     QVERIFY(r.messages.messages.isEmpty() && r.messages.errors.isEmpty());
 }
 

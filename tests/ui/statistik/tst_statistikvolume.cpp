@@ -151,12 +151,12 @@ void TestStatistikVolume::volumeAllowanceIsSavedWithTheOtherSettings()
     QTest::mouseClick(r.find<QPushButton>("btnSave"), Qt::LeftButton);
     QVERIFY(readFile(r.dir.iniPath()).contains("[statistik]"));
     QVERIFY(readFile(r.dir.iniPath()).contains("stat_volume_mb=10000"));
-    QCOMPARE(r.config.settings().volumeMegabytes, std::optional<qint64>(10'000));
+    QCOMPARE(r.config.statistik().volumeMegabytes, std::optional<qint64>(10'000));
 
     RecordingMessages messages;
     LiveSettings reread(r.dir.iniPath(), messages);
-    reread.load();
-    QCOMPARE(reread.settings().volumeMegabytes, std::optional<qint64>(10'000));
+    reread.loadStatistik();
+    QCOMPARE(reread.statistik().volumeMegabytes, std::optional<qint64>(10'000));
 }
 
 QTEST_MAIN(TestStatistikVolume)

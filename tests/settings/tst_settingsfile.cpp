@@ -1,0 +1,87 @@
+// The settings file as a whole: a file the reader cannot take whole is never rewritten with less,
+// and a huge value costs no more than its size.
+#include "core/Errors.h"
+#include "settings/LiveSettings.h"
+#include "tests/support/RecordingMessages.h"
+#include "tests/support/TestFiles.h"
+
+#include <QTest>
+
+class TestSettingsFile : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void aFileWithLinesTheReaderDropsIsNeverRewritten_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        const QByteArray head = "[zvl]\nmysql_server=db.example.org\nmysql_use=0\n[statistik]\n";
+        const QByteArray tail = "stat_allowance=30:00\nstat_price_cent=1.9\n";
+        QTest::newRow("a NUL byte") << head + QByteArray("x\0y\n", 4) + tail;
+        QTest::newRow("a NUL byte in a value") << head + QByteArray("stat_warn_percent=9\0\n", 21) + tail;
+        QTest::newRow("a line that is no setting") << head + "Notiz: Tarif ab Mai\n" + tail;
+        QTest::newRow("a key twice") << head + "stat_warn_percent=90\nstat_warn_percent=70\n" + tail;
+        QTest::newRow("a section not closed") << head + "[alt\n" + tail;
+        QTest::newRow("an empty key") << head + "=5\n" + tail;
+    }
+
+    void aFileWithLinesTheReaderDropsIsNeverRewritten()
+    {
+        QFETCH(QByteArray, file);
+        ProgramDir dir;
+        writeFile(dir.iniPath(), file);
+        RecordingMessages messages;
+        LiveSettings settings(dir.iniPath(), messages);
+        settings.loadDatabase();
+        settings.loadStatistik();
+        // What can be read is read, the lines after the one the reader drops included.
+        QCOMPARE(settings.database().server, QStringLiteral("db.example.org"));
+        QCOMPARE(settings.statistik().allowanceMinutes, std::optional<qint64>(30 * 60));
+        QCOMPARE(settings.statistik().priceMilliCent, std::optional<qint64>(1900));
+        // Reported once for the file, naming it, not once per section.
+        QCOMPARE(messages.messages.size(), 1);
+        QVERIFY(messages.messages.constFirst().startsWith(dir.iniPath()));
+
+        QVERIFY_THROWS_EXCEPTION(ZvlError, settings.saveStatistik(settings.statistik()));
+        QVERIFY_THROWS_EXCEPTION(ZvlError, settings.saveDatabase());
+        QCOMPARE(readFile(dir.iniPath()), file);
+    }
+
+    void aSaveKeepsCommentsOtherSectionsAndAnOlderEncoding()
+    {
+        ProgramDir dir;
+        const QByteArray file =
+            "; von Hand\n[zvl]\nmysql_login=J\xF6rg\n[andere]\nschl\xFCssel = Wert mit Leerzeichen\n";
+        writeFile(dir.iniPath(), file);
+        RecordingMessages messages;
+        LiveSettings settings(dir.iniPath(), messages);
+        settings.loadDatabase();
+        QCOMPARE(settings.database().login, QStringLiteral("Jörg"));
+        settings.saveStatistik({30 * 60, 90, 1900});
+        settings.saveDatabase();
+        QVERIFY(messages.messages.isEmpty());
+        const QByteArray saved = readFile(dir.iniPath());
+        QVERIFY(saved.contains("; von Hand\n"));
+        QVERIFY(saved.contains("schl\xFCssel=Wert mit Leerzeichen\n"));
+        QVERIFY(saved.contains("mysql_login=J\xC3\xB6rg\n"));
+        QVERIFY(saved.contains("stat_allowance=30:00\n"));
+    }
+
+    // A 10 MB value once took minutes and half a gigabyte to show in its box.
+    void aHugeValueIsQuotedShort()
+    {
+        ProgramDir dir;
+        writeFile(dir.iniPath(), "[statistik]\nstat_price_cent=" + QByteArray(10 * 1024 * 1024, '7') + "x\n");
+        RecordingMessages messages;
+        LiveSettings settings(dir.iniPath(), messages);
+        settings.loadStatistik();
+        QCOMPARE(settings.statistik().priceMilliCent, std::nullopt);
+        QCOMPARE(messages.messages.size(), 1);
+        const QString& message = messages.messages.constFirst();
+        QVERIFY2(message.size() < 160, qPrintable(QString::number(message.size())));
+        QVERIFY(message.contains(QStringLiteral("7…' ist kein gültiger Wert für „Preis je angefangene Minute“ (stat_price_cent).")));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestSettingsFile)
+#include "tst_settingsfile.moc"
