@@ -79,7 +79,8 @@ private slots:
         QCOMPARE(messages.messages.size(), 1);
         const QString& message = messages.messages.constFirst();
         QVERIFY2(message.size() < 160, qPrintable(QString::number(message.size())));
-        QVERIFY(message.contains(QStringLiteral("7…' ist kein gültiger Wert für „Preis je angefangene Minute“ (stat_price_cent).")));
+        QVERIFY(message.contains(QStringLiteral(
+            "7…' ist kein gültiger Wert für „Preis je angefangene Minute“ (stat_price_cent).")));
     }
 };
 
