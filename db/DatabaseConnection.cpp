@@ -67,7 +67,7 @@ void DatabaseConnection::connectAnswered(const DatabaseThread::Answer& answer, c
 void DatabaseConnection::log_period(const QString& comment, DateTime start, DateTime stop, Stored stored)
 {
     const int id = m_nextId++;
-    m_waiting.insert(id, std::move(stored));
+    m_waiting.emplace(id, std::move(stored));
     const DatabaseThread::Login with = login();
     const DatabaseThread::Period period{m_settings.database().table, comment, start, stop};
     m_thread.insert(with, period, m_batch, [this, id, name = with.database](const DatabaseThread::Answer& a) {
