@@ -89,7 +89,7 @@ void DatabaseConnection::connectAnswered(const DatabaseThread::Answer& answer, c
 void DatabaseConnection::log_period(const QString& comment, DateTime start, DateTime stop, Stored stored)
 {
     const int id = m_nextId++;
-    m_waiting.insert(id, std::move(stored));
+    m_waiting.insert(id, stored);
     withPassword([this, id, comment, start, stop, batch = m_batch] {
         const DatabaseThread::Login with = login();
         const DatabaseThread::Period period{m_settings.database().table, comment, start, stop};

@@ -50,7 +50,7 @@ QByteArray loadInto(CSimpleIniA& ini, const QString& path)
     if (!PosixFile::exists(path)) {
         return {};
     }
-    const QByteArray bytes = PosixFile::readAll(path);
+    QByteArray bytes = PosixFile::readAll(path);
     const QByteArray parsed = parseable(bytes);
     // Without conversion the parser can only run out of memory.
     if (ini.LoadData(parsed.constData(), static_cast<size_t>(parsed.size())) < 0) {
