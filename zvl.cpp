@@ -15,6 +15,7 @@
 #include "platform/SingleInstance.h"
 #include "platform/TerminationSignals.h"
 #include "platform/UnexpectedExit.h"
+#include "settings/KeychainPasswordStore.h"
 #include "settings/LiveSettings.h"
 #include "ui/QtMessageDisplay.h"
 #include "ui/QtTranslations.h"
@@ -61,7 +62,8 @@ int main(int argc, char** argv)
     LinkWatcher links(QDBusConnection::systemBus());
     LogTotals totals(files.log_file(), clock, messages);
     NotificationIcon icon(QDBusConnection::sessionBus());
-    LiveSettings settings(files.ini_file(), messages);
+    KeychainPasswordStore passwords;
+    LiveSettings settings(files.ini_file(), messages, &passwords);
     DatabaseConnection database(settings, messages);
     Recorder recorder(clock, files, links, totals, messages);
     TMainForm MainForm(recorder, messages, icon);

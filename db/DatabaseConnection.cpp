@@ -3,6 +3,8 @@
 #include "core/ErrorReport.h"
 #include "core/TextConversions.h"
 
+#include <utility>
+
 namespace {
 
 const QString ConnectFailed =
@@ -36,7 +38,25 @@ QString failureText(const DbResult& result, const QString& database)
 
 DatabaseConnection::DatabaseConnection(LiveSettings& settings, MessageDisplay& messages, QObject* parent)
     : QObject(parent), m_settings(settings), m_messages(messages), m_thread(this)
-{}
+{
+    QObject::connect(&m_settings, &LiveSettings::passwordSettled, this, &DatabaseConnection::passwordSettled);
+}
+
+void DatabaseConnection::withPassword(std::function<void()> call)
+{
+    if (m_settings.passwordPending()) {
+        m_awaitingPassword.push_back(std::move(call));
+    } else {
+        call();
+    }
+}
+
+void DatabaseConnection::passwordSettled()
+{
+    for (const std::function<void()>& call : std::exchange(m_awaitingPassword, {})) {
+        call();
+    }
+}
 
 DatabaseThread::Login DatabaseConnection::login() const
 {
@@ -48,9 +68,11 @@ void DatabaseConnection::connect_db()
 {
     ++m_batch;
     m_connected = false;
-    const DatabaseThread::Login with = login();
-    m_thread.connect(with, m_batch, [this, name = with.database](const DatabaseThread::Answer& a) {
-        connectAnswered(a, name);
+    withPassword([this, batch = m_batch] {
+        const DatabaseThread::Login with = login();
+        m_thread.connect(with, batch, [this, name = with.database](const DatabaseThread::Answer& a) {
+            connectAnswered(a, name);
+        });
     });
 }
 
@@ -68,10 +90,13 @@ void DatabaseConnection::log_period(const QString& comment, DateTime start, Date
 {
     const int id = m_nextId++;
     m_waiting.emplace(id, std::move(stored));
-    const DatabaseThread::Login with = login();
-    const DatabaseThread::Period period{m_settings.database().table, comment, start, stop};
-    m_thread.insert(with, period, m_batch, [this, id, name = with.database](const DatabaseThread::Answer& a) {
-        insertAnswered(id, a, name);
+    withPassword([this, id, comment, start, stop, batch = m_batch] {
+        const DatabaseThread::Login with = login();
+        const DatabaseThread::Period period{m_settings.database().table, comment, start, stop};
+        m_thread.insert(with, period, batch,
+                        [this, id, name = with.database](const DatabaseThread::Answer& a) {
+                            insertAnswered(id, a, name);
+                        });
     });
 }
 
@@ -128,12 +153,14 @@ bool DatabaseConnection::waitForAnswers(int timeoutMs)
 
 void DatabaseConnection::finish()
 {
+    // Periods still waiting for the keyring never reached the server: the text log has them.
+    m_awaitingPassword.clear();
     disconnect_db();
-    if (waitForAnswers(LongestWaitMs)) {
-        return;
-    }
+    const bool answered = waitForAnswers(LongestWaitMs);
     for (const int id : m_waiting.keys()) {
         settle(id, false);
     }
-    m_thread.abandon();
+    if (!answered) {
+        m_thread.abandon();
+    }
 }

@@ -8,6 +8,9 @@
 #include <QHash>
 #include <QObject>
 
+#include <functional>
+#include <vector>
+
 // The connection every finished period is inserted through, with the database settings in force:
 // its failures are reported, and switch database logging off in the settings and their file.
 // The server is only ever waited for on a thread of its own; what it answers is handled here, on
@@ -43,6 +46,9 @@ public:
     void finish();
 
 private:
+    // At once, or once the keyring has answered for the password.
+    void withPassword(std::function<void()> call);
+    void passwordSettled();
     DatabaseThread::Login login() const;
     void connectAnswered(const DatabaseThread::Answer& answer, const QString& database);
     void insertAnswered(int id, const DatabaseThread::Answer& answer, const QString& database);
@@ -59,4 +65,5 @@ private:
     int m_batch = 0;
     int m_nextId = 0;
     QHash<int, Stored> m_waiting;
+    std::vector<std::function<void()>> m_awaitingPassword;
 };

@@ -8,8 +8,10 @@ mode=${1:-run}
 build_dir=${ZVL_BUILD_DIR:-build}
 
 # debian/control lists the same as Build-Depends.
-build_packages=(cmake g++ make qt6-base-dev qt6-charts-dev libqt6opengl6-dev libgl-dev libmariadb-dev libsimpleini-dev pkg-config libxcb1-dev)
-run_packages=(qt6-gtk-platformtheme libqt6svg6 libqt6charts6 qt6-wayland qt6-translations-l10n)
+build_packages=(cmake g++ make qt6-base-dev qt6-charts-dev libqt6opengl6-dev libgl-dev libmariadb-dev libsimpleini-dev pkg-config libxcb1-dev
+    qtkeychain-qt6-dev)
+# libsecret: loaded by QtKeychain at run time to reach the keyring.
+run_packages=(qt6-gtk-platformtheme libqt6svg6 libqt6charts6 qt6-wayland qt6-translations-l10n libsecret-1-0)
 # The tests start their own MariaDB server, X servers with and without a notification area, a
 # headless Wayland compositor, network namespaces with TUN devices, and private D-Bus daemons
 # with NetworkManager's stand-in and a StatusNotifierItem panel.
@@ -25,6 +27,8 @@ test_packages+=(plasma-desktop plasma-pa kwin-x11 kded5 kactivitymanagerd)
 # libwayland, and GNOME Shell with the AppIndicator extension and its own notification service.
 test_packages+=(sway swaybg waybar mako-notifier grim libwayland-dev)
 test_packages+=(gnome-shell gnome-shell-extension-appindicator gjs dconf-cli dconf-service)
+# The keyring the database password is kept in, on a private bus.
+test_packages+=(gnome-keyring)
 # Checking the installed tree, and the package the end-to-end suite unpacks and lintian checks.
 test_packages+=(desktop-file-utils appstream man-db debhelper dpkg-dev lintian)
 # The code checks (format, clang-tidy) run as tests.

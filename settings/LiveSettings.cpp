@@ -1,9 +1,15 @@
 #include "settings/LiveSettings.h"
 
+#include "core/ErrorReport.h"
 #include "settings/StatistikSection.h"
 
 LiveSettings::LiveSettings(QString iniPath, MessageDisplay& messages, QObject* parent)
-    : QObject(parent), m_iniPath(std::move(iniPath)), m_messages(messages)
+    : LiveSettings(std::move(iniPath), messages, nullptr, parent)
+{}
+
+LiveSettings::LiveSettings(QString iniPath, MessageDisplay& messages, PasswordStore* passwords,
+                           QObject* parent)
+    : QObject(parent), m_iniPath(std::move(iniPath)), m_messages(messages), m_passwords(passwords)
 {}
 
 void LiveSettings::setDatabase(const DatabaseSettings& settings)
@@ -15,15 +21,77 @@ void LiveSettings::setDatabase(const DatabaseSettings& settings)
 void LiveSettings::loadDatabase()
 {
     const SectionRead<DatabaseSettings> read = DatabaseSection::read(m_iniPath);
+    m_saved = read.values;
     setDatabase(read.values);
     reportIfNotWhole(read.whole);
+    if (m_passwords && read.values.password.isEmpty()) {
+        readPassword();
+    }
+}
+
+LiveSettings::StoredPassword LiveSettings::storedPassword(const DatabaseSettings& settings)
+{
+    return {passwordKey(settings.server, settings.login), settings.password};
+}
+
+void LiveSettings::readPassword()
+{
+    const QString key = storedPassword(m_database).key;
+    m_passwordPending = true;
+    const int read = ++m_passwordRead;
+    m_passwords->read(key, this, [this, key, read](PasswordStore::Outcome outcome, const QString& password) {
+        if (read != m_passwordRead) {
+            return; // a later load asked again
+        }
+        m_passwordPending = false;
+        if (outcome == PasswordStore::Outcome::Found) {
+            m_inStore = StoredPassword{key, password};
+            if (storedPassword(m_database) == StoredPassword{key, QString()}) {
+                m_database.password = password;
+                emit databaseChanged();
+            }
+        }
+        emit passwordSettled();
+    });
 }
 
 void LiveSettings::saveDatabase()
 {
-    DatabaseSection::save(m_iniPath, m_database);
+    const StoredPassword now = storedPassword(m_database);
+    const bool keptThere = m_inStore == now;
+    // Writing an empty one now would overwrite what the store is about to answer.
+    const bool stillReading = m_passwordPending && now.password.isEmpty();
+    DatabaseSettings inFile = m_database;
+    if (m_passwords && (keptThere || stillReading)) {
+        inFile.password.clear();
+    }
+    DatabaseSection::save(m_iniPath, inFile);
+    m_saved = m_database;
+    if (m_passwords && !keptThere && !stillReading) {
+        storePassword(now);
+    }
 }
 
+// The file keeps the password until the store has it, so that a store that fails loses nothing.
+void LiveSettings::storePassword(const StoredPassword& password)
+{
+    m_passwords->write(password.key, password.password, this, [this, password](bool stored) {
+        if (stored) {
+            passwordStored(password);
+        }
+    });
+}
+
+void LiveSettings::passwordStored(const StoredPassword& password)
+{
+    m_inStore = password;
+    if (password.password.isEmpty() || storedPassword(m_saved) != password) {
+        return; // nothing to take out of the file, or a later save has written it since
+    }
+    DatabaseSettings inFile = m_saved;
+    inFile.password.clear();
+    runReported(m_messages, [&] { DatabaseSection::save(m_iniPath, inFile); });
+}
 void LiveSettings::loadStatistik()
 {
     const SectionRead<StatistikSettings> read = StatistikSection::load(m_iniPath);

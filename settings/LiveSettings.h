@@ -3,6 +3,7 @@
 #include "core/MessageDisplay.h"
 #include "core/StatistikSettings.h"
 #include "settings/DatabaseSection.h"
+#include "settings/PasswordStore.h"
 
 #include <QObject>
 #include <QString>
@@ -15,7 +16,11 @@ class LiveSettings : public QObject
     Q_OBJECT
 
 public:
+    // With a `passwords` store the database password is kept there when it can take it, and the
+    // file then holds none; without one the file keeps it.
     LiveSettings(QString iniPath, MessageDisplay& messages, QObject* parent = nullptr);
+    LiveSettings(QString iniPath, MessageDisplay& messages, PasswordStore* passwords,
+                 QObject* parent = nullptr);
 
     QString ini_file() const { return m_iniPath; }
 
@@ -24,9 +29,12 @@ public:
     void editDatabase(const DatabaseSettings& settings) { m_database = settings; }
     // A change from elsewhere (the database side switching itself off): announced, not saved.
     void setDatabase(const DatabaseSettings& settings);
-    // Raise IoError (load) and ZvlError (save); what is in force stays as it was.
+    // Raise IoError (load) and ZvlError (save); what is in force stays as it was. A load whose file
+    // holds no password asks the store; passwordSettled() follows its answer.
     void loadDatabase();
     void saveDatabase();
+    // While the store has not yet answered the load's question, the password in force is not the one.
+    bool passwordPending() const { return m_passwordPending; }
 
     const StatistikSettings& statistik() const { return m_statistik; }
     // Each value that is none is reported, once, and counts as not set. Raises IoError.
@@ -37,8 +45,20 @@ public:
 signals:
     void databaseChanged();
     void statistikChanged();
+    void passwordSettled();
 
 private:
+    struct StoredPassword
+    {
+        QString key;
+        QString password;
+        bool operator==(const StoredPassword&) const = default;
+    };
+    static StoredPassword storedPassword(const DatabaseSettings& settings);
+    void readPassword();
+    void storePassword(const StoredPassword& password);
+    void passwordStored(const StoredPassword& password);
+
     // A file with lines the reader drops is reported once, at the first section read from it.
     void reportIfNotWhole(bool whole);
 
@@ -47,4 +67,10 @@ private:
     DatabaseSettings m_database;
     StatistikSettings m_statistik;
     bool m_reportedNotWhole = false;
+    PasswordStore* const m_passwords;
+    bool m_passwordPending = false;
+    int m_passwordRead = 0;
+    // What the store is known to hold, and what was last written to the file (its password unblanked).
+    std::optional<StoredPassword> m_inStore;
+    DatabaseSettings m_saved;
 };

@@ -143,7 +143,8 @@ void tst_e2e_database::periodsGoToTheTableUntilTheServerGoes()
     LoggedLines log = onlineFor(*zvl, QStringLiteral("mit-datenbank"), 1);
     QVERIFY2(log.ok() && log.lines.size() == 1, qPrintable(log.problem));
     QCOMPARE(log.lines[0].comment, QStringLiteral("DFÜ: mit-datenbank"));
-    QCOMPARE(server.rows(), QStringList{tableRow(log.lines[0])});
+    // The text line is written before the server is asked, so the row may follow it.
+    QTRY_COMPARE(server.rows(), QStringList{tableRow(log.lines[0])});
     QVERIFY(desktop.shownWindowsOf(zvl->pid()).isEmpty());
 
     server.stop();

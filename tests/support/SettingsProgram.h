@@ -31,9 +31,10 @@ inline int lineCount(const QString& path)
 // The program in small: the database side of the stopwatch, and the settings window on it.
 struct SettingsProgram
 {
-    explicit SettingsProgram(QDateTime start = QDateTime(QDate(2026, 12, 30), QTime(20, 15, 2)))
+    explicit SettingsProgram(QDateTime start = QDateTime(QDate(2026, 12, 30), QTime(20, 15, 2)),
+                             PasswordStore* passwords = nullptr)
         : clock(std::move(start)), files(dir.programPath, messages), stopwatch(clock, files, view),
-          settings(dir.iniPath(), messages), database(settings, messages),
+          settings(dir.iniPath(), messages, passwords), database(settings, messages),
           window(settings, database, messages)
     {
         stopwatch.setDatabase(&database);

@@ -16,6 +16,21 @@ namespace {
 const QString ConnectFailed =
     QStringLiteral("Konnte keine Verbindung zum MySQL-Server aufbauen. Deaktiviere MySQL.");
 
+// A keyring that answers a read only when the test says so.
+class HeldPasswordStore : public PasswordStore
+{
+public:
+    explicit HeldPasswordStore(QString password) : m_password(std::move(password)) {}
+    void read(const QString&, QObject*, ReadDone done) override { m_held = std::move(done); }
+    void write(const QString&, const QString&, QObject*, WriteDone done) override { done(false); }
+    bool asked() const { return bool(m_held); }
+    void answer() { std::exchange(m_held, {})(Outcome::Found, m_password); }
+
+private:
+    QString m_password;
+    ReadDone m_held;
+};
+
 } // namespace
 
 class TestMySQLProperties : public QObject
@@ -275,6 +290,25 @@ private slots:
         QVERIFY(p.answered());
         QCOMPARE(lineCount(p.dir.logPath()), 1);
         QCOMPARE(p.messages.messages.size(), 1);
+    }
+
+    // Connecting with the empty password of the file would fail and switch the database off.
+    void startupConnectWaitsForTheKeyringsPassword()
+    {
+        ZVL_REQUIRE_SERVER(m_server);
+        HeldPasswordStore keyring(m_server.password);
+        SettingsProgram p(QDateTime(QDate(2026, 12, 30), QTime(20, 15, 2)), &keyring);
+        writeSettings(p, true, true, QString(), m_server.database, m_server.table);
+        p.window.FormCreate();
+        QVERIFY(keyring.asked());
+        QVERIFY(p.answered());
+        QVERIFY(!p.database.isConnected());
+        keyring.answer();
+        QVERIFY(p.answered());
+        QCOMPARE(p.messages.messages, QStringList());
+        QVERIFY(p.database.isConnected());
+        QVERIFY(p.database.useDatabase());
+        QCOMPARE(p.edit("editPassword")->text(), m_server.password);
     }
 
     void periodsReachTheTableAndTheTextLogAsTicked_data()
