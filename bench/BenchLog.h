@@ -1,9 +1,9 @@
 #pragma once
 
-#include "core/LogLine.h"
 #include "core/MessageDisplay.h"
 #include "core/TextCodec.h"
 #include "core/TextConversions.h"
+#include "core/log/LogLine.h"
 
 #include <QByteArray>
 #include <QDate>

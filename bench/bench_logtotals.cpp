@@ -3,10 +3,10 @@
 
 #include "bench/BenchLog.h"
 #include "core/Clock.h"
-#include "core/LogLine.h"
-#include "core/LogTotals.h"
 #include "core/TextCodec.h"
 #include "core/TextConversions.h"
+#include "core/log/LogLine.h"
+#include "core/log/LogTotals.h"
 
 #include <QFile>
 #include <QFileInfo>

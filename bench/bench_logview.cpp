@@ -7,8 +7,8 @@
 // viewer closed.
 #include "bench/BenchLog.h"
 #include "core/Clock.h"
-#include "core/LogFiles.h"
 #include "core/PosixFile.h"
+#include "core/log/LogFiles.h"
 #include "ui/uLogView.h"
 
 #include <QApplication>

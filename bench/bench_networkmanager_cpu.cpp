@@ -7,7 +7,7 @@
 //
 //     bench_networkmanager_cpu [seconds per run, default 60]
 
-#include "tests/platform/NetworkManagerMock.h"
+#include "tests/support/NetworkManagerMock.h"
 
 #include <QCoreApplication>
 #include <QDir>

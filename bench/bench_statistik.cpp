@@ -4,9 +4,9 @@
 
 #include "bench/BenchLog.h"
 #include "core/Clock.h"
-#include "core/LogTotals.h"
-#include "core/Recorder.h"
-#include "core/VolumeTotals.h"
+#include "core/log/LogTotals.h"
+#include "core/recording/Recorder.h"
+#include "core/volume/VolumeTotals.h"
 #include "settings/LiveSettings.h"
 #include "ui/statistik/uStatistik.h"
 

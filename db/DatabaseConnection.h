@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/MessageDisplay.h"
-#include "core/PeriodDatabase.h"
+#include "core/recording/PeriodDatabase.h"
 #include "db/DatabaseThread.h"
 #include "settings/LiveSettings.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/MessageDisplay.h"
-#include "core/StatistikSettings.h"
+#include "core/statistik/StatistikSettings.h"
 #include "settings/DatabaseSection.h"
 #include "settings/PasswordStore.h"
 

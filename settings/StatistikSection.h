@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/StatistikSettings.h"
+#include "core/statistik/StatistikSettings.h"
 #include "settings/SectionTable.h"
 
 // The Statistik part of the settings file: a section "statistik" of its own, beside the database

@@ -2,9 +2,9 @@
 
 #include "core/ErrorReport.h"
 #include "core/Errors.h"
-#include "core/LogSelection.h"
-#include "core/LogTableModel.h"
 #include "core/PosixFile.h"
+#include "core/logview/LogSelection.h"
+#include "core/logview/LogTableModel.h"
 #include "ui/NoTaskbarEntry.h"
 #include "ui/WindowLook.h"
 

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "core/Clock.h"
-#include "core/LogFiles.h"
-#include "core/LogTable.h"
 #include "core/MessageDisplay.h"
 #include "core/PosixFile.h"
+#include "core/log/LogFiles.h"
+#include "core/logview/LogTable.h"
 #include "ui/WindowMessages.h"
 
 #include <QWidget>

@@ -2,9 +2,9 @@
 
 #include "core/BuildInfo.h"
 #include "core/ErrorReport.h"
-#include "core/Recorder.h"
 #include "core/TextConversions.h"
-#include "platform/NotificationIcon.h"
+#include "core/recording/Recorder.h"
+#include "platform/tray/NotificationIcon.h"
 #include "ui/NoTaskbarEntry.h"
 #include "ui/WindowLook.h"
 

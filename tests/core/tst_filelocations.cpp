@@ -1,6 +1,6 @@
 #include "core/Errors.h"
 #include "core/FileLocations.h"
-#include "core/LogFiles.h"
+#include "core/log/LogFiles.h"
 #include "tests/support/RecordingMessages.h"
 #include "tests/support/TestFiles.h"
 

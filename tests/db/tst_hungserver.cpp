@@ -1,8 +1,8 @@
 // A server that hangs (stopped with SIGSTOP) while the program connects at start and while a
 // period ends: the tick goes on meanwhile, the boxes come as they would for a server that is gone,
 // and the period is never only in memory, also for a program killed while it waits.
-#include "core/LogFiles.h"
-#include "core/Stopwatch.h"
+#include "core/log/LogFiles.h"
+#include "core/recording/Stopwatch.h"
 #include "db/DatabaseConnection.h"
 #include "settings/LiveSettings.h"
 #include "tests/support/FakeView.h"

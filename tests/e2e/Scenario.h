@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/Stopwatch.h"
+#include "core/recording/Stopwatch.h"
 #include "tests/e2e/Desktop.h"
 #include "tests/e2e/Program.h"
 

@@ -4,7 +4,7 @@
 #include "tests/e2e/LogCheck.h"
 #include "tests/e2e/ProgramWindows.h"
 #include "tests/e2e/Scenario.h"
-#include "tests/platform/NetworkManagerMock.h"
+#include "tests/support/NetworkManagerMock.h"
 
 #include <QElapsedTimer>
 #include <QUuid>

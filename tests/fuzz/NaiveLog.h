@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/LogLine.h"
 #include "core/TextCodec.h"
+#include "core/log/LogLine.h"
 
 #include <QByteArray>
 #include <QByteArrayView>

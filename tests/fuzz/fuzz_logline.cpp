@@ -1,8 +1,8 @@
 // The line reader: bytes of one log line through decodeLine and TLogEintrag::fromLine.
 
-#include "core/LogLine.h"
 #include "core/TextCodec.h"
 #include "core/TextConversions.h"
+#include "core/log/LogLine.h"
 #include "tests/fuzz/FuzzCheck.h"
 
 #include <QStringList>

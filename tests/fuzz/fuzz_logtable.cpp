@@ -1,6 +1,6 @@
 // The log viewer's table loader: the input is the log file's bytes.
 
-#include "core/LogTable.h"
+#include "core/logview/LogTable.h"
 #include "tests/fuzz/FuzzCheck.h"
 #include "tests/fuzz/NaiveLog.h"
 

@@ -3,9 +3,9 @@
 // what followed the first part; every time the totals must equal a plain sum over the lines.
 
 #include "core/Clock.h"
-#include "core/LogTable.h"
-#include "core/LogTotals.h"
 #include "core/MessageDisplay.h"
+#include "core/log/LogTotals.h"
+#include "core/logview/LogTable.h"
 #include "tests/fuzz/FuzzCheck.h"
 #include "tests/fuzz/NaiveLog.h"
 

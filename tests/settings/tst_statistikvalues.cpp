@@ -1,4 +1,4 @@
-#include "core/MonthSummary.h"
+#include "core/statistik/MonthSummary.h"
 #include "settings/StatistikSection.h"
 
 #include <QTest>

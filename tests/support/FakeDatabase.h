@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/PeriodDatabase.h"
+#include "core/recording/PeriodDatabase.h"
 
 #include <QStringList>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/LinkSource.h"
+#include "core/recording/LinkSource.h"
 
 // A link source that answers what the test set last; offline to begin with.
 class FakeLinks : public LinkSource

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/Errors.h"
-#include "core/StopwatchView.h"
+#include "core/recording/StopwatchView.h"
 
 #include <QList>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/Recorder.h"
+#include "core/recording/Recorder.h"
 
 // A tick as the recorder would announce it with `running` being timed (or none).
 inline RecorderTick tickOf(const std::optional<RunningPeriod>& running)

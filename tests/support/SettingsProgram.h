@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/LogFiles.h"
-#include "core/Stopwatch.h"
+#include "core/log/LogFiles.h"
+#include "core/recording/Stopwatch.h"
 #include "db/DatabaseConnection.h"
 #include "tests/support/FakeView.h"
 #include "tests/support/NamedChild.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/LogLine.h"
-#include "core/Stopwatch.h"
+#include "core/log/LogLine.h"
+#include "core/recording/Stopwatch.h"
 #include "tests/support/FakeDatabase.h"
 #include "tests/support/FakeView.h"
 #include "tests/support/RecordingMessages.h"

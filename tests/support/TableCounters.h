@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/CounterSource.h"
+#include "core/volume/CounterSource.h"
 
 #include <QHash>
 

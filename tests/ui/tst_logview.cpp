@@ -1,7 +1,7 @@
 #include "core/Errors.h"
-#include "core/LogLine.h"
 #include "core/PosixFile.h"
 #include "core/TextConversions.h"
+#include "core/log/LogLine.h"
 #include "tests/support/LayoutCheck.h"
 #include "tests/support/RecordingMessages.h"
 #include "tests/support/TestClock.h"

@@ -1,6 +1,6 @@
 #include "core/BuildInfo.h"
-#include "platform/DBusMenuExporter.h"
-#include "platform/NotificationIcon.h"
+#include "platform/tray/DBusMenuExporter.h"
+#include "platform/tray/NotificationIcon.h"
 #include "tests/support/PrivateBus.h"
 #include "tests/support/StatusNotifierHost.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/ChartLabels.h"
+#include "core/statistik/ChartLabels.h"
 
 #include <QChartView>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/OnlineHistory.h"
+#include "core/statistik/OnlineHistory.h"
 #include "ui/statistik/BarTipChart.h"
 
 #include <QStringList>

@@ -1,9 +1,9 @@
 #include "ui/statistik/StatistikVolume.h"
 
-#include "core/ChartLabels.h"
-#include "core/MonthSummary.h"
 #include "core/TextConversions.h"
-#include "core/VolumeTotals.h"
+#include "core/statistik/ChartLabels.h"
+#include "core/statistik/MonthSummary.h"
+#include "core/volume/VolumeTotals.h"
 #include "ui/statistik/VolumeChart.h"
 
 #include <QFormLayout>

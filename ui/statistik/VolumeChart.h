@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/VolumeHistory.h"
+#include "core/statistik/VolumeHistory.h"
 #include "ui/statistik/BarTipChart.h"
 
 #include <QStringList>

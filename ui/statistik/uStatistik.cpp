@@ -1,7 +1,7 @@
 #include "ui/statistik/uStatistik.h"
 
 #include "core/ErrorReport.h"
-#include "core/Recorder.h"
+#include "core/recording/Recorder.h"
 #include "settings/LiveSettings.h"
 #include "ui/NoTaskbarEntry.h"
 #include "ui/WindowLook.h"

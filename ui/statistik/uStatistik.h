@@ -2,12 +2,12 @@
 
 #include "core/Clock.h"
 #include "core/MessageDisplay.h"
-#include "core/MonthSummary.h"
-#include "core/OnlineHistory.h"
 #include "core/ReportedOnce.h"
-#include "core/StatistikSettings.h"
 #include "core/TextConversions.h"
-#include "core/VolumeHistory.h"
+#include "core/statistik/MonthSummary.h"
+#include "core/statistik/OnlineHistory.h"
+#include "core/statistik/StatistikSettings.h"
+#include "core/statistik/VolumeHistory.h"
 #include "ui/WindowMessages.h"
 
 #include <QWidget>

@@ -1,4 +1,4 @@
-#include "core/LogTotals.h"
+#include "core/log/LogTotals.h"
 #include "settings/LiveSettings.h"
 #include "tests/support/RecorderTicks.h"
 #include "tests/support/RecordingMessages.h"

@@ -1,0 +1,70 @@
+#pragma once
+
+#include "core/Clock.h"
+#include "core/DateTime.h"
+#include "core/MessageDisplay.h"
+#include "core/TextConversions.h"
+#include "core/log/TotalsByDate.h"
+
+#include <QString>
+
+#include <memory>
+#include <utility>
+#include <vector>
+
+// Today's, this month's and the overall online time, added up from the `Dauer` fields of the log.
+//
+// The figures equal a full read of the file as it is now, but the file is read only when it
+// changed: unchanged costs one stat(), an appended file costs reading the new bytes, anything
+// else a full read. The date turning over needs no read; the totals are kept per date text.
+// What a stamp cannot tell:
+// - An in-place edit that keeps the first and the last 4 KiB of what was read, followed by an
+//   append before the next look, is taken for a plain append. This is a limit; the program itself
+//   only appends.
+// - A change within the same timestamp tick as a read keeps the stamp. So a read of a file stamped
+//   less than two seconds before `clock`'s now is not trusted and is repeated at the next look;
+//   this needs the file's timestamps to come from that clock (a local file system).
+//
+// A line that does not convert is left out of the totals that need the failing field (a bad
+// `Datum` keeps it out of the month only, a bad `Dauer` out of all three) and is reported once per
+// instance, however often the file is read again.
+class LogTotals
+{
+public:
+    struct Sums
+    {
+        DateTime today = 0;
+        DateTime month = 0;
+        DateTime total = 0;
+    };
+
+    LogTotals(const QString& logPath, const Clock& clock, MessageDisplay& messages,
+              QString dateFormat = systemDateFormat());
+    ~LogTotals();
+    LogTotals(const LogTotals&) = delete;
+    LogTotals& operator=(const LogTotals&) = delete;
+
+    // Entries whose `Datum` is, as text, today's date text.
+    DateTime sum_today();
+    // Entries whose `Datum` converts to a date of the current month of the current year.
+    DateTime sum_month();
+    DateTime sum_total();
+    // All three with one look at the file: what a display refresh calls.
+    Sums sums();
+    // What each span of days (first, last) holds, with one look at the file; a bad `Datum` keeps
+    // its line out of every span.
+    using Span = std::pair<QDate, QDate>;
+    std::vector<TotalsByDate::Amount> amounts(const std::vector<Span>& spans);
+
+private:
+    struct Cache;
+
+    void refresh(const QDateTime& now);
+    void report();
+
+    const QByteArray m_path;
+    const Clock& m_clock;
+    MessageDisplay& m_messages;
+    const QString m_dateFormat;
+    std::unique_ptr<Cache> m_cache;
+};

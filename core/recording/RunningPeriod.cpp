@@ -1,0 +1,11 @@
+#include "core/recording/RunningPeriod.h"
+
+#include "core/recording/Stopwatch.h"
+
+std::optional<RunningPeriod> runningPeriodOf(const StopwatchState& state)
+{
+    if (!state.Running) {
+        return std::nullopt;
+    }
+    return RunningPeriod{toQDateTime(state.StartTime).date(), toSeconds(state.Elapsed)};
+}

@@ -1,0 +1,103 @@
+#pragma once
+
+#include "core/Clock.h"
+#include "core/DateTime.h"
+#include "core/log/LogFiles.h"
+#include "core/recording/LinkSource.h"
+#include "core/recording/PeriodDatabase.h"
+#include "core/recording/PeriodObserver.h"
+#include "core/recording/StopwatchView.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+// The stopwatch's fields, as the main window shows them.
+struct StopwatchState
+{
+    DateTime StartTime = 0;
+    DateTime StopTime = 0;
+    DateTime Elapsed = 0; // kept after Stop: the last period's duration until the next Start
+    bool Running = false;
+    QString Comment;
+    bool Connected = false;
+    int TickCount = 0; // counted ticks since Start or the last checkpoint, 0..60
+};
+
+class Stopwatch
+{
+public:
+    // The recorder's timer drives the stopwatch at this interval.
+    static constexpr int TickMs = 990;
+    // The checkpoint is rewritten on every 61st counted tick, about once a minute.
+    static constexpr int TicksPerCheckpoint = 61;
+
+    Stopwatch(const Clock& clock, LogFiles& files, StopwatchView& view);
+
+    void setDatabase(PeriodDatabase* database) { m_database = database; }
+    void setObserver(PeriodObserver* observer) { m_observer = observer; }
+    const StopwatchState& state() const { return m_state; }
+
+    void start();
+    // Always completes: a failure to write the entry is raised after the period has ended,
+    // so "Stopp" cannot be pressed twice for one period.
+    void stop();
+    // One timer tick with what the link source reported.
+    void tick(const LinkPoll& poll);
+    // At exit: a running period is stopped and logged, and any entry still unwritten is tried once
+    // more; what no file took then goes to standard error in the log's format.
+    void shutdown();
+    // Ended periods' lines that neither the log nor the checkpoint holds.
+    QStringList linesOnlyInMemory() const;
+
+    void write_log_entry();
+    void write_checkpoint();
+
+private:
+    // The system slept since the last tick (or Start): the running period ends at that tick.
+    bool sleptSinceLastTick() const;
+    void endAtLastTick();
+    void stopAt(DateTime moment);
+    void rememberTick();
+    void countSecond();
+    void recordPeriod();
+    void save(const QString& runningLine);
+    template <typename Call> void tell(Call&& call)
+    {
+        if (m_observer) {
+            call(*m_observer);
+        }
+    }
+    void databaseAnswered(const QString& line, bool textLogged, bool stored);
+
+    const Clock& m_clock;
+    LogFiles& m_files;
+    StopwatchView& m_view;
+    PeriodDatabase* m_database = nullptr;
+    PeriodObserver* m_observer = nullptr;
+    StopwatchState m_state;
+    qint64 m_startMs = 0;
+    // The last tick (or Start): its wall-clock moment, and how far the boot-time clock was ahead
+    // of the monotonic one then.
+    struct Mark
+    {
+        DateTime at = 0;
+        qint64 sleptMs = 0;
+    };
+    std::optional<Mark> m_lastTick;
+    // Lines of ended periods the log did not take yet (a full disk, a read-only log), oldest
+    // first: they go first with the next line written, and until then are kept in the checkpoint
+    // before the running period's line, so a crash or an exit loses none.
+    QStringList m_unwritten;
+    // Lines of ended periods the database has not answered for yet, with the text log off: kept in
+    // the checkpoint after those above until it has, so a program killed meanwhile loses none.
+    QStringList m_awaitingDatabase;
+    // How many of them, from the first, the checkpoint last written holds.
+    qsizetype m_unwrittenOnDisk = 0;
+    // Their failure has been shown: the log's, and that of the checkpoint as well.
+    bool m_appendReported = false;
+    bool m_nowhereReported = false;
+    // Counted while idle with unwritten lines: they are tried again as often as a checkpoint.
+    int m_retryTicks = 0;
+};

@@ -1,0 +1,56 @@
+#include "platform/links/InterfaceCounters.h"
+
+#include "core/UniqueFd.h"
+
+#include <QFile>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+
+// A counter file holds a decimal number and a line end.
+std::optional<quint64> readCounter(const QByteArray& path)
+{
+    const UniqueFd fd(::open(path.constData(), O_RDONLY | O_CLOEXEC));
+    if (!fd.isOpen()) {
+        return std::nullopt;
+    }
+    char text[32];
+    ssize_t n;
+    do {
+        n = ::read(fd.get(), text, sizeof text);
+    } while (n < 0 && errno == EINTR);
+    if (n <= 0) {
+        return std::nullopt;
+    }
+    bool ok = false;
+    const quint64 value = QByteArrayView(text, n).trimmed().toULongLong(&ok);
+    return ok ? std::optional(value) : std::nullopt;
+}
+
+// The name comes from NetworkManager too: it must not lead out of the interface's own folder.
+bool isInterfaceName(const QString& name)
+{
+    return !name.isEmpty() && name != u"." && name != u".." && !name.contains(u'/');
+}
+
+} // namespace
+
+InterfaceCounters::InterfaceCounters(QString sysDir) : m_sysDir(std::move(sysDir)) {}
+
+std::optional<ByteCounters> InterfaceCounters::read(const QString& interfaceName)
+{
+    if (!isInterfaceName(interfaceName)) {
+        return std::nullopt;
+    }
+    const QByteArray folder =
+        QFile::encodeName(m_sysDir + QStringLiteral("/class/net/") + interfaceName) + "/statistics/";
+    const auto received = readCounter(folder + "rx_bytes");
+    const auto sent = readCounter(folder + "tx_bytes");
+    if (!received || !sent) {
+        return std::nullopt;
+    }
+    return ByteCounters{*received, *sent};
+}
