@@ -86,13 +86,14 @@ void DatabaseConnection::connectAnswered(const DatabaseThread::Answer& answer, c
     runReported(m_messages, [this] { switchOff(); });
 }
 
-void DatabaseConnection::log_period(const QString& comment, DateTime start, DateTime stop, Stored stored)
+void DatabaseConnection::log_period(const EndedPeriod& ended, Stored stored)
 {
     const int id = m_nextId++;
     m_waiting.emplace(id, std::move(stored));
-    withPassword([this, id, comment, start, stop, batch = m_batch] {
+    withPassword([this, id, ended, batch = m_batch] {
         const DatabaseThread::Login with = login();
-        const DatabaseThread::Period period{m_settings.database().table, comment, start, stop};
+        const DatabaseThread::Period period{m_settings.database().table, ended.comment, ended.start,
+                                            ended.stop};
         m_thread.insert(with, period, batch,
                         [this, id, name = with.database](const DatabaseThread::Answer& a) {
                             insertAnswered(id, a, name);

@@ -1,8 +1,6 @@
 #pragma once
 
-#include "core/DateTime.h"
-
-#include <QString>
+#include "core/recording/EndedPeriod.h"
 
 #include <functional>
 
@@ -18,5 +16,5 @@ public:
     virtual bool useDatabase() const = 0; // "MySQL-Server verwenden"
     virtual bool alsoTextLog() const = 0; // "Trotzdem zusätzlich in die Textdatei loggen"
     // Hands the period over and returns at once; `stored` tells later how it went.
-    virtual void log_period(const QString& comment, DateTime start, DateTime stop, Stored stored) = 0;
+    virtual void log_period(const EndedPeriod& period, Stored stored) = 0;
 };

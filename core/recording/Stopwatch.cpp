@@ -128,7 +128,7 @@ void Stopwatch::recordPeriod()
         failure.attempt([this] { save({}); });
     }
     m_database->log_period(
-        m_state.Comment, m_state.StartTime, m_state.StopTime,
+        EndedPeriod{m_state.Comment, m_state.StartTime, m_state.StopTime, std::nullopt},
         [this, line, textLogged](bool stored) { databaseAnswered(line, textLogged, stored); });
     failure.raise();
 }

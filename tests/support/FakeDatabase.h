@@ -14,9 +14,10 @@ class FakeDatabase : public PeriodDatabase
 public:
     bool useDatabase() const override { return use; }
     bool alsoTextLog() const override { return textLog; }
-    void log_period(const QString& comment, DateTime, DateTime, Stored stored) override
+    void log_period(const EndedPeriod& period, Stored stored) override
     {
-        calls << QStringLiteral("log_period ") + comment;
+        calls << QStringLiteral("log_period ") + period.comment;
+        periods.append(period);
         if (asked) {
             asked();
         }
@@ -43,6 +44,7 @@ public:
     // Called as each period is handed over, before it is answered.
     std::function<void()> asked;
     QStringList calls;
+    QList<EndedPeriod> periods;
 
 private:
     QList<Stored> m_waiting;
