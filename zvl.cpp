@@ -67,19 +67,16 @@ int main(int argc, char** argv)
     DatabaseConnection database(settings, messages);
     Recorder recorder(clock, files, links, totals, messages);
     TMainForm MainForm(recorder, messages, icon);
-    // Like the log's checkpoint, before the first tick.
     VolumeFiles volumeFiles(where);
-    runReported(messages, [&volumeFiles] { volumeFiles.recover_checkpoint(); });
     InterfaceCounters counters;
     VolumeRecorder volume(counters, volumeFiles, messages);
-    recorder.setPeriodObserver(&volume);
+    recorder.setVolume(&volume);
     VolumeTotals volumeTotals(volumeFiles.vol_file(), messages);
-    const auto runningVolume = [&volume] { return volume.running(); };
     TLogView LogView(files, clock, messages);
     TAboutBox AboutBox;
     TMySQLProperties MySQLProperties(settings, database, messages);
     TStatistik Statistik(totals, clock, messages, settings);
-    Statistik.showVolume(volumeTotals, runningVolume);
+    Statistik.showVolume(volumeTotals);
     AllowanceMonitor allowance(
         totals, clock, messages, [&settings] { return settings.statistik(); },
         [&icon](const QString& text) {
@@ -98,7 +95,7 @@ int main(int argc, char** argv)
     QObject::connect(&termination, &TerminationSignals::received, &MainForm, &QWidget::close);
     MySQLProperties.FormCreate();
     Statistik.FormCreate();
-    allowance.watchVolume(volumeTotals, runningVolume);
+    allowance.watchVolume(volumeTotals);
     recorder.begin();
     // A lost display ends the program inside the loop: the running period is logged all the same.
     UnexpectedExit lostDisplay([&] {

@@ -79,12 +79,11 @@ void append(const QString& path, const QByteArray& bytes)
 struct Opened
 {
     Opened(const QString& log, const QString& vol, const Clock& clock, MessageDisplay& messages,
-           LiveSettings& config, const RecorderTick& tick,
-           const std::function<std::optional<RunningVolume>()>& runningVolume)
+           LiveSettings& config, const RecorderTick& tick)
         : totals(log, clock, messages, BenchDateFormat), volumes(vol, messages, BenchDateFormat),
           window(totals, clock, messages, config, BenchDateFormat)
     {
-        window.showVolume(volumes, runningVolume);
+        window.showVolume(volumes);
         window.FormCreate();
         window.followTick(tick);
     }
@@ -138,11 +137,11 @@ int main(int argc, char** argv)
     tick.state.Running = true;
     tick.state.StartTime = toDateTime(QDateTime(today, QTime(0, 0)));
     tick.state.Elapsed = fromSeconds(1234);
-    const auto runningVolume = [&] { return std::optional(RunningVolume{today, {123'456'789, 1'234'567}}); };
+    tick.volume = RunningVolume{today, {123'456'789, 1'234'567}};
     std::vector<double> cold, warm, coldVolume, warmVolume;
     for (int i = 0; i < Runs; ++i) {
         for (const bool onVolume : {false, true}) {
-            Opened opened(log, vol, clock, messages, config, tick, runningVolume);
+            Opened opened(log, vol, clock, messages, config, tick);
             TStatistik& window = opened.window;
             window.findChild<QRadioButton*>(QStringLiteral("radioDatenvolumen"))->setChecked(onVolume);
             (onVolume ? coldVolume : cold).push_back(timedMs([&] {
@@ -157,7 +156,7 @@ int main(int argc, char** argv)
         }
     }
 
-    Opened opened(log, vol, clock, messages, config, tick, runningVolume);
+    Opened opened(log, vol, clock, messages, config, tick);
     TStatistik& window = opened.window;
     window.show();
     paint(window);

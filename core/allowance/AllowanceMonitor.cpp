@@ -10,17 +10,16 @@ AllowanceMonitor::AllowanceMonitor(LogTotals& totals, const Clock& clock, Messag
       m_show(std::move(show)), m_failure(messages), m_volumeFailure(messages)
 {}
 
-void AllowanceMonitor::watchVolume(VolumeTotals& totals, RunningVolumeOf running)
+void AllowanceMonitor::watchVolume(VolumeTotals& totals)
 {
     m_volume = &totals;
-    m_runningVolume = std::move(running);
 }
 
 void AllowanceMonitor::check(const RecorderTick& tick)
 {
     m_failure.run([this, &tick] { look(tick.running()); });
     if (m_volume) {
-        m_volumeFailure.run([this] { lookAtVolume(); });
+        m_volumeFailure.run([this, &tick] { lookAtVolume(tick.volume); });
     }
 }
 
@@ -36,12 +35,12 @@ void AllowanceMonitor::look(const std::optional<RunningPeriod>& running)
     }
 }
 
-void AllowanceMonitor::lookAtVolume()
+void AllowanceMonitor::lookAtVolume(const std::optional<RunningVolume>& running)
 {
     constexpr qint64 Megabyte = 1'000'000;
     const StatistikSettings settings = m_settings();
     const QDate today = m_clock.now().date();
-    const qint64 used = monthVolume(*m_volume, today, m_runningVolume()).total();
+    const qint64 used = monthVolume(*m_volume, today, running).total();
     const QString text = m_volumeThresholds.check(
         today, used, settings.volumeMegabytes.value_or(0) * Megabyte, settings.warnPercent);
     if (!text.isEmpty() && m_show(text)) {

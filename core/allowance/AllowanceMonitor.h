@@ -28,17 +28,17 @@ class AllowanceMonitor : public QObject
 public:
     using Settings = std::function<StatistikSettings()>;
     using Show = std::function<bool(const QString&)>;
-    using RunningVolumeOf = std::function<std::optional<RunningVolume>()>;
 
     AllowanceMonitor(LogTotals& totals, const Clock& clock, MessageDisplay& messages, Settings settings,
                      Show show, QObject* parent = nullptr);
 
-    void watchVolume(VolumeTotals& totals, RunningVolumeOf running);
+    // The running period's volume comes with each tick.
+    void watchVolume(VolumeTotals& totals);
     void check(const RecorderTick& tick);
 
 private:
     void look(const std::optional<RunningPeriod>& running);
-    void lookAtVolume();
+    void lookAtVolume(const std::optional<RunningVolume>& running);
 
     LogTotals& m_totals;
     const Clock& m_clock;
@@ -47,7 +47,6 @@ private:
     AllowanceThresholds m_thresholds;
     ReportedOnce m_failure;
     VolumeTotals* m_volume = nullptr;
-    RunningVolumeOf m_runningVolume;
     VolumeThresholds m_volumeThresholds;
     ReportedOnce m_volumeFailure;
 };

@@ -22,9 +22,15 @@ void Recorder::setDatabase(PeriodDatabase* database, std::function<void()> disco
     m_disconnectDb = std::move(disconnectDb);
 }
 
+void Recorder::setVolume(VolumeRecorder* volume)
+{
+    m_volume = volume;
+    m_stopwatch.setVolume(volume);
+}
+
 RecorderTick Recorder::snapshot()
 {
-    return {m_stopwatch.state(), m_totals.sums(), {}};
+    return {m_stopwatch.state(), m_totals.sums(), m_volume ? m_volume->running() : std::nullopt};
 }
 
 void Recorder::begin()
@@ -34,6 +40,9 @@ void Recorder::begin()
             m_files.recover_checkpoint();
         }
     });
+    if (m_volume) {
+        m_volume->recover_checkpoint();
+    }
     Timer1->start();
 }
 
@@ -52,10 +61,11 @@ void Recorder::stop()
 // within a second all the same.
 void Recorder::Timer1Timer()
 {
-    m_polled = m_links.poll();
-    runReported(m_messages, [this] { m_stopwatch.tick(*m_polled); });
-    if (m_polled) {
-        announce(*std::exchange(m_polled, std::nullopt));
+    const LinkPoll poll = m_links.poll();
+    m_announceDue = true;
+    runReported(m_messages, [this, &poll] { m_stopwatch.tick(poll); });
+    if (std::exchange(m_announceDue, false)) {
+        announce();
     }
 }
 
@@ -74,21 +84,18 @@ void Recorder::shutdown()
 void Recorder::showTiming(bool running)
 {
     emit timingChanged(running);
-    if (!running) {
-        emit periodLogged(m_stopwatch.state());
-    }
 }
 
 void Recorder::update_display()
 {
-    if (m_polled) {
-        announce(*std::exchange(m_polled, std::nullopt));
+    if (std::exchange(m_announceDue, false)) {
+        announce();
     }
 }
 
-void Recorder::announce(const LinkPoll& poll)
+void Recorder::announce()
 {
-    RecorderTick tick{m_stopwatch.state(), std::nullopt, poll};
+    RecorderTick tick{m_stopwatch.state(), std::nullopt, m_volume ? m_volume->running() : std::nullopt};
     m_totalsFailure.run([this, &tick] { tick.sums = m_totals.sums(); });
     emit ticked(tick);
 }

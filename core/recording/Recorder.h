@@ -10,6 +10,7 @@
 #include "core/recording/RunningPeriod.h"
 #include "core/recording/Stopwatch.h"
 #include "core/recording/StopwatchView.h"
+#include "core/volume/VolumeRecorder.h"
 
 #include <QObject>
 
@@ -25,8 +26,9 @@ struct RecorderTick
     // The log's totals, the running period not added; none when the log could not be read (that
     // failure has been reported).
     std::optional<LogTotals::Sums> sums;
-    // What the link source answered on this tick: where work on the running period's links hooks in.
-    LinkPoll poll;
+    // The running period's volume so far, beside its time; none while idle or before a link of it
+    // was up.
+    std::optional<RunningVolume> volume;
 
     std::optional<RunningPeriod> running() const { return runningPeriodOf(state); }
 };
@@ -46,14 +48,14 @@ public:
     void setDatabase(PeriodDatabase* database, std::function<void()> disconnectDb);
 
     const StopwatchState& state() const { return m_stopwatch.state(); }
-    // What keeps more of each period than its log line: its volume.
-    void setPeriodObserver(PeriodObserver* observer) { m_stopwatch.setObserver(observer); }
+    // What counts each period's volume and writes it beside the log line.
+    void setVolume(VolumeRecorder* volume);
     // The state with the log's totals as they are now, for a window that comes up between ticks;
     // raises what reading the log raises.
     RecorderTick snapshot();
 
-    // At start-up, once everyone has subscribed: a left-over checkpoint goes into the log, then
-    // the ticks begin.
+    // At start-up, once everyone has subscribed: the left-over checkpoints go into the log and the
+    // volume file, then the ticks begin.
     void begin();
     // Start and Stopp by hand.
     void start();
@@ -67,13 +69,11 @@ signals:
     void timingChanged(bool running);
     // Once per tick, whether a period runs or not.
     void ticked(const RecorderTick& tick);
-    // A period has ended: its entry went to the log (or, where that failed, waits to go there).
-    void periodLogged(const StopwatchState& period);
 
 private:
     void showTiming(bool running) override;
     void update_display() override;
-    void announce(const LinkPoll& poll);
+    void announce();
 
     LogFiles& m_files;
     LinkSource& m_links;
@@ -84,5 +84,6 @@ private:
     QTimer* Timer1;
     // An unreadable log is one box, not one a second.
     ReportedOnce m_totalsFailure;
-    std::optional<LinkPoll> m_polled; // during a tick: what it polled, until announced
+    VolumeRecorder* m_volume = nullptr;
+    bool m_announceDue = false; // during a tick, until it is announced
 };

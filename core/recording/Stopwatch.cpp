@@ -88,7 +88,9 @@ void Stopwatch::start()
     m_view.showTiming(true);
     m_state.TickCount = 0;
     rememberTick();
-    tell([this](PeriodObserver& o) { o.started(m_state.StartTime); });
+    if (m_volume) {
+        m_volume->begin(m_state.StartTime);
+    }
 }
 
 void Stopwatch::stop()
@@ -110,42 +112,44 @@ void Stopwatch::stopAt(DateTime moment)
 }
 
 // The period is on disk before the database is asked: as its line in the log, or, with the text
-// log off, in the checkpoint until the database has it (a wait its timeouts bound).
+// log off, in the checkpoint until the database has it (a wait its timeouts bound). Its volume
+// goes with it, wherever it goes, and the database's answer names it.
 void Stopwatch::recordPeriod()
 {
+    const TLogEintrag entry =
+        makeLogEntry(m_state.StartTime, m_state.StopTime, m_state.Elapsed, m_state.Comment);
+    const std::optional<Volume> volume = m_volume ? m_volume->end() : std::nullopt;
+    Ended ended{entry.toLine(), std::nullopt};
+    if (volume) {
+        ended.volume = VolumeLine{entry.Datum, entry.Startzeit, *volume};
+    }
     if (m_database == nullptr || !m_database->useDatabase()) {
-        write_log_entry();
+        write_log_entry(ended);
         return;
     }
     const bool textLogged = m_database->alsoTextLog();
-    const QString line =
-        makeLogEntry(m_state.StartTime, m_state.StopTime, m_state.Elapsed, m_state.Comment).toLine();
     DeferredFailure failure;
     if (textLogged) {
-        failure.attempt([this] { write_log_entry(); });
+        failure.attempt([&] { write_log_entry(ended); });
     } else {
-        m_awaitingDatabase.append(line);
+        m_awaitingDatabase.append(ended);
         failure.attempt([this] { save({}); });
     }
     m_database->log_period(
-        EndedPeriod{m_state.Comment, m_state.StartTime, m_state.StopTime, std::nullopt},
-        [this, line, textLogged](bool stored) { databaseAnswered(line, textLogged, stored); });
+        EndedPeriod{m_state.Comment, m_state.StartTime, m_state.StopTime, volume},
+        [this, ended, textLogged](bool stored) { databaseAnswered(ended, textLogged, stored); });
     failure.raise();
 }
 
 // A period the database did not take goes to the text log, as it does when the database is off.
-void Stopwatch::databaseAnswered(const QString& line, bool textLogged, bool stored)
+void Stopwatch::databaseAnswered(const Ended& period, bool textLogged, bool stored)
 {
     if (textLogged) {
         return;
     }
-    m_awaitingDatabase.removeOne(line);
-    if (stored) {
-        tell([](PeriodObserver& o) { o.discarded(); });
-    } else {
-        const TLogEintrag entry = TLogEintrag::fromLine(line);
-        tell([&entry](PeriodObserver& o) { o.ended(entry); });
-        m_unwritten.append(line);
+    m_awaitingDatabase.removeOne(period);
+    if (!stored) {
+        m_unwritten.append(period);
         m_retryTicks = 0;
     }
     if (m_state.Running) {
@@ -162,7 +166,9 @@ void Stopwatch::tick(const LinkPoll& poll)
         failure.attempt([this] { endAtLastTick(); });
     }
     rememberTick();
-    tell([&poll](PeriodObserver& o) { o.polled(poll); });
+    if (m_volume && poll.ok) {
+        m_volume->linksSeen(poll.interfaces);
+    }
     if (poll.ok && poll.count > 0 && !m_state.Connected) {
         m_state.Connected = true;
         if (m_state.Running) {
@@ -178,7 +184,9 @@ void Stopwatch::tick(const LinkPoll& poll)
     }
     if (m_state.Running) {
         countSecond();
-        tell([](PeriodObserver& o) { o.counted(); });
+        if (m_volume) {
+            m_volume->count();
+        }
         failure.attempt([this] { m_view.update_display(); });
         if (m_state.TickCount >= TicksPerCheckpoint - 1) {
             // A checkpoint that cannot be written is tried again with the next one, a minute on:
@@ -239,53 +247,72 @@ void Stopwatch::shutdown()
     failure.raise();
 }
 
-void Stopwatch::write_log_entry()
+void Stopwatch::write_log_entry(const Ended& period)
 {
-    const TLogEintrag entry =
-        makeLogEntry(m_state.StartTime, m_state.StopTime, m_state.Elapsed, m_state.Comment);
-    tell([&entry](PeriodObserver& o) { o.ended(entry); });
-    m_unwritten.append(entry.toLine());
+    m_unwritten.append(period);
     m_retryTicks = 0;
     save({});
 }
 
 void Stopwatch::write_checkpoint()
 {
-    const TLogEintrag entry =
-        makeLogEntry(m_state.StartTime, toDateTime(m_clock.now()), m_state.Elapsed, m_state.Comment);
-    save(entry.toLine());
+    save(makeLogEntry(m_state.StartTime, toDateTime(m_clock.now()), m_state.Elapsed, m_state.Comment));
 }
 
-// The ended periods go into the log; what the log did not take stays in the checkpoint, before
-// `runningLine` (empty while idle). The checkpoint only goes once nothing is left for it.
-void Stopwatch::save(const QString& runningLine)
+namespace {
+
+template <typename Periods> QStringList linesOf(const Periods& periods)
+{
+    QStringList lines;
+    for (const auto& period : periods) {
+        lines << period.line;
+    }
+    return lines;
+}
+
+template <typename Periods> QList<VolumeLine> volumesOf(const Periods& periods)
+{
+    QList<VolumeLine> lines;
+    for (const auto& period : periods) {
+        if (period.volume) {
+            lines << *period.volume;
+        }
+    }
+    return lines;
+}
+
+} // namespace
+
+// The ended periods go into the log, their volumes after them; what the log did not take stays in
+// the checkpoint, before the `running` period's line (none while idle). The checkpoint only goes
+// once nothing is left for it. The volume checkpoint follows the log's, period for period.
+void Stopwatch::save(const std::optional<TLogEintrag>& running)
 {
     std::optional<IoError> appendFailure;
     if (!m_unwritten.isEmpty()) {
         try {
-            m_files.appendLines(m_unwritten);
+            m_files.appendLines(linesOf(m_unwritten));
+            if (m_volume) {
+                m_volume->append(volumesOf(m_unwritten));
+            }
             m_unwritten.clear();
             m_unwrittenOnDisk = 0;
             m_appendReported = false;
-            tell([](PeriodObserver& o) { o.appended(); });
         } catch (const IoError& e) {
             appendFailure = e;
         }
     }
-    QStringList lines = m_unwritten + m_awaitingDatabase;
-    if (!runningLine.isEmpty()) {
-        lines << runningLine;
+    saveVolume(running);
+    QStringList lines = linesOf(m_unwritten) + linesOf(m_awaitingDatabase);
+    if (running) {
+        lines << running->toLine();
     }
     if (lines.isEmpty()) {
         m_files.removeCheckpoint();
-        tell([](PeriodObserver& o) { o.checkpointRemoved(); });
         return;
     }
     try {
         m_files.writeCheckpointLines(lines);
-        if (!runningLine.isEmpty()) {
-            tell([&runningLine](PeriodObserver& o) { o.checkpointed(TLogEintrag::fromLine(runningLine)); });
-        }
         m_unwrittenOnDisk = m_unwritten.size();
         m_nowhereReported = false;
     } catch (const IoError& e) {
@@ -305,7 +332,20 @@ void Stopwatch::save(const QString& runningLine)
     }
 }
 
+void Stopwatch::saveVolume(const std::optional<TLogEintrag>& running)
+{
+    if (!m_volume) {
+        return;
+    }
+    QList<VolumeLine> lines = volumesOf(m_unwritten) + volumesOf(m_awaitingDatabase);
+    const std::optional<RunningVolume> volume = m_volume->running();
+    if (running && volume) {
+        lines << VolumeLine{running->Datum, running->Startzeit, volume->volume};
+    }
+    m_volume->checkpoint(lines);
+}
+
 QStringList Stopwatch::linesOnlyInMemory() const
 {
-    return m_unwritten.mid(m_unwrittenOnDisk);
+    return linesOf(m_unwritten.mid(m_unwrittenOnDisk));
 }

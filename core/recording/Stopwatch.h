@@ -3,10 +3,11 @@
 #include "core/Clock.h"
 #include "core/DateTime.h"
 #include "core/log/LogFiles.h"
+#include "core/log/LogLine.h"
 #include "core/recording/LinkSource.h"
 #include "core/recording/PeriodDatabase.h"
-#include "core/recording/PeriodObserver.h"
 #include "core/recording/StopwatchView.h"
+#include "core/volume/VolumeRecorder.h"
 
 #include <QString>
 #include <QStringList>
@@ -36,7 +37,8 @@ public:
     Stopwatch(const Clock& clock, LogFiles& files, StopwatchView& view);
 
     void setDatabase(PeriodDatabase* database) { m_database = database; }
-    void setObserver(PeriodObserver* observer) { m_observer = observer; }
+    // What counts each period's volume and writes its line beside the log line.
+    void setVolume(VolumeRecorder* volume) { m_volume = volume; }
     const StopwatchState& state() const { return m_state; }
 
     void start();
@@ -51,10 +53,18 @@ public:
     // Ended periods' lines that neither the log nor the checkpoint holds.
     QStringList linesOnlyInMemory() const;
 
-    void write_log_entry();
     void write_checkpoint();
 
 private:
+    // An ended period as it waits for the log: its line, and its volume's line where it has one.
+    struct Ended
+    {
+        QString line;
+        std::optional<VolumeLine> volume;
+        bool operator==(const Ended&) const = default;
+    };
+
+    void write_log_entry(const Ended& period);
     // The system slept since the last tick (or Start): the running period ends at that tick.
     bool sleptSinceLastTick() const;
     void endAtLastTick();
@@ -62,20 +72,15 @@ private:
     void rememberTick();
     void countSecond();
     void recordPeriod();
-    void save(const QString& runningLine);
-    template <typename Call> void tell(Call&& call)
-    {
-        if (m_observer) {
-            call(*m_observer);
-        }
-    }
-    void databaseAnswered(const QString& line, bool textLogged, bool stored);
+    void save(const std::optional<TLogEintrag>& running);
+    void saveVolume(const std::optional<TLogEintrag>& running);
+    void databaseAnswered(const Ended& period, bool textLogged, bool stored);
 
     const Clock& m_clock;
     LogFiles& m_files;
     StopwatchView& m_view;
     PeriodDatabase* m_database = nullptr;
-    PeriodObserver* m_observer = nullptr;
+    VolumeRecorder* m_volume = nullptr;
     StopwatchState m_state;
     qint64 m_startMs = 0;
     // The last tick (or Start): its wall-clock moment, and how far the boot-time clock was ahead
@@ -89,10 +94,10 @@ private:
     // Lines of ended periods the log did not take yet (a full disk, a read-only log), oldest
     // first: they go first with the next line written, and until then are kept in the checkpoint
     // before the running period's line, so a crash or an exit loses none.
-    QStringList m_unwritten;
-    // Lines of ended periods the database has not answered for yet, with the text log off: kept in
-    // the checkpoint after those above until it has, so a program killed meanwhile loses none.
-    QStringList m_awaitingDatabase;
+    QList<Ended> m_unwritten;
+    // Ended periods the database has not answered for yet, with the text log off: kept in the
+    // checkpoint after those above until it has, so a program killed meanwhile loses none.
+    QList<Ended> m_awaitingDatabase;
     // How many of them, from the first, the checkpoint last written holds.
     qsizetype m_unwrittenOnDisk = 0;
     // Their failure has been shown: the log's, and that of the checkpoint as well.

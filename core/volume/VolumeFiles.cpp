@@ -23,26 +23,37 @@ void VolumeFiles::appendLines(const QList<VolumeLine>& lines)
     PosixFile::append(vol_file(), bytes);
 }
 
-void VolumeFiles::writeCheckpoint(const VolumeLine& line)
+void VolumeFiles::writeCheckpoint(const QList<VolumeLine>& lines)
 {
-    PosixFile::replace(checkpoint_file(), withLineEnd(line));
+    QByteArray bytes;
+    for (const VolumeLine& line : lines) {
+        bytes += withLineEnd(line);
+    }
+    PosixFile::replace(tmp_file(), bytes);
 }
 
 bool VolumeFiles::removeCheckpoint()
 {
-    return PosixFile::remove(checkpoint_file()) || PosixFile::remove(checkpoint_file());
+    return PosixFile::remove(tmp_file()) || PosixFile::remove(tmp_file());
 }
 
 void VolumeFiles::recover_checkpoint()
 {
-    if (!PosixFile::exists(checkpoint_file())) {
+    if (!PosixFile::exists(tmp_file())) {
         return;
     }
-    const QByteArray data = PosixFile::readAll(checkpoint_file(), PosixFile::Links::Refuse);
-    const qsizetype end = data.indexOf('\r') >= 0 ? data.indexOf('\r') : data.indexOf('\n');
-    const auto line = VolumeLine::fromLine(decodeLine(end < 0 ? data : data.left(end)));
-    if (line) {
-        appendLines({*line});
+    const QByteArray data = PosixFile::readAll(tmp_file(), PosixFile::Links::Refuse);
+    QList<VolumeLine> lines;
+    for (QByteArray text : data.split('\n')) {
+        if (text.endsWith('\r')) {
+            text.chop(1);
+        }
+        if (const auto line = VolumeLine::fromLine(decodeLine(text))) {
+            lines.append(*line);
+        }
+    }
+    if (!lines.isEmpty()) {
+        appendLines(lines);
     }
     removeCheckpoint();
 }

@@ -1,52 +1,46 @@
 #include "core/volume/VolumeRecorder.h"
 
 #include "core/ErrorReport.h"
-#include "core/log/LogLine.h"
 
 VolumeRecorder::VolumeRecorder(CounterSource& counters, VolumeFiles& files, MessageDisplay& messages)
     : m_counters(counters), m_files(files), m_messages(messages)
 {}
 
-void VolumeRecorder::polled(const LinkPoll& poll)
-{
-    // A failed look changes nothing, as for the stopwatch.
-    if (poll.ok) {
-        m_linkInterfaces = poll.interfaces;
-    }
-}
-
-void VolumeRecorder::started(DateTime startTime)
+void VolumeRecorder::begin(DateTime startTime)
 {
     m_meter.begin();
     m_startDay = toQDateTime(startTime).date();
     m_meter.look(read(m_linkInterfaces));
 }
 
-void VolumeRecorder::counted()
+void VolumeRecorder::count()
 {
-    m_meter.look(read(m_linkInterfaces));
+    if (m_startDay) {
+        m_meter.look(read(m_linkInterfaces));
+    }
 }
 
 // The links are gone by now when their going ended the period; what is still up counts to here.
-void VolumeRecorder::ended(const TLogEintrag& entry)
+std::optional<Volume> VolumeRecorder::end()
 {
-    if (!m_startDay) {
-        return;
+    if (!std::exchange(m_startDay, std::nullopt)) {
+        return std::nullopt;
     }
     m_meter.look(read(m_meter.interfaces()));
-    if (m_meter.hadLinks()) {
-        m_unwritten.append({entry.Datum, entry.Startzeit, m_meter.volume()});
+    return m_meter.hadLinks() ? std::optional(m_meter.volume()) : std::nullopt;
+}
+
+std::optional<RunningVolume> VolumeRecorder::running() const
+{
+    if (!m_startDay || !m_meter.hadLinks()) {
+        return std::nullopt;
     }
-    m_startDay.reset();
+    return RunningVolume{*m_startDay, m_meter.volume()};
 }
 
-void VolumeRecorder::discarded()
+void VolumeRecorder::append(const QList<VolumeLine>& lines)
 {
-    m_startDay.reset();
-}
-
-void VolumeRecorder::appended()
-{
+    m_unwritten += lines;
     if (m_unwritten.isEmpty()) {
         return;
     }
@@ -56,30 +50,21 @@ void VolumeRecorder::appended()
     });
 }
 
-void VolumeRecorder::checkpointed(const TLogEintrag& entry)
+void VolumeRecorder::checkpoint(const QList<VolumeLine>& lines)
 {
-    appended();
-    if (m_startDay && m_meter.hadLinks()) {
-        runReported(m_messages, [&] {
-            m_files.writeCheckpoint({entry.Datum, entry.Startzeit, m_meter.volume()});
-        });
-    }
+    runReported(m_messages, [&] {
+        const QList<VolumeLine> all = m_unwritten + lines;
+        if (all.isEmpty()) {
+            m_files.removeCheckpoint();
+        } else {
+            m_files.writeCheckpoint(all);
+        }
+    });
 }
 
-// Lines still unwritten keep the checkpoint: it holds the last of them after a crash.
-void VolumeRecorder::checkpointRemoved()
+void VolumeRecorder::recover_checkpoint()
 {
-    if (m_unwritten.isEmpty()) {
-        m_files.removeCheckpoint();
-    }
-}
-
-std::optional<RunningVolume> VolumeRecorder::running() const
-{
-    if (!m_startDay || !m_meter.hadLinks()) {
-        return std::nullopt;
-    }
-    return RunningVolume{*m_startDay, m_meter.volume()};
+    runReported(m_messages, [this] { m_files.recover_checkpoint(); });
 }
 
 VolumeMeter::Readings VolumeRecorder::read(const QStringList& interfaces)

@@ -1,6 +1,7 @@
 // Database logging against a real MariaDB server: periods land in the table and the text log;
 // when the server goes away the insert failure is reported, logging switches itself off and
-// says so in the settings file, and the program goes on.
+// says so in the settings file, and the program goes on. An answer that comes while the next
+// period runs is about the period it was asked for: that one's bytes go with its line.
 #include "tests/e2e/Command.h"
 #include "tests/e2e/DialUpLink.h"
 #include "tests/e2e/LogCheck.h"
@@ -8,6 +9,8 @@
 #include "tests/e2e/Scenario.h"
 
 #include <QtTest>
+
+#include <csignal>
 
 using namespace ProgramWindows;
 
@@ -49,6 +52,12 @@ public:
         }
     }
     QString value(const char* key) const { return m_env.value(QLatin1String(key)); }
+    // Sends the server process a signal: SIGSTOP holds it as a hung server, SIGKILL ends it.
+    bool signal(int number) const
+    {
+        const pid_t pid = readBytes(m_dir + QStringLiteral("/mariadbd.pid")).trimmed().toInt();
+        return pid > 0 && ::kill(pid, number) == 0;
+    }
 
     // The rows of the periods table, one "start|end|comment" each, as the server holds them.
     QStringList rows() const
@@ -72,13 +81,28 @@ private:
     QHash<QString, QString> m_env;
 };
 
-QByteArray settingsFor(const OwnServer& server)
+QByteArray settingsFor(const OwnServer& server, bool textLog = true)
 {
     return QStringLiteral("[zvl]\nmysql_server=localhost\nmysql_login=%1\nmysql_password=%2\nmysql_db=%3\n"
-                          "mysql_table=%4\nmysql_use=1\nmysql_textlog=1\n")
+                          "mysql_table=%4\nmysql_use=1\nmysql_textlog=%5\n")
         .arg(server.value("ZVL_DB_USER"), server.value("ZVL_DB_PASSWORD"), server.value("ZVL_DB_DATABASE"),
-             server.value("ZVL_DB_TABLE"))
+             server.value("ZVL_DB_TABLE"), textLog ? QStringLiteral("1") : QStringLiteral("0"))
         .toUtf8();
+}
+
+// "localhost" means the client library's default socket, here the test server's.
+QString serverSocketSetup(const OwnServer& server)
+{
+    return QStringLiteral("mkdir -p /run/mysqld && : >/run/mysqld/mysqld.sock && "
+                          "mount --bind '%1' /run/mysqld/mysqld.sock &&")
+        .arg(server.value("ZVL_DB_SOCKET"));
+}
+
+// The volume line that pairs with a log line.
+QByteArray volumeLineOf(const LoggedLine& line, qint64 received)
+{
+    const QList<QByteArray> fields = line.raw.split(';');
+    return fields[1] + ';' + fields[2] + ';' + QByteArray::number(received) + ";0\r\n";
 }
 
 // One short dial-up period; returns the log once its line is there.
@@ -115,6 +139,7 @@ class tst_e2e_database : public QObject
 
 private slots:
     void periodsGoToTheTableUntilTheServerGoes();
+    void lateAnswerIsAboutThePeriodItWasAskedFor();
 };
 
 void tst_e2e_database::periodsGoToTheTableUntilTheServerGoes()
@@ -130,12 +155,8 @@ void tst_e2e_database::periodsGoToTheTableUntilTheServerGoes()
     const QString folder = scenario.programFolder();
     QVERIFY(writeBytes(folder + QStringLiteral("/zvl.ini"), settingsFor(server)));
 
-    // "localhost" means the client library's default socket, here the test server's.
     auto zvl = scenario.program(folder);
-    const QString setup = QStringLiteral("mkdir -p /run/mysqld && : >/run/mysqld/mysqld.sock && "
-                                         "mount --bind '%1' /run/mysqld/mysqld.sock &&")
-                              .arg(server.value("ZVL_DB_SOCKET"));
-    QVERIFY2(zvl->start(setup), zvl->output().constData());
+    QVERIFY2(zvl->start(serverSocketSetup(server)), zvl->output().constData());
     QVERIFY2(zvl->waitForIcon(), zvl->output().constData());
     QTest::qWait(2 * TickMs);
     QVERIFY2(desktop.shownWindowsOf(zvl->pid()).isEmpty(), "a box at start-up: no connection to the server?");
@@ -174,6 +195,73 @@ void tst_e2e_database::periodsGoToTheTableUntilTheServerGoes()
     QVERIFY2(log.ok() && log.lines.size() == 3, qPrintable(log.problem));
     QCOMPARE(log.lines[2].comment, QStringLiteral("DFÜ: danach"));
     QVERIFY(desktop.shownWindowsOf(zvl->pid()).isEmpty());
+    QVERIFY(zvl->terminate());
+    QVERIFY2(zvl->exitedCleanly(), zvl->output().constData());
+}
+
+// The text log off: the first period's insert hangs on a server held with SIGSTOP, the second
+// period begins and moves bytes, then the server is killed and the insert fails. The first
+// period goes to the text log with its own bytes, and the running one keeps counting its own.
+void tst_e2e_database::lateAnswerIsAboutThePeriodItWasAskedFor()
+{
+    constexpr qint64 First = 400'000;
+    constexpr qint64 Second = 70'000;
+    constexpr qint64 SecondLater = 30'000;
+    Scenario scenario;
+    E2E_REQUIRE(scenario);
+    const Desktop& desktop = scenario.desktop();
+    OwnServer server;
+    const QString noServer = server.start();
+    if (!noServer.isEmpty()) {
+        QSKIP(qPrintable(noServer));
+    }
+    const QString folder = scenario.programFolder();
+    QVERIFY(writeBytes(folder + QStringLiteral("/zvl.ini"), settingsFor(server, false)));
+    auto zvl = scenario.program(folder);
+    QVERIFY2(zvl->start(serverSocketSetup(server)), zvl->output().constData());
+    QVERIFY2(zvl->waitForIcon(), zvl->output().constData());
+    QTest::qWait(2 * TickMs);
+    QVERIFY2(desktop.shownWindowsOf(zvl->pid()).isEmpty(), "a box at start-up: no connection to the server?");
+
+    DialUpLink first;
+    QVERIFY2(first.up(zvl->pid(), QStringLiteral("erste")), qPrintable(first.errorText()));
+    QTest::qWait(3 * TickMs);
+    QVERIFY2(first.receive(First), qPrintable(first.errorText()));
+    QTest::qWait(2 * TickMs);
+    QVERIFY(server.signal(SIGSTOP));
+    QVERIFY(first.down());
+    // The insert hangs within the client's read timeout; the period waits in the checkpoint.
+    QVERIFY2(waitUntil([&] { return readBytes(zvl->tmpPath()).contains("DFÜ: erste"); }, 5000),
+             "the period waiting for the server is not in the checkpoint");
+
+    DialUpLink second;
+    QVERIFY2(second.up(zvl->pid(), QStringLiteral("zweite")), qPrintable(second.errorText()));
+    QTest::qWait(2 * TickMs);
+    QVERIFY2(second.receive(Second), qPrintable(second.errorText()));
+    QTest::qWait(2 * TickMs);
+    QVERIFY(server.signal(SIGKILL));
+
+    WindowId box = 0;
+    QVERIFY2(waitUntil([&] { return (box = shownWindow(desktop, zvl->pid(), BoxTitle)) != 0; }, 15000),
+             "no insert failure message");
+    QVERIFY(desktop.key(box, QStringLiteral("Return")));
+    QVERIFY(waitUntil([&] { return shownWindow(desktop, zvl->pid(), BoxTitle) == 0; }, 5000));
+    LoggedLines log = waitForLinesAfter(zvl->logPath(), {}, 1, 5000);
+    QVERIFY2(log.ok() && log.lines.size() == 1, qPrintable(log.problem));
+    QCOMPARE(log.lines[0].comment, QStringLiteral("DFÜ: erste"));
+    const QString volPath = zvl->path(QStringLiteral("zvl.vol"));
+    QCOMPARE(readBytes(volPath), volumeLineOf(log.lines[0], First));
+
+    // The running period has kept what it counted before the answer, and counts on.
+    QVERIFY2(second.receive(SecondLater), qPrintable(second.errorText()));
+    QTest::qWait(2 * TickMs);
+    QVERIFY(second.down());
+    log = waitForLinesAfter(zvl->logPath(), {}, 2, 10000);
+    QVERIFY2(log.ok() && log.lines.size() == 2, qPrintable(log.problem));
+    QCOMPARE(log.lines[1].comment, QStringLiteral("DFÜ: zweite"));
+    QVERIFY(waitUntil([&] { return readBytes(volPath).count('\n') >= 2; }, 5000));
+    QCOMPARE(readBytes(volPath),
+             volumeLineOf(log.lines[0], First) + volumeLineOf(log.lines[1], Second + SecondLater));
     QVERIFY(zvl->terminate());
     QVERIFY2(zvl->exitedCleanly(), zvl->output().constData());
 }

@@ -23,9 +23,9 @@ QLabel* valueLabel(const QByteArray& name)
 
 } // namespace
 
-StatistikVolume::StatistikVolume(VolumeTotals& totals, Running running, QString dateFormat,
-                                 QList<QWidget*> timeCharts, QObject* parent)
-    : QObject(parent), m_totals(totals), m_running(std::move(running)), m_dateFormat(std::move(dateFormat)),
+StatistikVolume::StatistikVolume(VolumeTotals& totals, QString dateFormat, QList<QWidget*> timeCharts,
+                                 QObject* parent)
+    : QObject(parent), m_totals(totals), m_dateFormat(std::move(dateFormat)),
       m_timeCharts(std::move(timeCharts))
 {
     m_switch = new QWidget;
@@ -71,9 +71,9 @@ void StatistikVolume::showVolume(bool shown)
     }
 }
 
-void StatistikVolume::follow(const QDate& today, bool redraw)
+void StatistikVolume::follow(const QDate& today, const std::optional<RunningVolume>& running, bool redraw)
 {
-    VolumeHistory history = readVolumeHistory(m_totals, today, m_running ? m_running() : std::nullopt);
+    VolumeHistory history = readVolumeHistory(m_totals, today, running);
     if (!redraw && m_drawn == history) {
         return;
     }

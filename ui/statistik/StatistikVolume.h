@@ -4,7 +4,6 @@
 
 #include <QObject>
 
-#include <functional>
 #include <optional>
 
 class QFormLayout;
@@ -21,10 +20,8 @@ class StatistikVolume : public QObject
     Q_OBJECT
 
 public:
-    using Running = std::function<std::optional<RunningVolume>()>;
-
     // `timeCharts` are hidden while the volume is shown, and the other way round.
-    StatistikVolume(VolumeTotals& totals, Running running, QString dateFormat, QList<QWidget*> timeCharts,
+    StatistikVolume(VolumeTotals& totals, QString dateFormat, QList<QWidget*> timeCharts,
                     QObject* parent = nullptr);
 
     // "Online-Zeit" | "Datenvolumen", above the charts.
@@ -34,8 +31,9 @@ public:
     // Adds the volume rows to a month's box; `prefix` names them ("Akt": pAktEmpfangen, ...).
     void addRows(QFormLayout* form, const char* prefix);
 
-    // Draws what changed since the last look; `redraw` draws anew in any case.
-    void follow(const QDate& today, bool redraw);
+    // Draws what changed since the last look, with the running period's volume as the last tick
+    // had it; `redraw` draws anew in any case.
+    void follow(const QDate& today, const std::optional<RunningVolume>& running, bool redraw);
 
 private:
     struct Rows
@@ -50,7 +48,6 @@ private:
     void drawCharts(const VolumeHistory& history);
 
     VolumeTotals& m_totals;
-    Running m_running;
     const QString m_dateFormat;
     QList<QWidget*> m_timeCharts;
     std::optional<VolumeHistory> m_drawn;

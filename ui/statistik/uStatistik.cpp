@@ -66,9 +66,9 @@ TStatistik::TStatistik(LogTotals& totals, const Clock& clock, MessageDisplay& me
     layout->addWidget(createSummaries());
 }
 
-void TStatistik::showVolume(VolumeTotals& totals, std::function<std::optional<RunningVolume>()> running)
+void TStatistik::showVolume(VolumeTotals& totals)
 {
-    m_volume = new StatistikVolume(totals, std::move(running), m_dateFormat, {chartTage, chartMonate}, this);
+    m_volume = new StatistikVolume(totals, m_dateFormat, {chartTage, chartMonate}, this);
     auto* charts = static_cast<QVBoxLayout*>(layout());
     charts->insertWidget(0, m_volume->switchRow());
     charts->insertWidget(charts->indexOf(chartMonate) + 1, m_volume->dayChart(), 1);
@@ -272,6 +272,7 @@ void TStatistik::FormShow()
 void TStatistik::followTick(const RecorderTick& tick)
 {
     m_running = tick.running();
+    m_runningVolume = tick.volume;
     if (isVisible()) {
         m_lookFailure.run([this] { follow(); });
         followVolume(false);
@@ -281,7 +282,7 @@ void TStatistik::followTick(const RecorderTick& tick)
 void TStatistik::followVolume(bool redraw)
 {
     if (m_volume) {
-        m_volumeFailure.run([&] { m_volume->follow(m_clock.now().date(), redraw); });
+        m_volumeFailure.run([&] { m_volume->follow(m_clock.now().date(), m_runningVolume, redraw); });
     }
 }
 

@@ -39,7 +39,7 @@ public:
                QString dateFormat = systemDateFormat(), QWidget* parent = nullptr);
 
     // The volume beside the time: its charts a switch away, its figures in the month boxes.
-    void showVolume(VolumeTotals& totals, std::function<std::optional<RunningVolume>()> running);
+    void showVolume(VolumeTotals& totals);
 
     // Start-up: the settings from the file into force and into the controls.
     void FormCreate();
@@ -84,6 +84,7 @@ private:
     WindowMessages m_messages;
     LiveSettings& m_config;
     std::optional<RunningPeriod> m_running; // as the last tick had it
+    std::optional<RunningVolume> m_runningVolume;
     const QString m_dateFormat;
     ReportedOnce m_lookFailure;
     std::optional<OnlineHistory> m_logged; // as the log alone had it at the last look

@@ -1,7 +1,9 @@
+#include "core/log/LogLine.h"
 #include "core/recording/Recorder.h"
 #include "tests/support/FakeLinks.h"
 #include "tests/support/NamedChild.h"
 #include "tests/support/RecordingMessages.h"
+#include "tests/support/TableCounters.h"
 #include "tests/support/TestClock.h"
 #include "tests/support/TestFiles.h"
 
@@ -19,8 +21,7 @@ struct Rig
         QObject::connect(&recorder, &Recorder::ticked, [this](const RecorderTick& t) { ticks.append(t); });
         QObject::connect(&recorder, &Recorder::timingChanged,
                          [this](bool running) { timing.append(running); });
-        QObject::connect(&recorder, &Recorder::periodLogged,
-                         [this](const StopwatchState& period) { logged.append(period); });
+        recorder.setVolume(&volume);
     }
     void tick()
     {
@@ -34,10 +35,12 @@ struct Rig
     LogFiles files{dir.programPath, messages};
     FakeLinks links;
     LogTotals totals{files.log_file(), clock, messages, QStringLiteral("dd.MM.yyyy")};
+    TableCounters counters;
+    VolumeFiles volumeFiles{FileLocations::beside(dir.programPath)};
+    VolumeRecorder volume{counters, volumeFiles, messages};
     Recorder recorder{clock, files, links, totals, messages};
     QList<RecorderTick> ticks;
     QList<bool> timing;
-    QList<StopwatchState> logged;
 };
 
 } // namespace
@@ -47,24 +50,28 @@ class TestRecorder : public QObject
     Q_OBJECT
 
 private slots:
-    void everyTickIsAnnouncedOnceWithWhatItPolledAndTheTotals();
+    void everyTickIsAnnouncedOnceWithTheRunningPeriodsTimeAndVolumeAndTheTotals();
     void anUnreadableLogIsReportedOnceWhileTheTicksGoOn();
-    void beginRecoversTheCheckpointAndStartsTheOneTimerThatShutdownEnds();
+    void beginRecoversBothCheckpointsAndStartsTheOneTimerThatShutdownEnds();
 };
 
-void TestRecorder::everyTickIsAnnouncedOnceWithWhatItPolledAndTheTotals()
+void TestRecorder::everyTickIsAnnouncedOnceWithTheRunningPeriodsTimeAndVolumeAndTheTotals()
 {
     Rig r;
     writeFile(r.dir.logPath(), "Mi.;30.12.2026;10:00:00;10:01:00;00:01:00;manuell\r\n");
+    r.counters.table.insert(QStringLiteral("ppp0"), {});
     r.tick();
-    r.links.next = {true, 1, QStringLiteral("Provider"), {}};
+    r.links.next = {true, 1, QStringLiteral("Provider"), {QStringLiteral("ppp0")}};
     r.tick();
+    r.counters.table[QStringLiteral("ppp0")] = {300, 20};
     r.tick();
     r.links.next = {true, 0, {}, {}};
     r.tick();
 
     QCOMPARE(r.ticks.size(), 4);
-    QCOMPARE(r.ticks[1].poll.entryName, QStringLiteral("Provider"));
+    QCOMPARE(r.ticks[0].volume, std::nullopt);
+    QCOMPARE(r.ticks[1].volume, (RunningVolume{r.clock.now().date(), {0, 0}}));
+    QCOMPARE(r.ticks[2].volume, (RunningVolume{r.clock.now().date(), {300, 20}}));
     QVERIFY(r.ticks[2].state.Running);
     QCOMPARE(toSeconds(r.ticks[2].state.Elapsed), 2);
     QCOMPARE(r.ticks[2].running()->seconds, 2);
@@ -72,12 +79,16 @@ void TestRecorder::everyTickIsAnnouncedOnceWithWhatItPolledAndTheTotals()
     // The tick that ends the period counts nothing more, and its totals hold the logged period.
     QVERIFY(!r.ticks[3].state.Running);
     QVERIFY(!r.ticks[3].running());
+    QCOMPARE(r.ticks[3].volume, std::nullopt);
     QCOMPARE(toSeconds(r.ticks[3].sums->today), 62);
 
     QCOMPARE(r.timing, (QList<bool>{true, false}));
-    QCOMPARE(r.logged.size(), 1);
-    QCOMPARE(r.logged[0].Comment, QStringLiteral("DFÜ: Provider"));
-    QCOMPARE(toSeconds(r.logged[0].Elapsed), 2);
+    const QList<QByteArray> lines = readFile(r.dir.logPath()).split('\n');
+    const TLogEintrag ended = TLogEintrag::fromLine(QString::fromUtf8(lines[1].chopped(1)));
+    QCOMPARE(ended.Kommentar, QStringLiteral("DFÜ: Provider"));
+    QCOMPARE(ended.Dauer, QStringLiteral("00:00:02"));
+    QCOMPARE(readFile(r.volumeFiles.vol_file()),
+             (ended.Datum + u';' + ended.Startzeit + QStringLiteral(";300;20\r\n")).toUtf8());
     QVERIFY(r.messages.errors.isEmpty());
 }
 
@@ -105,17 +116,21 @@ void TestRecorder::anUnreadableLogIsReportedOnceWhileTheTicksGoOn()
     QCOMPARE(r.messages.errors.size(), 2);
 }
 
-void TestRecorder::beginRecoversTheCheckpointAndStartsTheOneTimerThatShutdownEnds()
+void TestRecorder::beginRecoversBothCheckpointsAndStartsTheOneTimerThatShutdownEnds()
 {
     Rig r;
     const QByteArray left = "Mi.;30.12.2026;10:00:00;10:01:01;00:01:01;manuell\r\n";
+    const QByteArray leftVolume = "30.12.2026;10:00:00;5000;600\r\n";
     writeFile(r.dir.tmpPath(), left);
+    writeFile(r.volumeFiles.tmp_file(), leftVolume);
     auto* timer = namedChild<QTimer>(r.recorder, "Timer1");
     QVERIFY(!timer->isActive());
 
     r.recorder.begin();
     QCOMPARE(readFile(r.dir.logPath()), left);
     QVERIFY(!QFile::exists(r.dir.tmpPath()));
+    QCOMPARE(readFile(r.volumeFiles.vol_file()), leftVolume);
+    QVERIFY(!QFile::exists(r.volumeFiles.tmp_file()));
     QVERIFY(timer->isActive());
     QCOMPARE(timer->interval(), Stopwatch::TickMs);
 
@@ -123,7 +138,6 @@ void TestRecorder::beginRecoversTheCheckpointAndStartsTheOneTimerThatShutdownEnd
     r.tick();
     r.recorder.shutdown();
     QVERIFY(!timer->isActive());
-    QCOMPARE(r.logged.size(), 1);
     QCOMPARE(readFile(r.dir.logPath()).count("\r\n"), 2);
     QVERIFY(r.messages.errors.isEmpty());
 }

@@ -179,8 +179,8 @@ void TestVolumeHistory::allowanceMessagesComeOnceAMonthAndAgainAfterARestart()
     writeFile(dir.file("zvl.vol"), "30.12.2026;10:00:00;7500000000;500000000\r\n");
     StatistikSettings settings;
     settings.volumeMegabytes = 10'000;
-    std::optional<RunningVolume> running;
-    const RecorderTick idle; // no period counts its time: only the volume is looked at
+    // No period counts its time: only the volume is looked at, the running one's as the tick has it.
+    RecorderTick tick;
     QStringList shown;
     const auto monitor = [&] {
         auto m = std::make_unique<AllowanceMonitor>(
@@ -189,27 +189,27 @@ void TestVolumeHistory::allowanceMessagesComeOnceAMonthAndAgainAfterARestart()
                 shown << text;
                 return true;
             });
-        m->watchVolume(volumeTotals, [&] { return running; });
+        m->watchVolume(volumeTotals);
         return m;
     };
     auto first = monitor();
-    first->check(idle);
+    first->check(tick);
     QCOMPARE(shown, QStringList{"Datenvolumen zu 80 % verbraucht: 8,0 GB von 10,0 GB"});
-    running = RunningVolume{QDate(2026, 12, 31), {3'000'000'000, 0}};
-    first->check(idle);
-    first->check(idle);
+    tick.volume = RunningVolume{QDate(2026, 12, 31), {3'000'000'000, 0}};
+    first->check(tick);
+    first->check(tick);
     QCOMPARE(shown.size(), 2);
     QCOMPARE(shown.last(), QStringLiteral("Datenvolumen aufgebraucht: 11,0 GB von 10,0 GB"));
 
     clock.advanceMs(120'000); // January: December's volume is last month's
-    running = RunningVolume{QDate(2027, 1, 1), {8'100'000'000, 0}};
-    first->check(idle);
+    tick.volume = RunningVolume{QDate(2027, 1, 1), {8'100'000'000, 0}};
+    first->check(tick);
     QCOMPARE(shown.last(), QStringLiteral("Datenvolumen zu 80 % verbraucht: 8,1 GB von 10,0 GB"));
 
     first.reset(); // a restart: the month past the share says so once more
     auto second = monitor();
-    second->check(idle);
-    second->check(idle);
+    second->check(tick);
+    second->check(tick);
     QCOMPARE(shown.size(), 4);
     QCOMPARE(shown.last(), QStringLiteral("Datenvolumen zu 80 % verbraucht: 8,1 GB von 10,0 GB"));
     QCOMPARE(messages.errors, QStringList());

@@ -17,7 +17,7 @@ LinkPoll linksUp(const QStringList& interfaces, const QString& name = QStringLit
 // A stopwatch rig with the volume recorder on it and counters set by hand.
 struct VolumeRig : Rig
 {
-    VolumeRig() { watch.setObserver(&recorder); }
+    VolumeRig() { watch.setVolume(&recorder); }
 
     // The interfaces are there, their counters at nought, before the period begins.
     void plugIn(const QStringList& interfaces)
@@ -74,6 +74,8 @@ private slots:
     void checkpointHoldsTheRunningVolumeWithTheLogsCheckpoint();
     void leftOverCheckpointIsRecoveredIntoTheVolumeFile();
     void periodForTheDatabaseAloneGetsNoVolumeLine();
+    void lateDatabaseAnswerActsOnThePeriodItNames_data();
+    void lateDatabaseAnswerActsOnThePeriodItNames();
     void volumeFileThatCannotBeWrittenKeepsTheLineForTheNextWrite();
 };
 
@@ -225,6 +227,52 @@ void TestVolumeFiles::periodForTheDatabaseAloneGetsNoVolumeLine()
     QVERIFY(!QFile::exists(rig.volPath()));
     QVERIFY(!QFile::exists(rig.volCheckpointPath()));
     QCOMPARE(rig.recorder.running(), std::nullopt);
+}
+
+// The answer for a period comes after the next one began, as it always does for a manual period
+// that a link coming up ends: it is about the period it was asked for, not the running one.
+void TestVolumeFiles::lateDatabaseAnswerActsOnThePeriodItNames_data()
+{
+    QTest::addColumn<bool>("stored");
+    QTest::newRow("insert failed") << false;
+    QTest::newRow("insert stored") << true;
+}
+
+void TestVolumeFiles::lateDatabaseAnswerActsOnThePeriodItNames()
+{
+    QFETCH(bool, stored);
+
+    VolumeRig rig;
+    FakeDatabase database;
+    database.answersAtOnce = false;
+    database.stores = stored;
+    rig.watch.setDatabase(&database);
+    const LinkPoll poll = linksUp({"ppp0"});
+    rig.plugIn(poll.interfaces);
+    rig.tick(poll);
+    for (int i = 0; i < 5; ++i) {
+        rig.tickMoving(poll, 100, 100);
+    }
+    rig.tick(Offline);
+    rig.tick(poll);
+    for (int i = 0; i < 3; ++i) {
+        rig.tickMoving(poll, 7, 7);
+    }
+    QCOMPARE(database.periods.size(), 1);
+    QCOMPARE(database.periods[0].volume, (Volume{500, 500}));
+    // Until the answer comes, the checkpoints hold the period and its volume, for a crash.
+    const TLogEintrag waiting =
+        TLogEintrag::fromLine(QString::fromUtf8(readFile(rig.dir.tmpPath()).split('\n').first().chopped(1)));
+    QCOMPARE(readFile(rig.volCheckpointPath()), pairedLine(waiting, 500, 500) + '\n');
+    database.answer();
+
+    const QList<TLogEintrag> entries = rig.entries();
+    QCOMPARE(entries.size(), stored ? 0 : 1);
+    const QList<QByteArray> expected =
+        stored ? QList<QByteArray>{} : QList{pairedLine(entries.first(), 500, 500)};
+    QCOMPARE(rig.volLines(), expected);
+    QVERIFY(rig.recorder.running());
+    QCOMPARE(rig.recorder.running()->volume, (Volume{21, 21}));
 }
 
 void TestVolumeFiles::volumeFileThatCannotBeWrittenKeepsTheLineForTheNextWrite()

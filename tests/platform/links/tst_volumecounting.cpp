@@ -37,7 +37,7 @@ struct Rig
 {
     Rig(const QString& sysDir, LinkSource& source) : counters(sysDir), links(source)
     {
-        watch.watch.setObserver(&recorder);
+        watch.watch.setVolume(&recorder);
     }
 
     void run(const QString& step)

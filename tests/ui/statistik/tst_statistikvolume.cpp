@@ -39,7 +39,7 @@ struct Rig
     {
         writeFile(dir.programPath + ".vol", Volumes);
         window = std::make_unique<TStatistik>(totals, clock, messages, config, Format);
-        window->showVolume(volumes, [this] { return running; });
+        window->showVolume(volumes);
         window->FormCreate();
     }
     template <typename T> T* find(const char* name) const { return namedChild<T>(*window, name); }
@@ -52,7 +52,6 @@ struct Rig
     LogTotals totals{dir.logPath(), clock, messages, Format};
     VolumeTotals volumes{dir.programPath + ".vol", messages, Format};
     LiveSettings config{dir.iniPath(), messages};
-    std::optional<RunningVolume> running;
     std::unique_ptr<TStatistik> window;
 };
 
@@ -127,14 +126,15 @@ void TestStatistikVolume::runningPeriodsVolumeCountsWhileItRuns()
     r.window->show();
     QTest::mouseClick(r.find<QRadioButton>("radioDatenvolumen"), Qt::LeftButton);
     QCOMPARE(r.text("pAktEmpfangen"), QStringLiteral("1,6 GB"));
-    r.running = RunningVolume{Today, {500'000'000, 2'000'000}};
-    r.window->followTick(RecorderTick{});
+    RecorderTick running;
+    running.volume = RunningVolume{Today, {500'000'000, 2'000'000}};
+    r.window->followTick(running);
     QCOMPARE(r.text("pAktEmpfangen"), QStringLiteral("2,1 GB"));
     QCOMPARE(r.text("pAktGesendet"), QStringLiteral("503,0 MB"));
     QCOMPARE(r.find<VolumeChart>("chartVolumenTage")->received()->at(30), 0.55);
     // A line appended to the file shows at the next look, too.
     writeFile(r.dir.programPath + ".vol", Volumes + "30.12.2026;21:00:00;0;1000000\r\n");
-    r.window->followTick(RecorderTick{});
+    r.window->followTick(running);
     QCOMPARE(r.text("pAktGesendet"), QStringLiteral("504,0 MB"));
 }
 
