@@ -14,16 +14,11 @@
 
 // Today's, this month's and the overall online time, added up from the `Dauer` fields of the log.
 //
-// The figures equal a full read of the file as it is now, but the file is read only when it
-// changed: unchanged costs one stat(), an appended file costs reading the new bytes, anything
-// else a full read. The date turning over needs no read; the totals are kept per date text.
-// What a stamp cannot tell:
-// - An in-place edit that keeps the first and the last 4 KiB of what was read, followed by an
-//   append before the next look, is taken for a plain append. This is a limit; the program itself
-//   only appends.
-// - A change within the same timestamp tick as a read keeps the stamp. So a read of a file stamped
-//   less than two seconds before `clock`'s now is not trusted and is repeated at the next look;
-//   this needs the file's timestamps to come from that clock (a local file system).
+// The figures equal a full read of the file as it is now, but the file is followed (see
+// FollowedFile: what a stamp cannot tell): unchanged costs one stat(), an appended file costs
+// reading the new bytes, anything else a full read. The date turning over needs no read; the
+// totals are kept per date text. A line longer than FollowedFile::MaxLine counts nowhere and is
+// reported once.
 //
 // A line that does not convert is left out of the totals that need the failing field (a bad
 // `Datum` keeps it out of the month only, a bad `Dauer` out of all three) and is reported once per

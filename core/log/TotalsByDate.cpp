@@ -1,6 +1,7 @@
 #include "core/log/TotalsByDate.h"
 
 #include "core/Errors.h"
+#include "core/LineScan.h"
 #include "core/TextCodec.h"
 #include "core/TextConversions.h"
 #include "core/log/LogLine.h"
@@ -9,10 +10,6 @@
 #include <bit>
 #include <cstring>
 
-#ifdef __SSE2__
-#include <emmintrin.h>
-#endif
-
 namespace {
 
 struct Fields
@@ -20,33 +17,6 @@ struct Fields
     std::string_view datum;
     std::string_view dauer;
 };
-
-// The line ends and separators of 64 bytes, one bit per byte.
-struct Marks
-{
-    quint64 lineEnds = 0;
-    quint64 separators = 0;
-};
-
-Marks marksOf(const char* block)
-{
-    Marks marks;
-#ifdef __SSE2__
-    const __m128i newline = _mm_set1_epi8('\n'), semicolon = _mm_set1_epi8(';');
-    for (int i = 0; i < 4; ++i) {
-        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + 16 * i));
-        marks.lineEnds |= quint64(unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, newline)))) << (16 * i);
-        marks.separators |= quint64(unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, semicolon))))
-                            << (16 * i);
-    }
-#else
-    for (int i = 0; i < 64; ++i) {
-        marks.lineEnds |= quint64(block[i] == '\n') << i;
-        marks.separators |= quint64(block[i] == ';') << i;
-    }
-#endif
-    return marks;
-}
 
 // The reading rule from the separators a block's marks found: the n-th field exists only when
 // the n-th ';' does. The fast path of takeField(), held against it by tst_logtotals.
@@ -91,23 +61,6 @@ bool isBlank(std::string_view line, const Fields& fields)
            std::all_of(line.begin(), line.end(), isAsciiSpace);
 }
 
-// Date texts are short: two overlapping words compare them without a call.
-bool sameShortText(std::string_view a, std::string_view b)
-{
-    if (a.size() != b.size()) {
-        return false;
-    }
-    if (a.size() < 8 || a.size() > 16) {
-        return a == b;
-    }
-    quint64 a1, a2, b1, b2;
-    std::memcpy(&a1, a.data(), 8);
-    std::memcpy(&b1, b.data(), 8);
-    std::memcpy(&a2, a.data() + a.size() - 8, 8);
-    std::memcpy(&b2, b.data() + b.size() - 8, 8);
-    return a1 == b1 && a2 == b2;
-}
-
 bool isAscii(std::string_view text)
 {
     if (text.size() >= 8 && text.size() <= 16) { // a date text: two overlapping words
@@ -142,6 +95,7 @@ void TotalsByDate::clear()
     m_texts.clear();
     m_lastPlace.reset();
     m_total = 0;
+    m_lines = 0;
     m_pending.reset();
     m_bad.clear();
 }
@@ -199,7 +153,7 @@ const char* TotalsByDate::addLines(const char* p, const char* end)
 {
     const char* cut[5];
     while (end - p >= 64) {
-        const Marks marks = marksOf(p);
+        const LineMarks marks = lineMarksOf(p);
         const char* lineEnd = nullptr;
         int found = 0;
         if (marks.lineEnds) {
@@ -233,6 +187,7 @@ const char* TotalsByDate::addLines(const char* p, const char* end)
         if (!isBlank(line, fields)) {
             add(evaluate(line, fields.datum, fields.dauer));
         }
+        ++m_lines;
         p = lineEnd + 1;
     }
     while (const auto* lineEnd = static_cast<const char*>(std::memchr(p, '\n', end - p))) {
@@ -241,6 +196,7 @@ const char* TotalsByDate::addLines(const char* p, const char* end)
         if (!isBlank(line, fields)) {
             add(evaluate(line, fields.datum, fields.dauer));
         }
+        ++m_lines;
         p = lineEnd + 1;
     }
     return p;

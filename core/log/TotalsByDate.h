@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/FollowedFile.h"
 #include "core/NumericDateFormat.h"
 
 #include <QByteArray>
@@ -29,7 +30,7 @@ constexpr qint64 begunMinutesOf(qint64 seconds)
     return (seconds + 59) / 60;
 }
 
-class TotalsByDate
+class TotalsByDate : public LineSink
 {
 public:
     struct Seconds
@@ -49,13 +50,11 @@ public:
     explicit TotalsByDate(QString dateFormat) : m_dateFormat(std::move(dateFormat)), m_numeric(m_dateFormat)
     {}
 
-    void clear();
-    // Counts the complete lines of [p, end) (ending in LF or CR LF); returns where the first
-    // line without a line end starts.
-    const char* addLines(const char* p, const char* end);
-    // The last line while it has no line end yet: counted, but replaced by the next one set.
-    void setPending(std::string_view line);
-    void clearPending() { m_pending.reset(); }
+    void clear() override;
+    const char* addLines(const char* p, const char* end) override;
+    qint64 lineCount() const override { return m_lines; }
+    void setPending(std::string_view line) override;
+    void clearPending() override { m_pending.reset(); }
 
     Seconds sums(const QDate& today) const;
     // The lines whose `Datum` converts to a date from `first` to `last`, the pending line included.
@@ -111,6 +110,7 @@ private:
     std::string m_lastDatum;
     std::optional<Place> m_lastPlace;
     qint64 m_total = 0;
+    qint64 m_lines = 0;
     std::optional<Line> m_pending;
     std::vector<QByteArray> m_bad;
 };

@@ -7,7 +7,7 @@ cd "$(dirname "$0")/../.."
 
 seconds=${1:-60}
 build_dir=${ZVL_FUZZ_BUILD_DIR:-build-fuzz}
-targets=(fuzz_logline fuzz_conversions fuzz_settings fuzz_logtotals fuzz_logtable)
+targets=(fuzz_logline fuzz_conversions fuzz_settings fuzz_logtotals fuzz_volumetotals fuzz_logtable)
 
 CC=clang CXX=clang++ cmake -S . -B "$build_dir" -DCMAKE_BUILD_TYPE=Debug -DZVL_FUZZ=ON \
     -DBUILD_TESTING=OFF -DZVL_BENCH=OFF >/dev/null
@@ -23,7 +23,7 @@ for t in "${targets[@]}"; do
     mkdir -p "$corpus" "$findings"
     # Whole log files: long enough to get past the bytes the totals keep from either end of a read.
     case $t in
-    fuzz_logtotals | fuzz_logtable) max_len=16384 ;;
+    fuzz_logtotals | fuzz_volumetotals | fuzz_logtable) max_len=16384 ;;
     *) max_len=4096 ;;
     esac
     # New inputs go to the build tree's corpus; the seeds in the repository are only read.

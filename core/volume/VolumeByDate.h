@@ -1,0 +1,64 @@
+#pragma once
+
+#include "core/FollowedFile.h"
+#include "core/NumericDateFormat.h"
+#include "core/volume/Volume.h"
+
+#include <QByteArray>
+#include <QDate>
+#include <QString>
+
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+// The volume file's bytes per day, taken from each line (Datum;Startzeit;Empfangen;Gesendet) on
+// the day its `Datum` converts to. A line of blanks is no line; any other line that is not of
+// that form (not exactly four fields, a byte count that is not 1 to 18 decimal digits, a `Datum`
+// that does not convert) is a bad line: it counts nowhere and is handed out by takeBadLines().
+class VolumeByDate : public LineSink
+{
+public:
+    explicit VolumeByDate(QString dateFormat);
+
+    void clear() override;
+    const char* addLines(const char* p, const char* end) override;
+    qint64 lineCount() const override { return m_lines; }
+    void setPending(std::string_view line) override;
+    void clearPending() override { m_pending.reset(); }
+
+    // The lines whose `Datum` is a day from `first` to `last`, the pending line included.
+    Volume between(const QDate& first, const QDate& last) const;
+    // The bad lines met since the last call (without their line end), in the order met.
+    std::vector<QByteArray> takeBadLines() { return std::exchange(m_bad, {}); }
+
+private:
+    struct Entry
+    {
+        qint64 day;
+        Volume volume;
+    };
+
+    // A line without its line end, its separators at `cut` (`found` of them, at most four kept).
+    std::optional<Entry> entryOf(std::string_view line, const qsizetype (&cut)[3], int found);
+    std::optional<qint64> dayOf(std::string_view datum);
+    std::optional<qint64> newDayOf(std::string_view datum) const;
+    void addLine(std::string_view line, const qsizetype (&cut)[3], int found);
+    void add(const Entry& entry);
+
+    const QString m_dateFormat;
+    const NumericDateFormat m_numeric;
+    // The days in the order they first came, each later than the one before, and the days that
+    // came after a later one (a file edited by hand, a clock that was set back).
+    std::vector<Entry> m_days;
+    std::map<qint64, Volume> m_lateDays;
+    std::optional<Entry> m_pending;
+    // Consecutive lines mostly share their date text.
+    std::string m_lastDatum;
+    std::optional<qint64> m_lastDay;
+    qint64 m_lines = 0;
+    std::vector<QByteArray> m_bad;
+};
