@@ -7,6 +7,7 @@
 #include <QRandomGenerator>
 
 #include <cerrno>
+#include <climits>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -35,9 +36,10 @@ IoError openError(int error, const QString& path)
 
 // Only ever a regular file: opening never waits for a FIFO's other end, and a device such as
 // /dev/zero is never read without end. O_NONBLOCK means nothing to a regular file.
-int openRegular(const QString& path, int flags, mode_t mode = 0)
+// Errors name `path`, the file as the user knows it, also where `at` is where its link leads.
+int openRegular(const QString& path, const QString& at, int flags, mode_t mode = 0)
 {
-    const int fd = ::open(native(path).constData(), flags | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, mode);
+    const int fd = ::open(native(at).constData(), flags | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, mode);
     if (fd < 0) {
         throw openError(errno, path);
     }
@@ -109,7 +111,7 @@ constexpr int TemporarySuffixLength = 12;
 
 // A new file beside `path` under a name no one can guess before: another user who can write the
 // folder cannot have a link or a file of theirs waiting under it. O_EXCL never follows a link.
-UniqueFd createTemporary(const QString& path, mode_t mode, QString& temp)
+UniqueFd createTemporary(const QString& at, mode_t mode, QString& temp, const QString& path)
 {
     static const char Letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
     for (int attempt = 0; attempt < 100; ++attempt) {
@@ -117,7 +119,7 @@ UniqueFd createTemporary(const QString& path, mode_t mode, QString& temp)
         for (int i = 0; i < TemporarySuffixLength; ++i) {
             suffix += QLatin1Char(Letters[QRandomGenerator::system()->bounded(int(sizeof Letters) - 1)]);
         }
-        temp = path + QStringLiteral(".new-") + suffix;
+        temp = at + QStringLiteral(".new-") + suffix;
         const int fd = ::open(native(temp).constData(),
                               O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, mode);
         if (fd >= 0) {
@@ -152,19 +154,50 @@ void removeLeftovers(const QString& path)
     ::closedir(folder);
 }
 
-// A link in the file's place is another's way to have us write where they choose: refused, even
-// though the rename would only replace the link itself.
-void refuseLink(const QString& path)
+// A link in a folder that someone else can write may be theirs, or replaced by theirs at any time:
+// their way to have us write where they choose. One the user (or root) made in a folder no one else
+// can write is the user's own, to keep the file elsewhere, and is followed; so the kernel's rule for
+// protected links in sticky folders, made strict.
+bool isOwnLink(const QString& link, const struct stat& st)
 {
-    struct stat st;
-    if (::lstat(native(path).constData(), &st) == 0 && S_ISLNK(st.st_mode)) {
-        throw IoError::notRegular(path);
+    const uid_t me = ::geteuid();
+    struct stat folder;
+    if (::stat(native(folderOf(link)).constData(), &folder) != 0) {
+        return false;
     }
+    const auto trusted = [me](uid_t owner) { return owner == me || owner == 0; };
+    return trusted(st.st_uid) && trusted(folder.st_uid) && (folder.st_mode & (S_IWGRP | S_IWOTH)) == 0;
+}
+
+constexpr int MaxLinksFollowed = 8;
+
+// The file the path stands for after the user's own links (isOwnLink); any other link in the way
+// is refused ("Dateizugriff verweigert"). The path itself where it is no link.
+QString ownTarget(const QString& path)
+{
+    QString at = path;
+    for (int followed = 0; followed <= MaxLinksFollowed; ++followed) {
+        struct stat st;
+        if (::lstat(native(at).constData(), &st) != 0 || !S_ISLNK(st.st_mode)) {
+            return at;
+        }
+        if (!isOwnLink(at, st)) {
+            throw IoError::notRegular(path);
+        }
+        char target[PATH_MAX];
+        const ssize_t n = ::readlink(native(at).constData(), target, sizeof target);
+        if (n <= 0 || n >= ssize_t(sizeof target)) {
+            throw IoError::notRegular(path);
+        }
+        const QString to = QFile::decodeName(QByteArray(target, n));
+        at = to.startsWith(QLatin1Char('/')) ? to : folderOf(at) + QLatin1Char('/') + to;
+    }
+    throw IoError::fromErrno(ELOOP, path);
 }
 
 void readFrom(const QString& path, QByteArray& data, int flags)
 {
-    UniqueFd fd(openRegular(path, flags));
+    UniqueFd fd(openRegular(path, (flags & O_NOFOLLOW) != 0 ? ownTarget(path) : path, flags));
     char buffer[65536];
     for (;;) {
         const ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
@@ -194,7 +227,7 @@ bool exists(const QString& path)
 
 void append(const QString& path, const QByteArray& bytes)
 {
-    UniqueFd fd(openRegular(path, O_RDWR | O_APPEND | O_CREAT | O_NOFOLLOW, 0666));
+    UniqueFd fd(openRegular(path, ownTarget(path), O_RDWR | O_APPEND | O_CREAT | O_NOFOLLOW, 0666));
     struct stat st;
     if (::fstat(fd.get(), &st) != 0) {
         throw IoError::fromErrno(errno, path);
@@ -213,23 +246,24 @@ void append(const QString& path, const QByteArray& bytes)
 
 void replace(const QString& path, const QByteArray& bytes, Access access)
 {
-    refuseLink(path);
+    // Replaced where the user's own link leads, so that the link stays.
+    const QString at = ownTarget(path);
     QString temp;
     // Made new, so the mode is the one asked for (less the umask), never one left from before.
-    UniqueFd fd = createTemporary(path, access == Access::OwnerOnly ? 0600 : 0666, temp);
+    UniqueFd fd = createTemporary(at, access == Access::OwnerOnly ? 0600 : 0666, temp, path);
     try {
         writeAll(fd.get(), bytes, path);
         flush(fd.get(), path);
         fd.close(path);
-        if (::rename(native(temp).constData(), native(path).constData()) != 0) {
+        if (::rename(native(temp).constData(), native(at).constData()) != 0) {
             throw errno == EISDIR ? IoError::notRegular(path) : IoError::fromErrno(errno, path);
         }
     } catch (const IoError&) {
         ::unlink(native(temp).constData());
         throw;
     }
-    flushFolder(path);
-    removeLeftovers(path);
+    flushFolder(at);
+    removeLeftovers(at);
 }
 
 QByteArray readAll(const QString& path, Links links)

@@ -10,18 +10,22 @@ namespace PosixFile {
 
 bool exists(const QString& path);
 
+// The user's own link in the file's place (one they or root made, in a folder no one else can write)
+// leads to its target; any other link is refused ("Dateizugriff verweigert"): so no one else has
+// a write go where they choose.
+
 // Appends `bytes` in one write; a missing file is made. On failure the file is cut back to its old
-// length, so a full disk never leaves half a line behind. A link in the file's place is refused.
+// length, so a full disk never leaves half a line behind. Links as above.
 void append(const QString& path, const QByteArray& bytes);
 
 enum class Access { Shared, OwnerOnly };
 
 // Creates or replaces the file as a whole: a new temporary file beside it, under a random name, is
 // written, flushed and renamed over it. A crash or a failure leaves either the old or the new
-// contents, never a mixture. A link in the file's place is refused ("Dateizugriff verweigert").
+// contents, never a mixture. Links as above: the user's own link stays and its target is replaced.
 void replace(const QString& path, const QByteArray& bytes, Access access = Access::Shared);
 
-// Refuse: a link in the file's place is refused instead of followed.
+// Refuse: a link in the file's place is refused unless it is the user's own (as above).
 enum class Links { Follow, Refuse };
 
 QByteArray readAll(const QString& path, Links links = Links::Follow);

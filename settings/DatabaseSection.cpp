@@ -26,9 +26,10 @@ QString flagText(bool flag)
     return flag ? QStringLiteral("1") : QStringLiteral("0");
 }
 
-template <QString DatabaseSettings::*Field> SectionKey<DatabaseSettings> textKey(const char* name)
+template <QString DatabaseSettings::*Field>
+SectionKey<DatabaseSettings> textKey(const char* name, const char* label)
 {
-    return {name, nullptr, [](const QString& text, DatabaseSettings& s) { return (s.*Field = text, true); },
+    return {name, label, [](const QString& text, DatabaseSettings& s) { return (s.*Field = text, true); },
             [](const DatabaseSettings& s) { return std::optional<QString>(s.*Field); }};
 }
 
@@ -40,9 +41,12 @@ template <bool DatabaseSettings::*Field> SectionKey<DatabaseSettings> flagKey(co
 
 // In the order they are written to a new file.
 const SectionKey<DatabaseSettings> Keys[] = {
-    textKey<&DatabaseSettings::server>("mysql_server"),     textKey<&DatabaseSettings::login>("mysql_login"),
-    textKey<&DatabaseSettings::password>("mysql_password"), textKey<&DatabaseSettings::database>("mysql_db"),
-    textKey<&DatabaseSettings::table>("mysql_table"),       flagKey<&DatabaseSettings::use>("mysql_use"),
+    textKey<&DatabaseSettings::server>("mysql_server", "MySQL-Server"),
+    textKey<&DatabaseSettings::login>("mysql_login", "Benutzername"),
+    textKey<&DatabaseSettings::password>("mysql_password", "Passwort"),
+    textKey<&DatabaseSettings::database>("mysql_db", "Datenbank"),
+    textKey<&DatabaseSettings::table>("mysql_table", "Tabelle"),
+    flagKey<&DatabaseSettings::use>("mysql_use"),
     flagKey<&DatabaseSettings::textLog>("mysql_textlog"),
 };
 

@@ -31,6 +31,11 @@ inline DatabaseSettings load(const QString& path)
 {
     return read(path).values;
 }
+// The message for a field that cannot be saved as it stands (a line break in it); nothing when all can.
+inline std::optional<QString> unsavable(const DatabaseSettings& settings)
+{
+    return unsavable(Table, settings);
+}
 // Keys and sections it does not know are kept. Raises ZvlError "In <path> kann nicht geschrieben
 // werden" on failure, and the old file stays as it was.
 inline void save(const QString& path, const DatabaseSettings& settings)

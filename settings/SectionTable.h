@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/Errors.h"
 #include "core/TextConversions.h"
 #include "settings/SettingsFile.h"
 
@@ -57,10 +58,30 @@ SectionRead<Values> readSection(const SectionTable<Values>& table, const QString
     return read;
 }
 
+// The message for the first value that cannot be saved as it stands (SettingsFile::fitsOnOneLine),
+// naming its field; nothing when all can.
+template <typename Values>
+std::optional<QString> unsavable(const SectionTable<Values>& table, const Values& values)
+{
+    for (const SectionKey<Values>& key : table.keys) {
+        const std::optional<QString> text = key.write(values);
+        if (text && !SettingsFile::fitsOnOneLine(*text)) {
+            const QString field = QString::fromUtf8(key.label ? key.label : key.name);
+            return QStringLiteral("„%1“ darf keinen Zeilenumbruch und kein Nullzeichen enthalten. Die "
+                                  "Einstellungen wurden nicht gespeichert.")
+                .arg(field);
+        }
+    }
+    return std::nullopt;
+}
+
 // Raises ZvlError "In <path> kann nicht geschrieben werden"; the old file then stays as it was.
 template <typename Values>
 void writeSection(const SectionTable<Values>& table, const QString& path, const Values& values)
 {
+    if (const std::optional<QString> problem = unsavable(table, values)) {
+        throw ZvlError(*problem);
+    }
     QList<QPair<const char*, std::optional<QString>>> texts;
     for (const SectionKey<Values>& key : table.keys) {
         texts.append({key.name, key.write(values)});

@@ -9,6 +9,7 @@
 #define SI_NO_CONVERSION
 #include <SimpleIni.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <list>
 #include <string>
@@ -75,6 +76,22 @@ QByteArray quotedWhereNeeded(const QString& value)
     return spaced || inQuotes ? '"' + bytes + '"' : bytes;
 }
 
+// A value that ended a line would cut itself short and make the rest of it lines of their own.
+void checkFitsOnOneLine(const QString& path, const char* section,
+                        const QList<QPair<const char*, std::optional<QString>>>& values)
+{
+    const QString name = QString::fromUtf8(section);
+    bool fits = SettingsFile::fitsOnOneLine(name) && !name.contains(QLatin1Char(']'));
+    for (const auto& [key, value] : values) {
+        fits = fits && (!value || SettingsFile::fitsOnOneLine(*value));
+    }
+    if (!fits) {
+        throw ZvlError(QStringLiteral("In %1 kann nicht geschrieben werden: ein Wert von [%2] enthält einen "
+                                      "Zeilenumbruch oder ein Nullzeichen")
+                           .arg(path, name));
+    }
+}
+
 std::string saved(const CSimpleIniA& ini, const QString& path)
 {
     std::string out;
@@ -99,6 +116,14 @@ bool isWhole(const QByteArray& bytes, const QString& path)
 
 } // namespace
 
+bool SettingsFile::fitsOnOneLine(const QString& text)
+{
+    // What Python's splitlines() takes for line ends, a superset of what INI readers split at.
+    static const QString lineEnds = QStringLiteral("\n\r\v\f\x1c\x1d\x1e\x85\u2028\u2029");
+    return std::none_of(text.cbegin(), text.cend(),
+                        [](QChar c) { return c.isNull() || lineEnds.contains(c); });
+}
+
 SettingsFile::SectionTexts SettingsFile::readSection(const QString& path, const char* section,
                                                      Quoting quoting)
 {
@@ -120,6 +145,7 @@ void SettingsFile::writeSection(const QString& path, const char* section,
                                 const QList<QPair<const char*, std::optional<QString>>>& values,
                                 Quoting quoting)
 {
+    checkFitsOnOneLine(path, section, values);
     CSimpleIniA ini;
     configure(ini, quoting);
     QByteArray before;

@@ -24,11 +24,16 @@ struct SectionTexts
     bool whole = true;
 };
 
+// Whether a text can stand as a value or a section name: it holds nothing that a reader of the
+// file (this one or another) takes for the end of a line, and no NUL, which ends the text for some.
+bool fitsOnOneLine(const QString& text);
+
 // A missing file gives no texts. Raises IoError.
 SectionTexts readSection(const QString& path, const char* section, Quoting quoting);
 // Sets these keys of the section (added in this order where new; one without a text is left out) and rewrites
 // the file as a whole, readable by its owner only. Raises ZvlError "In <path> kann nicht geschrieben werden"
-// (also when the file holds lines the save would lose); the old file then stays as it was.
+// (also when the file holds lines the save would lose, or a text does not fit on one line); the old
+// file then stays as it was.
 void writeSection(const QString& path, const char* section,
                   const QList<QPair<const char*, std::optional<QString>>>& values, Quoting quoting);
 

@@ -230,6 +230,10 @@ void TMySQLProperties::btnOKClick()
             m_messages.message(ServerAndDatabaseNeeded);
             return;
         }
+        if (const std::optional<QString> problem = DatabaseSection::unsavable(controls())) {
+            m_messages.message(*problem);
+            return;
+        }
         save_settings();
         hide();
         if (on) {

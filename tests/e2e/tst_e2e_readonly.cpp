@@ -13,6 +13,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace ProgramWindows;
@@ -169,6 +170,8 @@ void tst_e2e_readonly::linksPlantedWhereTheProgramWritesAreRefused()
     QVERIFY(writeBytes(target, theirs));
     QVERIFY(QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther));
     const QFile::Permissions mode = QFile::permissions(target);
+    // A folder others can write, where a link is no one's but whoever planted it.
+    QVERIFY(::chmod(QFile::encodeName(folder).constData(), 0777) == 0);
     for (const char* name : {"zvl.log", "zvl.tmp.new", "zvl.ini.new"}) {
         QVERIFY(QFile::link(target, folder + QLatin1Char('/') + QLatin1String(name)));
     }

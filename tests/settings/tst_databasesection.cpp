@@ -201,7 +201,9 @@ private slots:
         const QByteArray old = "[zvl]\nmysql_server=alt\n";
         const QString theirs = dir.file(QStringLiteral("theirs"));
         if (folderExists) {
-            // Root may write anywhere; a link planted in the file's place stops it all the same.
+            // Root may write anywhere; a link planted in the file's place, in a folder others can
+            // write, stops it all the same.
+            QCOMPARE(::chmod(QFile::encodeName(dir.path()).constData(), 0777), 0);
             writeFile(theirs, old);
             QCOMPARE(::chmod(QFile::encodeName(theirs).constData(), 0604), 0);
             QVERIFY(QFile::link(theirs, path));

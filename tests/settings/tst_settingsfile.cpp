@@ -57,7 +57,7 @@ private slots:
         LiveSettings settings(dir.iniPath(), messages);
         settings.loadDatabase();
         QCOMPARE(settings.database().login, QStringLiteral("Jörg"));
-        settings.saveStatistik({30 * 60, 90, 1900});
+        settings.saveStatistik({30 * 60, 90, 1900, std::nullopt});
         settings.saveDatabase();
         QVERIFY(messages.messages.isEmpty());
         const QByteArray saved = readFile(dir.iniPath());
@@ -65,6 +65,53 @@ private slots:
         QVERIFY(saved.contains("schl\xFCssel=Wert mit Leerzeichen\n"));
         QVERIFY(saved.contains("mysql_login=J\xC3\xB6rg\n"));
         QVERIFY(saved.contains("stat_allowance=30:00\n"));
+    }
+
+    // Every section goes through the one writer, which never lets a value or a section's name end a
+    // line, whoever calls it (a section of its own, a plan named after a link).
+    void aLineBreakNeverReachesTheFile_data()
+    {
+        QTest::addColumn<QByteArray>("section");
+        QTest::addColumn<QString>("value");
+        const QString fine = QStringLiteral("wert");
+        QTest::newRow("LF in a value") << QByteArray("tarif LTE") << QStringLiteral("a\n[evil]\nx=1");
+        QTest::newRow("CR in a value") << QByteArray("tarif LTE") << QStringLiteral("a\rx=1");
+        QTest::newRow("NUL in a value") << QByteArray("tarif LTE") << QStringLiteral("a") + QChar(0) + fine;
+        QTest::newRow("form feed in a value") << QByteArray("tarif LTE") << QStringLiteral("a\fx=1");
+        QTest::newRow("paragraph separator") << QByteArray("tarif LTE") << QStringLiteral("a\u2029x=1");
+        QTest::newRow("LF in a section's name") << QByteArray("tarif a\n[zvl]") << fine;
+        QTest::newRow("a bracket in a section's name") << QByteArray("tarif a]b") << fine;
+    }
+    void aLineBreakNeverReachesTheFile()
+    {
+        QFETCH(QByteArray, section);
+        QFETCH(QString, value);
+        ProgramDir dir;
+        const QByteArray file = "[zvl]\nmysql_server=db.example.org\n";
+        writeFile(dir.iniPath(), file);
+        QVERIFY_THROWS_EXCEPTION(ZvlError, SettingsFile::writeSection(dir.iniPath(), section.constData(),
+                                                                      {{"tarif_match", value}},
+                                                                      SettingsFile::Quoting::Plain));
+        QCOMPARE(readFile(dir.iniPath()), file);
+
+        if (SettingsFile::fitsOnOneLine(value)) {
+            return; // the section's name was at fault
+        }
+        // Through a section's table the refusal names the field.
+        RecordingMessages messages;
+        LiveSettings settings(dir.iniPath(), messages);
+        settings.loadDatabase();
+        DatabaseSettings edited = settings.database();
+        edited.password = value;
+        settings.editDatabase(edited);
+        try {
+            settings.saveDatabase();
+            QFAIL("saved");
+        } catch (const ZvlError& e) {
+            QVERIFY2(e.text().startsWith(QStringLiteral("„Passwort“ darf keinen Zeilenumbruch")),
+                     qPrintable(e.text()));
+        }
+        QCOMPARE(readFile(dir.iniPath()), file);
     }
 
     // A 10 MB value once took minutes and half a gigabyte to show in its box.

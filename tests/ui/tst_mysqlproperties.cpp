@@ -1,15 +1,23 @@
 #include "db/PeriodWriter.h"
 #include "settings/DatabaseSection.h"
+#include "tests/support/PlainIniReader.h"
 #include "tests/support/SettingsProgram.h"
 #include "tests/support/TestServer.h"
 
 #include <QCheckBox>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
+
+#include <array>
+#include <tuple>
+
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -185,6 +193,91 @@ private slots:
         QCOMPARE(fileMode(p.dir.iniPath()), mode_t(0600));
         QVERIFY(!p.database.isConnected());
         QVERIFY(p.messages.messages.isEmpty() && p.messages.errors.isEmpty());
+    }
+
+    // A pasted line break must never end a line of the file: the value is refused at OK, or it
+    // reads back as typed, for the program and for another INI reader, and no other key changes.
+    void pastedValueIsSavedAsTypedOrRefused_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("label");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<bool>("refused");
+        const QList<std::array<QString, 3>> fields = {
+            {u"editServer"_s, u"mysql_server"_s, u"MySQL-Server"_s},
+            {u"editLogin"_s, u"mysql_login"_s, u"Benutzername"_s},
+            {u"editPassword"_s, u"mysql_password"_s, u"Passwort"_s},
+            {u"editDatabase"_s, u"mysql_db"_s, u"Datenbank"_s},
+            {u"editTable"_s, u"mysql_table"_s, u"Tabelle"_s},
+        };
+        const QList<std::tuple<const char*, QString, bool>> values = {
+            {"newline", u"pw\nmysql_use=1\n[evil]\nx=1"_s, true},
+            {"CR", u"pw\rmysql_use=1"_s, true},
+            {"NUL", u"pw"_s + QChar(0) + u"mysql_use=1"_s, true},
+            {"line separator", u"pw\u2028x=1"_s, true},
+            {"section", u"[x]"_s, false},
+            {"setting", u"key=value"_s, false},
+            {"4096 characters", QString(4095, QLatin1Char('a')) + u"ä"_s, false},
+        };
+        for (const auto& [field, key, label] : fields) {
+            for (const auto& [name, value, refused] : values) {
+                QTest::addRow("%s, %s", qPrintable(key), name) << field << key << label << value << refused;
+            }
+        }
+    }
+    void pastedValueIsSavedAsTypedOrRefused()
+    {
+        QFETCH(QString, field);
+        QFETCH(QString, key);
+        QFETCH(QString, label);
+        QFETCH(QString, value);
+        QFETCH(bool, refused);
+        SettingsProgram p;
+        writeFile(p.dir.iniPath(),
+                  "[zvl]\nmysql_server=db.example.org\nmysql_login=anna\nmysql_password=geheim\n"
+                  "mysql_db=zvl\nmysql_table=perioden\nmysql_use=0\nmysql_textlog=1\n\n"
+                  "[statistik]\nstat_warn_percent=90\n\n[fremd]\nschluessel=wert\n");
+        const QByteArray before = readFile(p.dir.iniPath());
+        const PlainIni plainBefore = readPlainIni(p.dir.iniPath());
+        QVERIFY2(plainBefore.error.isEmpty(), qPrintable(plainBefore.error));
+        p.window.FormCreate();
+        QVERIFY(p.answered());
+        p.window.show();
+        p.box("checkMySQL")->setChecked(true);
+        p.edit(qPrintable(field))->setFocus();
+        p.edit(qPrintable(field))->selectAll();
+        QGuiApplication::clipboard()->setText(value);
+        QTest::keyClick(p.edit(qPrintable(field)), Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(p.edit(qPrintable(field))->text(), value);
+        p.box("checkMySQL")->setChecked(false);
+        p.click("btnOK");
+        QVERIFY(p.answered());
+        QVERIFY(p.messages.errors.isEmpty());
+        QVERIFY(!p.database.isConnected());
+
+        if (refused) {
+            QCOMPARE(p.messages.messages,
+                     QStringList{u"„%1“ darf keinen Zeilenumbruch und kein Nullzeichen enthalten. Die "
+                                 "Einstellungen wurden nicht gespeichert."_s.arg(label)});
+            QVERIFY(p.window.isVisible());
+            QCOMPARE(readFile(p.dir.iniPath()), before);
+            return;
+        }
+        QVERIFY(p.messages.messages.isEmpty());
+        QVERIFY(!p.window.isVisible());
+        const DatabaseSettings read = DatabaseSection::load(p.dir.iniPath());
+        const QMap<QString, QString> program = {{u"mysql_server"_s, read.server},
+                                                {u"mysql_login"_s, read.login},
+                                                {u"mysql_password"_s, read.password},
+                                                {u"mysql_db"_s, read.database},
+                                                {u"mysql_table"_s, read.table}};
+        QCOMPARE(program.value(key), value);
+        PlainIni expected = plainBefore;
+        expected.sections[u"zvl"_s][key] = value;
+        const PlainIni plainAfter = readPlainIni(p.dir.iniPath());
+        QVERIFY2(plainAfter.error.isEmpty(), qPrintable(plainAfter.error));
+        QCOMPARE(plainAfter.sections, expected.sections);
     }
 
     void cancelAfterEditingShowsTheFileAgain()

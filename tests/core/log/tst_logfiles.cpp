@@ -366,30 +366,43 @@ void TestLogFiles::onlyRegularFilesAreOpenedAndErrorsNameThem()
 }
 
 // Another user who can write the folder plants a link where the program writes: in the file's
-// place, or under the name the temporary file once had.
+// place, or under the name the temporary file once had. The user's own link, in a folder no one
+// else can write, leads the write to its target.
 void TestLogFiles::plantedLinksNeverLeadAWriteToTheirTarget_data()
 {
     QTest::addColumn<QString>("write");
     QTest::addColumn<QString>("planted");
     QTest::addColumn<bool>("targetExists");
+    QTest::addColumn<QString>("folder"); // "shared": 0777; "theirs": 0777 and another user's; else 0700
     QTest::addColumn<bool>("refused");
 
+    const QString shared = QStringLiteral("shared");
     QTest::newRow("log: a link in its place") << "log"
-                                              << "zvl.log" << true << true;
+                                              << "zvl.log" << true << shared << true;
     QTest::newRow("new log: a link to a file not there yet") << "log"
-                                                             << "zvl.log" << false << true;
+                                                             << "zvl.log" << false << shared << true;
     QTest::newRow("checkpoint: a link in its place") << "tmp"
-                                                     << "zvl.tmp" << true << true;
+                                                     << "zvl.tmp" << true << shared << true;
     QTest::newRow("checkpoint: a link as its old temporary name") << "tmp"
-                                                                  << "zvl.tmp.new" << true << false;
+                                                                  << "zvl.tmp.new" << true << shared << false;
     QTest::newRow("checkpoint recovered: a link in its place") << "recover"
-                                                               << "zvl.tmp" << true << true;
+                                                               << "zvl.tmp" << true << shared << true;
     QTest::newRow("settings: a link in its place") << "ini"
-                                                   << "zvl.ini" << true << true;
+                                                   << "zvl.ini" << true << shared << true;
     QTest::newRow("settings: a link as its old temporary name") << "ini"
-                                                                << "zvl.ini.new" << true << false;
-    QTest::newRow("settings: a dangling link as its old temporary name") << "ini"
-                                                                         << "zvl.ini.new" << false << false;
+                                                                << "zvl.ini.new" << true << shared << false;
+    QTest::newRow("settings: a dangling link as its old temporary name")
+        << "ini"
+        << "zvl.ini.new" << false << shared << false;
+    QTest::newRow("log: the user's own link in a 0700 folder") << "log"
+                                                               << "zvl.log" << true << "own" << false;
+    QTest::newRow("new log: the user's own link in a 0700 folder") << "log"
+                                                                   << "zvl.log" << false << "own" << false;
+    QTest::newRow("settings: the user's own link in a 0700 folder") << "ini"
+                                                                    << "zvl.ini" << true << "own" << false;
+    QTest::newRow("log: the user's own link in another user's 0777 folder")
+        << "log"
+        << "zvl.log" << true << "theirs" << true;
 }
 
 void TestLogFiles::plantedLinksNeverLeadAWriteToTheirTarget()
@@ -397,11 +410,17 @@ void TestLogFiles::plantedLinksNeverLeadAWriteToTheirTarget()
     QFETCH(QString, write);
     QFETCH(QString, planted);
     QFETCH(bool, targetExists);
+    QFETCH(QString, folder);
     QFETCH(bool, refused);
     ProgramDir dir;
     QTemporaryDir theirs;
     RecordingMessages messages;
     LogFiles files(dir.programPath, messages);
+    const QByteArray folderPath = QFile::encodeName(dir.path());
+    QCOMPARE(::chmod(folderPath.constData(), folder == QLatin1String("own") ? 0700 : 0777), 0);
+    if (folder == QLatin1String("theirs") && ::chown(folderPath.constData(), 65534, 65534) != 0) {
+        QSKIP("another user's folder needs root");
+    }
     const QString target = theirs.filePath(QStringLiteral("theirs"));
     if (targetExists) {
         writeFile(target, "Mo.;their own line\r\n");
@@ -412,6 +431,7 @@ void TestLogFiles::plantedLinksNeverLeadAWriteToTheirTarget()
 
     const QString path =
         dir.file(QStringLiteral("zvl.") + (write == QLatin1String("recover") ? "tmp" : write));
+    const bool through = !refused && planted == path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
     try {
         if (write == QLatin1String("log")) {
             files.appendLine(QStringLiteral("So.;line"));
@@ -427,11 +447,21 @@ void TestLogFiles::plantedLinksNeverLeadAWriteToTheirTarget()
         QVERIFY2(refused, qPrintable(e.text()));
         QCOMPARE(e.text(), QStringLiteral("Dateizugriff verweigert\n") + path);
     }
-    QVERIFY(stateOf(target) == before);
+    if (through) {
+        // Written where the link leads; the link stays a link.
+        QVERIFY(QFileInfo(path).isSymLink());
+        const QByteArray expected = write == QLatin1String("ini")
+                                        ? QByteArray("[zvl]\nmysql_password=geheim\n")
+                                    : targetExists ? before.bytes + "So.;line\r\n"
+                                                   : QByteArray("So.;line\r\n");
+        QCOMPARE(readFile(target), expected);
+    } else {
+        QVERIFY(stateOf(target) == before);
+    }
     if (write == QLatin1String("recover")) {
         QVERIFY(!QFile::exists(dir.logPath())); // their line is not copied where we keep ours
     }
-    if (!refused) {
+    if (!refused && !through) {
         const mode_t umask = ::umask(0);
         ::umask(umask);
         const FileState written = stateOf(path);
@@ -439,10 +469,12 @@ void TestLogFiles::plantedLinksNeverLeadAWriteToTheirTarget()
         QCOMPARE(written.mode & 0777, (write == QLatin1String("ini") ? mode_t(0600) : mode_t(0666)) & ~umask);
     }
     // Nothing of ours is left under another name.
-    const QStringList left =
-        QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System);
-    for (const QString& name : left) {
-        QVERIFY2(!name.contains(QStringLiteral(".new-")), qPrintable(name));
+    for (const QString& folderOfFiles : {dir.path(), theirs.path()}) {
+        const QStringList left =
+            QDir(folderOfFiles).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System);
+        for (const QString& name : left) {
+            QVERIFY2(!name.contains(QStringLiteral(".new-")), qPrintable(name));
+        }
     }
 }
 

@@ -1,5 +1,7 @@
 #include "core/log/LogTotals.h"
 #include "settings/LiveSettings.h"
+#include "settings/StatistikSection.h"
+#include "tests/support/PlainIniReader.h"
 #include "tests/support/RecorderTicks.h"
 #include "tests/support/RecordingMessages.h"
 #include "tests/support/TestClock.h"
@@ -11,9 +13,11 @@
 #include <QBarSet>
 #include <QChart>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QDoubleSpinBox>
 #include <QFile>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineSeries>
 #include <QPushButton>
@@ -91,6 +95,8 @@ private slots:
     void hourAxisCountsInWholeHours();
     void followsAChangedLogAtOnceAndTheRunningPeriodOnceAMinute();
     void settingsAreSavedInTheirOwnSectionAndReadBack();
+    void pastedTextNeverReachesTheFile_data();
+    void pastedTextNeverReachesTheFile();
     void priceShowsAsEntered_data();
     void priceShowsAsEntered();
     void opensCentredOnTheScreen();
@@ -276,6 +282,66 @@ void TestStatistik::settingsAreSavedInTheirOwnSectionAndReadBack()
     cleared.loadStatistik();
     QCOMPARE(cleared.statistik(), r.config.statistik());
     QVERIFY(r.messages.messages.isEmpty() && r.messages.errors.isEmpty());
+}
+
+void TestStatistik::pastedTextNeverReachesTheFile_data()
+{
+    QTest::addColumn<QByteArray>("field");
+    QTest::addColumn<QString>("text");
+    const QList<std::pair<const char*, QString>> texts = {
+        {"newline", QStringLiteral("7\nmysql_use=1\n[evil]\nx=1")},
+        {"CR", QStringLiteral("7\rmysql_use=1")},
+        {"NUL", QStringLiteral("7") + QChar(0) + QStringLiteral("1")},
+        {"section", QStringLiteral("[x]")},
+        {"setting", QStringLiteral("key=value")},
+        {"4096 characters", QString(4096, QLatin1Char('9'))},
+    };
+    for (const char* field : {"editStunden", "editMinuten", "editWarnen", "editPreis", "editVolumen"}) {
+        for (const auto& [name, text] : texts) {
+            QTest::addRow("%s, %s", field, name) << QByteArray(field) << text;
+        }
+    }
+}
+
+// The fields take numbers only: what is pasted into one is either a number the field shows or not
+// taken, and what is saved reads back as it shows, for the program and for another INI reader, with
+// every other key as it was.
+void TestStatistik::pastedTextNeverReachesTheFile()
+{
+    QFETCH(QByteArray, field);
+    QFETCH(QString, text);
+    Rig r("[zvl]\nmysql_server=db.example\nmysql_password=geheim\nmysql_use=0\n\n[statistik]\nstat_allowance="
+          "30:05\n"
+          "stat_warn_percent=90\nstat_price_cent=1.9\nstat_volume_mb=5000\n\n[fremd]\nschluessel=wert\n");
+    const PlainIni before = readPlainIni(r.dir.iniPath());
+    QVERIFY2(before.error.isEmpty(), qPrintable(before.error));
+    r.window->show();
+    auto* box = r.find<QAbstractSpinBox>(field.constData());
+    box->setFocus();
+    box->selectAll();
+    QGuiApplication::clipboard()->setText(text);
+    QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
+    QTest::mouseClick(r.find<QPushButton>("btnSave"), Qt::LeftButton);
+    QVERIFY(r.messages.errors.isEmpty());
+
+    const StatistikSettings& shown = r.config.statistik();
+    QCOMPARE(shown.allowanceMinutes, std::optional<qint64>(r.find<QSpinBox>("editStunden")->value() * 60 +
+                                                           r.find<QSpinBox>("editMinuten")->value()));
+    QCOMPARE(shown.warnPercent, r.find<QSpinBox>("editWarnen")->value());
+    LiveSettings reread(r.dir.iniPath(), r.messages);
+    reread.loadStatistik();
+    QCOMPARE(reread.statistik(), shown);
+    PlainIni expected = before;
+    expected.sections[QStringLiteral("statistik")] = QMap<QString, QString>{
+        {QStringLiteral("stat_allowance"), allowanceText(*shown.allowanceMinutes)},
+        {QStringLiteral("stat_warn_percent"), QString::number(shown.warnPercent)},
+        {QStringLiteral("stat_price_cent"), priceText(*shown.priceMilliCent)},
+        {QStringLiteral("stat_volume_mb"), QString::number(*shown.volumeMegabytes)},
+    };
+    const PlainIni after = readPlainIni(r.dir.iniPath());
+    QVERIFY2(after.error.isEmpty(), qPrintable(after.error));
+    QCOMPARE(after.sections, expected.sections);
+    QVERIFY(r.messages.messages.isEmpty());
 }
 
 void TestStatistik::priceShowsAsEntered_data()
