@@ -19,6 +19,8 @@
 #include "settings/LiveSettings.h"
 #include "ui/QtMessageDisplay.h"
 #include "ui/QtTranslations.h"
+#include "ui/ShowOption.h"
+#include "ui/WindowDirectory.h"
 #include "ui/statistik/uStatistik.h"
 #include "ui/uInfoForm.h"
 #include "ui/uLogView.h"
@@ -26,7 +28,10 @@
 #include "ui/uMySQLProperties.h"
 
 #include <QApplication>
+#include <QCommandLineParser>
 #include <QFile>
+
+#include <cstdio>
 
 int main(int argc, char** argv)
 {
@@ -38,6 +43,14 @@ int main(int argc, char** argv)
     QGuiApplication::setDesktopFileName(QString::fromLatin1(BuildInfo::AppId));
     // Hidden windows are the normal state; only closing the main window ends the program.
     QApplication::setQuitOnLastWindowClosed(false);
+    QCommandLineParser arguments;
+    addShowOption(arguments);
+    arguments.process(app);
+    const ShowRequest show = showRequest(arguments);
+    if (!show.error.isEmpty()) {
+        std::fputs(qPrintable(show.error + QLatin1Char('\n')), stderr);
+        return 2;
+    }
 
     QtMessageDisplay messages;
     SystemClock clock;
@@ -49,7 +62,7 @@ int main(int argc, char** argv)
     SingleInstance instance(files.log_file(),
                             SingleInstance::lockFolder(QProcessEnvironment::systemEnvironment()));
     if (!instance.claim()) {
-        instance.askRunningToShow();
+        instance.askRunningToShow(show.window.value_or(QString()));
         return 0;
     }
     if (!instance.problem().isEmpty()) {
@@ -91,7 +104,14 @@ int main(int argc, char** argv)
     QObject::connect(&recorder, &Recorder::ticked, &allowance, &AllowanceMonitor::check);
     QObject::connect(&MainForm, &TMainForm::closing, &app, [&messages] { messages.toStandardError(); });
     QObject::connect(&MainForm, &TMainForm::closed, &app, &QCoreApplication::quit);
-    QObject::connect(&instance, &SingleInstance::showRequested, &MainForm, &TMainForm::bringToFront);
+    WindowDirectory windows;
+    windows.add(QStringLiteral("main"), [&MainForm] { MainForm.bringToFront(); });
+    windows.add(QStringLiteral("logview"), &LogView);
+    windows.add(QStringLiteral("statistik"), &Statistik);
+    windows.add(QStringLiteral("mysql"), &MySQLProperties);
+    windows.add(QStringLiteral("info"), &AboutBox);
+    QObject::connect(&instance, &SingleInstance::showRequested, &app,
+                     [&windows](const QString& window) { windows.show(window); });
     QObject::connect(&termination, &TerminationSignals::received, &MainForm, &QWidget::close);
     MySQLProperties.FormCreate();
     Statistik.FormCreate();
@@ -102,6 +122,10 @@ int main(int argc, char** argv)
         messages.toStandardError();
         MainForm.closeWithoutDisplay();
     });
+
+    if (show.window) {
+        windows.show(*show.window);
+    }
 
     // Without a notification area the icon could never be clicked: once the icon has looked for
     // one, the main window stands in for it (TMainForm::trayAreaChanged).

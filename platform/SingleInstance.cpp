@@ -11,6 +11,8 @@
 #include <QLocalSocket>
 #include <QThread>
 
+#include <optional>
+
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -19,7 +21,22 @@
 
 namespace {
 
-const QByteArray ShowRequest = "show\n";
+// "show" alone, as earlier versions sent it, is the main window.
+const QByteArray ShowRequest = "show";
+constexpr qint64 LongestRequest = 64;
+
+// The window a request line names, or nothing when it is no request.
+std::optional<QString> requestedWindow(const QByteArray& line)
+{
+    const QByteArray request = line.trimmed();
+    if (request == ShowRequest) {
+        return QString();
+    }
+    if (!request.startsWith(ShowRequest + ' ')) {
+        return std::nullopt;
+    }
+    return QString::fromUtf8(request.mid(ShowRequest.size() + 1));
+}
 
 QString nameFor(const QString& logPath)
 {
@@ -124,8 +141,13 @@ void SingleInstance::readRequest()
 {
     while (QLocalSocket* socket = m_server->nextPendingConnection()) {
         const auto handle = [this, socket] {
-            if (socket->canReadLine() && socket->readLine() == ShowRequest) {
-                emit showRequested();
+            while (socket->canReadLine()) {
+                if (const std::optional<QString> window = requestedWindow(socket->readLine(LongestRequest))) {
+                    emit showRequested(*window);
+                }
+            }
+            if (socket->bytesAvailable() > LongestRequest) {
+                socket->abort();
             }
         };
         connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
@@ -134,7 +156,7 @@ void SingleInstance::readRequest()
     }
 }
 
-bool SingleInstance::askRunningToShow(int timeoutMs)
+bool SingleInstance::askRunningToShow(const QString& window, int timeoutMs)
 {
     // The running one may have taken the lock an instant ago and not listen yet.
     QElapsedTimer waited;
@@ -150,7 +172,7 @@ bool SingleInstance::askRunningToShow(int timeoutMs)
         }
         QThread::msleep(50);
     }
-    socket.write(ShowRequest);
+    socket.write(window.isEmpty() ? ShowRequest + '\n' : ShowRequest + ' ' + window.toUtf8() + '\n');
     const bool sent = socket.waitForBytesWritten(timeoutMs);
     socket.disconnectFromServer();
     if (socket.state() != QLocalSocket::UnconnectedState) {

@@ -9,7 +9,8 @@
 class QLocalServer;
 
 // One program per log. The first start for a log holds a lock and listens; a later start finds the
-// lock taken, asks the running one to bring up its main window and ends. Lock and socket lie in a
+// lock taken, asks the running one to bring up one of its windows (the main window unless named)
+// and ends. Lock and socket lie in a
 // folder only the user can write, so no one else can plant or hold them.
 class SingleInstance : public QObject
 {
@@ -28,14 +29,17 @@ public:
     // Why claim() could not tell whether another program runs, for the user; empty when it could.
     const QString& problem() const { return m_problem; }
     // For a later start: false when the running one could not be reached within the time.
-    bool askRunningToShow(int timeoutMs = 5000);
+    // `window` is a name the running one knows (WindowDirectory); empty is the main window.
+    bool askRunningToShow(const QString& window = {}, int timeoutMs = 5000);
 
     QString lockPath() const { return m_base + QStringLiteral(".lock"); }
     // Where a running program for this log listens.
     QString socketPath() const { return m_base + QStringLiteral(".socket"); }
 
 signals:
-    void showRequested();
+    // A later start asked for this window; empty for the main window. Only the user can reach the
+    // socket, yet the name is still to be checked.
+    void showRequested(const QString& window);
 
 private:
     bool takeLock();

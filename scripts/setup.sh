@@ -31,6 +31,8 @@ test_packages+=(gnome-shell gnome-shell-extension-appindicator gjs dconf-cli dco
 test_packages+=(gnome-keyring)
 # Checking the installed tree, and the package the end-to-end suite unpacks and lintian checks.
 test_packages+=(desktop-file-utils appstream man-db debhelper dpkg-dev lintian)
+# Window managers the windows are brought back under, the launcher of desktop entries, dark themes.
+test_packages+=(xfwm4 libgtk-3-bin gnome-themes-extra qt6-gtk-platformtheme breeze)
 # The code checks (format, clang-tidy) run as tests.
 test_packages+=(clang-format clang-tidy)
 package_packages=(debhelper dpkg-dev lintian)

@@ -210,8 +210,10 @@ void TLogView::changeEvent(QEvent* event)
         if (!isMinimized() || !isVisible()) {
             return;
         }
-        close();
+        // Un-minimised before it closes: on X11 Qt maps a window whose minimised state it clears,
+        // and clearing it after the close left an empty frame on the screen (seen under KWin).
         setWindowState(windowState() & ~Qt::WindowMinimized);
+        close();
     });
 }
 

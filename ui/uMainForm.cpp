@@ -6,14 +6,17 @@
 #include "core/recording/Recorder.h"
 #include "platform/tray/NotificationIcon.h"
 #include "ui/NoTaskbarEntry.h"
+#include "ui/WindowDirectory.h"
 #include "ui/WindowLook.h"
 
 #include <QCloseEvent>
+#include <QContextMenuEvent>
 #include <QFontDatabase>
 #include <QGroupBox>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QShortcut>
 
 #include <utility>
 
@@ -56,6 +59,7 @@ TMainForm::TMainForm(Recorder& recorder, MessageDisplay& messages, NotificationI
     createClocks();
     createButtons();
     createMenu();
+    createMenuKeys();
 
     connect(&m_recorder, &Recorder::timingChanged, this, &TMainForm::showTiming);
     connect(&m_recorder, &Recorder::ticked, this, &TMainForm::update_display);
@@ -134,6 +138,19 @@ void TMainForm::createMenu()
     addMenuEntry("Beenden1", QStringLiteral("&Beenden"), &TMainForm::Beenden1Click);
 }
 
+// The menu key and Shift+F10, wherever the focus is in the window; Qt makes a context menu event
+// of the menu key on some platforms only, and of Shift+F10 on none.
+void TMainForm::createMenuKeys()
+{
+    auto* keys = new QShortcut(this);
+    keys->setObjectName(QStringLiteral("MenuKeys"));
+    keys->setKeys({QKeySequence(Qt::Key_Menu), QKeySequence(Qt::SHIFT | Qt::Key_F10)});
+    connect(keys, &QShortcut::activated, this, [this] {
+        const QWidget* focus = focusWidget() != nullptr ? focusWidget() : this;
+        PopupMenu1->popup(focus->mapToGlobal(focus->rect().center()));
+    });
+}
+
 QAction* TMainForm::addMenuEntry(const char* name, const QString& text, void (TMainForm::*handler)())
 {
     QAction* entry = PopupMenu1->addAction(text);
@@ -203,10 +220,14 @@ void TMainForm::changeEvent(QEvent* event)
 void TMainForm::bringToFront()
 {
     m_standingIn = false;
-    // Clears a minimized state left from hiding, so the window comes back as it was.
-    showNormal();
-    raise();
-    activateWindow();
+    bringUp(this);
+}
+
+// The icon's own menu: where no notification area is, the window is the only way to it.
+void TMainForm::contextMenuEvent(QContextMenuEvent* event)
+{
+    PopupMenu1->popup(event->globalPos());
+    event->accept();
 }
 
 void TMainForm::btnStartClick()
@@ -284,20 +305,6 @@ void TMainForm::Beenden1Click()
 {
     close();
 }
-
-namespace {
-
-void bringUp(QWidget* window)
-{
-    if (window == nullptr) {
-        return;
-    }
-    window->show();
-    window->raise();
-    window->activateWindow();
-}
-
-} // namespace
 
 void TMainForm::Info1Click()
 {

@@ -14,7 +14,8 @@ class QPushButton;
 class MessageDisplay;
 
 // The main window: four clocks and Start and Stopp over the recorder, the notification-area icon
-// with its menu. Hidden most of the time; closing it ends the program.
+// with its menu, which a right click in the window (or the menu key, or Shift+F10) opens too, for
+// desktops without a notification area. Hidden most of the time; closing it ends the program.
 class TMainForm : public QWidget
 {
     Q_OBJECT
@@ -53,12 +54,14 @@ protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
     void createClocks();
     QLabel* createClock(QGroupBox* box, const char* name, const QRect& place, const QString& hint);
     void createButtons();
     void createMenu();
+    void createMenuKeys();
     QAction* addMenuEntry(const char* name, const QString& text, void (TMainForm::*handler)());
 
     void FormCreate();

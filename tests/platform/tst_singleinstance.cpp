@@ -3,6 +3,7 @@
 
 #include <QDir>
 #include <QLocalServer>
+#include <QLocalSocket>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -21,6 +22,8 @@ private slots:
     void endedProgramFreesItsLogForTheNextStart();
     void socketLeftByAKilledProgramDoesNotBlockTheNextStart();
     void secondStartWithNobodyListeningReportsFailure();
+    void laterStartNamesTheWindowToShow_data();
+    void laterStartNamesTheWindowToShow();
     void lockLivesInAFolderOnlyTheUserCanWrite_data();
     void lockLivesInAFolderOnlyTheUserCanWrite();
     void lockThatIsNotTheUsersOwnIsNoRunningProgram_data();
@@ -42,6 +45,7 @@ void verifyLaterStartHandsOverTo(SingleInstance& running, const QString& logPath
     QVERIFY(later.problem().isEmpty());
     QVERIFY(later.askRunningToShow());
     QTRY_COMPARE(shown.count(), 1);
+    QCOMPARE(shown.first().first().toString(), QString()); // the main window
 }
 
 } // namespace
@@ -97,7 +101,50 @@ void TestSingleInstance::secondStartWithNobodyListeningReportsFailure()
 {
     ProgramDir dir;
     SingleInstance nobody(dir.logPath(), m_locks.path());
-    QVERIFY(!nobody.askRunningToShow(300));
+    QVERIFY(!nobody.askRunningToShow({}, 300));
+}
+
+void TestSingleInstance::laterStartNamesTheWindowToShow_data()
+{
+    QTest::addColumn<QByteArray>("request");
+    QTest::addColumn<QStringList>("shown");
+
+    QTest::newRow("a window by name") << QByteArray("show statistik\n") << QStringList{"statistik"};
+    QTest::newRow("an earlier version's request: the main window") << QByteArray("show\n") << QStringList{""};
+    QTest::newRow("two requests on one connection")
+        << QByteArray("show info\nshow logview\n") << QStringList{"info", "logview"};
+    QTest::newRow("a request in pieces") << QByteArray("sh|ow my|sql\n") << QStringList{"mysql"};
+    QTest::newRow("no request") << QByteArray("hide all\n") << QStringList{};
+    QTest::newRow("an endless line") << QByteArray(4096, 'x') << QStringList{};
+}
+
+// Whatever the running one is sent, it passes on exactly the windows asked for.
+void TestSingleInstance::laterStartNamesTheWindowToShow()
+{
+    QFETCH(QByteArray, request);
+    QFETCH(QStringList, shown);
+    ProgramDir dir;
+    SingleInstance running(dir.logPath(), m_locks.path());
+    QVERIFY(running.claim());
+    QSignalSpy requests(&running, &SingleInstance::showRequested);
+
+    QLocalSocket socket;
+    socket.connectToServer(running.socketPath());
+    QVERIFY(socket.waitForConnected(5000));
+    for (const QByteArray& piece : request.split('|')) {
+        socket.write(piece);
+        QVERIFY(socket.waitForBytesWritten(5000));
+        QTest::qWait(20);
+    }
+    // A later start that names its window, after the connection above, is answered too.
+    SingleInstance later(dir.logPath(), m_locks.path());
+    QVERIFY(later.askRunningToShow(QStringLiteral("main")));
+    QTRY_COMPARE(requests.count(), shown.size() + 1);
+    QStringList names;
+    for (const QList<QVariant>& arguments : requests) {
+        names << arguments.first().toString();
+    }
+    QCOMPARE(names, shown + QStringList{"main"});
 }
 
 void TestSingleInstance::lockLivesInAFolderOnlyTheUserCanWrite_data()

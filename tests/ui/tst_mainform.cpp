@@ -16,6 +16,7 @@
 #include "ui/uMainForm.h"
 
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
@@ -95,7 +96,11 @@ private slots:
     void linkComingUpStartsTimingOnTheTick();
     void leftClickTogglesTheWindow();
     void rightClickOpensTheMenuAtTheCursor();
+    void windowOffersTheIconsMenu_data();
+    void windowOffersTheIconsMenu();
     void minimizingHidesTheWindowAndItComesBackNormal();
+    void everyWayOfOpeningBringsBackAMinimizedWindow_data();
+    void everyWayOfOpeningBringsBackAMinimizedWindow();
     void allFourClocksAdvancePerTickWhileRunning();
     void pJetztKeepsTheLastDurationWhileIdle();
     void idleClocksTurnWithTheDayAndTheMonthAndFollowAChangedLog();
@@ -238,6 +243,54 @@ void TestMainForm::rightClickOpensTheMenuAtTheCursor()
     menu->hide();
 }
 
+void TestMainForm::windowOffersTheIconsMenu_data()
+{
+    QTest::addColumn<QString>("way");
+    QTest::addColumn<QString>("over");
+    QTest::newRow("right click on the clocks") << "click"
+                                               << "pJetzt";
+    QTest::newRow("right click on a button") << "click"
+                                             << "btnStart";
+    QTest::newRow("menu key") << "Menu"
+                              << "btnStart";
+    QTest::newRow("Shift+F10") << "Shift+F10"
+                               << "btnStart";
+}
+
+// Where no notification area is, the window is the way to every other window: the icon's menu,
+// the same object with the same entries and handlers, opens from within it.
+void TestMainForm::windowOffersTheIconsMenu()
+{
+    QFETCH(QString, way);
+    QFETCH(QString, over);
+    Fixture f;
+    f.create();
+    QWidget logView;
+    f.form->setWindows(nullptr, &logView, nullptr);
+    f.form->bringToFront();
+    QVERIFY(QTest::qWaitForWindowActive(f.form.get()));
+    auto* menu = f.find<QMenu>("PopupMenu1");
+    auto* target = f.find<QWidget>(over.toLatin1().constData());
+
+    if (way == QLatin1String("click")) {
+        const QPoint at = target->rect().center();
+        // Through the window, as the display delivers it: Qt makes the context menu event there.
+        QTest::mouseClick(f.form->windowHandle(), Qt::RightButton, {}, target->mapTo(f.form.get(), at));
+        QTRY_VERIFY(menu->isVisible());
+        QCOMPARE(menu->pos(), target->mapToGlobal(at));
+    } else {
+        target->setFocus();
+        QTest::keyClick(f.form->windowHandle(), way == QLatin1String("Menu") ? Qt::Key_Menu : Qt::Key_F10,
+                        way == QLatin1String("Menu") ? Qt::NoModifier : Qt::ShiftModifier);
+        QTRY_VERIFY(menu->isVisible());
+    }
+    QCOMPARE(QApplication::activePopupWidget(), menu);
+    // The menu's mnemonic, as the keyboard reaches the entry.
+    QTest::keyClick(menu, Qt::Key_L);
+    QTRY_VERIFY(logView.isVisible());
+    QVERIFY(!menu->isVisible());
+}
+
 void TestMainForm::minimizingHidesTheWindowAndItComesBackNormal()
 {
     Fixture f;
@@ -251,6 +304,39 @@ void TestMainForm::minimizingHidesTheWindowAndItComesBackNormal()
     emit f.icon.leftClicked(QPoint());
     QVERIFY(f.form->isVisible());
     QVERIFY(!f.form->isMinimized());
+}
+
+void TestMainForm::everyWayOfOpeningBringsBackAMinimizedWindow_data()
+{
+    QTest::addColumn<QString>("entry");
+    QTest::newRow("Info") << "Info1";
+    QTest::newRow("Logdatei-Betrachter") << "LogdateiBetrachter1";
+    QTest::newRow("Statistik") << "Statistik1";
+    QTest::newRow("MySQL-Eigenschaften") << "MySQLPropertiesItem";
+}
+
+// A minimised window still counts as shown: showing it again alone would leave it an icon.
+void TestMainForm::everyWayOfOpeningBringsBackAMinimizedWindow()
+{
+    QFETCH(QString, entry);
+    Fixture f;
+    f.create();
+    QWidget window;
+    QWidget* none = nullptr;
+    f.form->setWindows(entry == QLatin1String("Info1") ? &window : none,
+                       entry == QLatin1String("LogdateiBetrachter1") ? &window : none,
+                       entry == QLatin1String("MySQLPropertiesItem") ? &window : none);
+    f.form->setStatistik(entry == QLatin1String("Statistik1") ? &window : none);
+    auto* action = f.find<QAction>(entry.toLatin1().constData());
+    action->trigger();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    window.setWindowState(Qt::WindowMinimized);
+    QVERIFY(window.isMinimized());
+
+    action->trigger();
+    QVERIFY(window.isVisible());
+    QVERIFY(!window.isMinimized());
+    QVERIFY(QTest::qWaitForWindowActive(&window));
 }
 
 void TestMainForm::allFourClocksAdvancePerTickWhileRunning()

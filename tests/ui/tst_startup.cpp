@@ -13,6 +13,7 @@ class TestStartup : public QObject
 
 private slots:
     void secondStartHandsOverAndLeavesTheLogToTheFirst();
+    void unknownWindowIsRefusedWithStatusTwo();
 };
 
 namespace {
@@ -22,7 +23,9 @@ constexpr int WaitMs = 20000;
 const QByteArray FirstLeftOver = "Mi.;30.12.2026;20:00:00;20:01:01;00:01:01;manuell\r\n";
 const QByteArray SecondLeftOver = "Mi.;30.12.2026;21:00:00;21:01:01;00:01:01;DFÜ: provider\r\n";
 
-std::unique_ptr<QProcess> startProgram(const ProgramDir& dir)
+std::unique_ptr<QProcess>
+startProgram(const ProgramDir& dir, const QStringList& arguments = {},
+             QProcess::ProcessChannelMode channels = QProcess::ForwardedErrorChannel)
 {
     auto process = std::make_unique<QProcess>();
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -32,8 +35,8 @@ std::unique_ptr<QProcess> startProgram(const ProgramDir& dir)
                QStringLiteral("unix:path=") + dir.path() + QStringLiteral("/no-bus"));
     process->setProcessEnvironment(env);
     process->setWorkingDirectory(dir.path());
-    process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    process->start(dir.programPath, {});
+    process->setProcessChannelMode(channels);
+    process->start(dir.programPath, arguments);
     return process;
 }
 
@@ -73,6 +76,23 @@ void TestStartup::secondStartHandsOverAndLeavesTheLogToTheFirst()
     QCOMPARE(readFile(dir.logPath()), FirstLeftOver + SecondLeftOver);
     third->terminate();
     QVERIFY(endsNormally(*third));
+}
+
+// Refused before anything starts: no log, no lock, no second logger.
+void TestStartup::unknownWindowIsRefusedWithStatusTwo()
+{
+    ProgramDir dir;
+    QVERIFY(QFile::copy(QStringLiteral(ZVL_BINARY), dir.programPath));
+    const auto start = startProgram(dir, {QStringLiteral("--show"), QStringLiteral("hauptfenster")},
+                                    QProcess::SeparateChannels);
+    QVERIFY(start->waitForFinished(WaitMs));
+    QCOMPARE(start->exitStatus(), QProcess::NormalExit);
+    QCOMPARE(start->exitCode(), 2);
+    // Its line, the last: Qt may say something of its own before.
+    QCOMPARE(QString::fromUtf8(start->readAllStandardError()).section(QLatin1Char('\n'), -2),
+             QStringLiteral("zvl: Ein Fenster „hauptfenster“ gibt es nicht; möglich sind: main, logview, "
+                            "statistik, mysql, info.\n"));
+    QVERIFY(!QFile::exists(dir.logPath()));
 }
 
 QTEST_GUILESS_MAIN(TestStartup)
