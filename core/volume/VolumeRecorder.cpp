@@ -13,27 +13,29 @@ void VolumeRecorder::polled(const LinkPoll& poll)
     if (poll.ok) {
         m_linkInterfaces = poll.interfaces;
     }
+    m_edges = poll.edges;
 }
 
 void VolumeRecorder::started(DateTime startTime)
 {
     m_meter.begin();
     m_startDay = toQDateTime(startTime).date();
-    m_meter.look(read(m_linkInterfaces));
+    m_meter.look(read(m_linkInterfaces), m_edges);
 }
 
 void VolumeRecorder::counted()
 {
-    m_meter.look(read(m_linkInterfaces));
+    m_meter.look(read(m_linkInterfaces), m_edges);
 }
 
-// The links are gone by now when their going ended the period; what is still up counts to here.
+// The links are gone by now when their going ended the period: their final counters, as the
+// kernel gave them when they went, end it; what is still up counts to here.
 void VolumeRecorder::ended(const TLogEintrag& entry)
 {
     if (!m_startDay) {
         return;
     }
-    m_meter.look(read(m_meter.interfaces()));
+    m_meter.look(read(m_meter.interfaces()), m_edges);
     if (m_meter.hadLinks()) {
         m_unwritten.append({entry.Datum, entry.Startzeit, m_meter.volume()});
     }

@@ -49,6 +49,7 @@ private:
     MessageDisplay& m_messages;
     VolumeMeter m_meter;
     QStringList m_linkInterfaces;    // of the links up at the last successful look
+    InterfaceEdges m_edges;          // told by the last look, as far as no look has counted it yet
     std::optional<QDate> m_startDay; // while a period runs
     // Lines of ended periods waiting for their log lines to be written, or for a disk with room.
     QList<VolumeLine> m_unwritten;
