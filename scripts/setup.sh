@@ -33,6 +33,8 @@ test_packages+=(gnome-keyring)
 test_packages+=(desktop-file-utils appstream man-db debhelper dpkg-dev lintian)
 # The code checks (format, clang-tidy) run as tests.
 test_packages+=(clang-format clang-tidy)
+# The benchmarks: vnstatd as the reference for the CPU of a second, valgrind to count instructions.
+test_packages+=(vnstat valgrind)
 package_packages=(debhelper dpkg-dev lintian)
 
 install_missing() {
