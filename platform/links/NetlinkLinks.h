@@ -5,10 +5,11 @@
 #include "platform/links/PppInterfaces.h"
 
 #include <QByteArray>
-#include <QMap>
 #include <QList>
+#include <QMap>
 
 #include <optional>
+#include <utility>
 
 // The kernel's network interfaces of this process's network namespace, followed over one routing
 // netlink socket kept open: one dump at the start (and after an overflow), then only the kernel's
