@@ -231,6 +231,7 @@ int instructions(int seconds, int rounds, const QString& own, const QString& oth
 {
     QList<double> timing, idle, olderTiming, olderIdle;
     for (int r = 0; r < rounds; ++r) {
+        link.reset(); // the name must be free for the new one
         link = std::make_unique<TunLink>(QStringLiteral("ppp0"));
         timing << instructionsPerSecond(own, bus, seconds);
         if (!other.isEmpty()) {
