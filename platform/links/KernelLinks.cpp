@@ -63,7 +63,8 @@ QString KernelLinks::entryName(const QString& ifname)
     const QByteArray ownerDir =
         peer.owner ? QFile::encodeName(m_procDir + QLatin1Char('/') + QString::number(*peer.owner))
                    : QByteArray();
-    m_names.insert(ifname, {proof, peer.name, ownerDir});
+    m_names.insert(ifname,
+                   {proof, peer.name, ownerDir, m_runPath + '/' + QFile::encodeName(ifname) + ".pid"});
     return peer.name;
 }
 
@@ -77,7 +78,9 @@ KernelLinks::Proof KernelLinks::proofFor(const QString& ifname) const
     if (::stat(m_runPath.constData(), &st) == 0) {
         proof.runChanged = st.st_mtim;
     }
-    const QByteArray pidFile = m_runPath + '/' + QFile::encodeName(ifname) + ".pid";
+    const auto known = m_names.constFind(ifname);
+    const QByteArray pidFile =
+        known != m_names.cend() ? known->pidFile : m_runPath + '/' + QFile::encodeName(ifname) + ".pid";
     if (::stat(pidFile.constData(), &st) == 0) {
         proof.pidFile = st.st_ino;
         proof.pidFileChanged = st.st_mtim;

@@ -47,6 +47,7 @@ private:
         Proof proof;
         QString name;
         QByteArray ownerDir; // the owning pppd's process folder, if one gave the name
+        QByteArray pidFile;  // <runDir>/<ifname>.pid
     };
 
     Proof proofFor(const QString& ifname) const;
