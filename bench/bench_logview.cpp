@@ -31,7 +31,7 @@
 namespace {
 
 constexpr qint64 Sizes[] = {100'000, 1'000'000, 2'000'000};
-constexpr int Runs = 3;
+constexpr int Runs = 5;
 const char* const ColumnNames[] = {"Tag", "Datum", "Startzeit", "Stoppzeit", "Dauer", "Kommentar"};
 
 double msSince(std::chrono::steady_clock::time_point start)
@@ -111,13 +111,20 @@ int measure(const QString& program, const QString& bigLog)
 
     std::map<std::string, std::vector<double>> ms;
     const double idle = statusMb("VmRSS:");
-    double open = 0, peak = 0;
+    double open = 0, peak = 0, sortPeak = 0;
     for (int run = 0; run < Runs; ++run) {
         resetPeak();
         ms["open"].push_back(timeMs([&] { view.show(); }));
         if (run == 0) {
             open = statusMb("VmRSS:");
             peak = statusMb("VmHWM:");
+        }
+        // The highest peak any column's sort reaches, over the viewer open.
+        for (int column = 0; run == 0 && column < LogColumnCount; ++column) {
+            resetPeak();
+            clickHeader(column);
+            QCoreApplication::processEvents();
+            sortPeak = std::max(sortPeak, statusMb("VmHWM:"));
         }
         ms["alles"].push_back(timeMs([&] { click("btnGesamt"); }));
         ms["nichts"].push_back(timeMs([&] { click("btnNichts"); }));
@@ -131,8 +138,8 @@ int measure(const QString& program, const QString& bigLog)
         ms["Neu laden"].push_back(timeMs([&] { click("btnRefresh"); }));
         ms["close"].push_back(timeMs([&] { view.close(); }));
     }
-    std::printf("rss idle %.1f\nrss open %.1f\nrss peak %.1f\nrss closed %.1f\n", idle, open, peak,
-                statusMb("VmRSS:"));
+    std::printf("rss idle %.1f\nrss open %.1f\nrss peak %.1f\nrss sort peak %.1f\nrss closed %.1f\n", idle,
+                open, peak, sortPeak, statusMb("VmRSS:"));
     for (const auto& [name, values] : ms) {
         std::printf("ms %s\t%.1f\n", name.c_str(), median(values));
     }
@@ -213,7 +220,9 @@ int main(int argc, char** argv)
     for (const qint64 lines : sizes) {
         all.push_back(runSize(QCoreApplication::applicationFilePath(), lines));
     }
-    std::printf("Log viewer, offscreen, three periods a day; ms are medians of %d runs\n\n", Runs);
+    std::printf("Log viewer, offscreen, three periods a day; ms are medians of %d runs\n(memory added and "
+                "peaks over the idle RSS, in MB like the file)\n\n",
+                Runs);
     std::printf("| %-28s |", "lines");
     for (const qint64 lines : sizes) {
         std::printf(" %10s |", QLocale(QLocale::English).toString(lines).toLatin1().constData());
@@ -257,6 +266,15 @@ int main(int argc, char** argv)
     printRow("RSS peak MB", all, is("rss peak"));
     printRow(
         "RSS peak / file", all, [](const Figures& f) { return get(f, "rss peak") / get(f, "file MB"); },
+        "%10.2f");
+    printRow(
+        "added while open / file", all,
+        [](const Figures& f) { return (get(f, "rss open") - get(f, "rss idle")) / get(f, "file MB"); },
+        "%10.2f");
+    printRow("RSS peak sorting MB", all, is("rss sort peak"));
+    printRow(
+        "peak sorting over idle / file", all,
+        [](const Figures& f) { return (get(f, "rss sort peak") - get(f, "rss idle")) / get(f, "file MB"); },
         "%10.2f");
     printRow("RSS after close MB", all, is("rss closed"));
     printRow(

@@ -48,15 +48,37 @@ QString timeText(DateTime moment)
     return toQDateTime(moment).time().toString(QStringLiteral("HH:mm:ss"));
 }
 
+// Written digit by digit: the clock texts are made every second, and QString::arg would cost
+// more than all else a tick does.
 QString durationTextSeconds(qint64 seconds)
 {
     const bool negative = seconds < 0;
-    const qint64 s = negative ? -seconds : seconds;
-    const QString text = QStringLiteral("%1:%2:%3")
-                             .arg(s / 3600, 2, 10, QLatin1Char('0'))
-                             .arg((s / 60) % 60, 2, 10, QLatin1Char('0'))
-                             .arg(s % 60, 2, 10, QLatin1Char('0'));
-    return negative ? QLatin1Char('-') + text : text;
+    const quint64 s = negative ? 0 - quint64(seconds) : quint64(seconds);
+    char text[32];
+    char* end = text + sizeof text;
+    char* p = end;
+    const auto twoDigits = [&p](quint64 v) {
+        *--p = char('0' + v % 10);
+        *--p = char('0' + v / 10);
+    };
+    twoDigits(s % 60);
+    *--p = ':';
+    twoDigits((s / 60) % 60);
+    *--p = ':';
+    quint64 hours = s / 3600;
+    int digits = 0;
+    do {
+        *--p = char('0' + hours % 10);
+        hours /= 10;
+        ++digits;
+    } while (hours > 0);
+    if (digits < 2) {
+        *--p = '0';
+    }
+    if (negative) {
+        *--p = '-';
+    }
+    return QString::fromLatin1(p, end - p);
 }
 
 QString durationText(DateTime duration)

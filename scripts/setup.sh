@@ -35,6 +35,8 @@ test_packages+=(desktop-file-utils appstream man-db debhelper dpkg-dev lintian)
 test_packages+=(xfwm4 libgtk-3-bin gnome-themes-extra qt6-gtk-platformtheme breeze)
 # The code checks (format, clang-tidy) run as tests.
 test_packages+=(clang-format clang-tidy)
+# The benchmarks: vnstatd as the reference for the CPU of a second, valgrind to count instructions.
+test_packages+=(vnstat valgrind)
 package_packages=(debhelper dpkg-dev lintian)
 
 install_missing() {

@@ -26,6 +26,10 @@ void AllowanceMonitor::check(const RecorderTick& tick)
 void AllowanceMonitor::look(const std::optional<RunningPeriod>& running)
 {
     const StatistikSettings settings = m_settings();
+    // Without an allowance nothing can be reached: the log's month is not summed every second.
+    if (settings.allowanceMinutes.value_or(0) <= 0) {
+        return;
+    }
     const QDate today = m_clock.now().date();
     const qint64 used = monthSeconds(m_totals, today, running);
     const QString text =
@@ -39,6 +43,10 @@ void AllowanceMonitor::lookAtVolume(const std::optional<RunningVolume>& running)
 {
     constexpr qint64 Megabyte = 1'000'000;
     const StatistikSettings settings = m_settings();
+    // Nor is the volume file looked at every second without a volume allowance.
+    if (settings.volumeMegabytes.value_or(0) <= 0) {
+        return;
+    }
     const QDate today = m_clock.now().date();
     const qint64 used = monthVolume(*m_volume, today, running).total();
     const QString text = m_volumeThresholds.check(

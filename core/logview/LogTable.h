@@ -85,6 +85,10 @@ public:
     void sortByFirstColumn(const QCollator& collator);
     // Stable, by compare_items.
     void sortBy(int column, int direction);
+    // The same, sorting `chunkRows` rows at a time and merging them: what bounds the memory a
+    // sort needs beside the table.
+    void sortBy(int column, int direction, int chunkRows);
+    static constexpr int DefaultSortChunk = 1 << 18;
 
     // The runs of consecutive rows for which `wanted` holds.
     QList<RowRun> runsWhere(const std::function<bool(const LogRow&)>& wanted) const;

@@ -255,23 +255,87 @@ void sortLongTies(std::vector<Packed<Words>>& records, int direction, TextOf tex
     }
 }
 
-// `keys` by line, `order` the lines as shown; returns them sorted.
+// Records of one stretch of rows, sorted; their lines go to `out`.
 template <int Words, typename TextOf>
-std::vector<int> sortedLines(std::vector<Record>&& keys, const std::vector<int>& order, int direction,
-                             TextOf textOf)
+void sortChunk(const std::vector<Record>& keys, int direction, TextOf textOf, int* out)
 {
-    std::vector<Packed<Words>> records(order.size());
+    std::vector<Packed<Words>> records(keys.size());
     for (size_t i = 0; i < records.size(); ++i) {
-        records[i] = pack<Words>(keys[size_t(order[i])]);
+        records[i] = pack<Words>(keys[i]);
     }
-    keys = {};
     if (!sortFewDistinct(records)) {
         radixSort(records);
     }
     sortLongTies(records, direction, textOf);
-    std::vector<int> sorted(records.size());
     for (size_t i = 0; i < records.size(); ++i) {
-        sorted[i] = records[i].line;
+        out[i] = records[i].line;
+    }
+}
+
+bool sameFullKey(const Record& a, const Record& b)
+{
+    return a.key[0] == b.key[0] && a.key[1] == b.key[1] && a.length == b.length;
+}
+
+bool fullKeyLess(const Record& a, const Record& b)
+{
+    if (a.key[0] != b.key[0]) {
+        return a.key[0] < b.key[0];
+    }
+    if (a.key[1] != b.key[1]) {
+        return a.key[1] < b.key[1];
+    }
+    return a.length < b.length;
+}
+
+// Merges the sorted stretches of `chunk` lines in `byChunk`, each head's key worked out anew.
+template <typename KeyOf, typename TextOf>
+std::vector<int> mergedChunks(const std::vector<int>& byChunk, size_t chunk, int direction, KeyOf keyOf,
+                              TextOf textOf)
+{
+    const quint32 longKey = direction < 0 ? 0xFF - LongKey : LongKey;
+    struct Head
+    {
+        size_t next;
+        size_t end;
+        Record key;
+    };
+    std::vector<Head> heads;
+    for (size_t first = 0; first < byChunk.size(); first += chunk) {
+        const size_t end = std::min(byChunk.size(), first + chunk);
+        heads.push_back({first, end, keyOf(byChunk[first])});
+    }
+    // Whether head a goes before head b; the earlier stretch wins a tie.
+    const auto before = [&](size_t a, size_t b) {
+        const Record& ka = heads[a].key;
+        const Record& kb = heads[b].key;
+        if (!sameFullKey(ka, kb)) {
+            return fullKeyLess(ka, kb);
+        }
+        if (ka.length == longKey) {
+            const int c = direction * compareFoldingAscii(textOf(ka.line), textOf(kb.line));
+            if (c != 0) {
+                return c < 0;
+            }
+        }
+        return a < b;
+    };
+    const auto after = [&](size_t a, size_t b) { return before(b, a); };
+    std::vector<size_t> heap(heads.size());
+    std::iota(heap.begin(), heap.end(), 0);
+    std::make_heap(heap.begin(), heap.end(), after);
+    std::vector<int> sorted;
+    sorted.reserve(byChunk.size());
+    while (!heap.empty()) {
+        std::pop_heap(heap.begin(), heap.end(), after);
+        Head& h = heads[heap.back()];
+        sorted.push_back(h.key.line);
+        if (++h.next < h.end) {
+            h.key = keyOf(byChunk[h.next]);
+            std::push_heap(heap.begin(), heap.end(), after);
+        } else {
+            heap.pop_back();
+        }
     }
     return sorted;
 }
@@ -319,23 +383,50 @@ struct LogTable::SortKeys
 
 void LogTable::sortBy(int column, int direction)
 {
-    // The keys in file order, a line after the other, then in the order shown, for a stable sort.
-    std::vector<Record> keys(m_order.size());
+    sortBy(column, direction, DefaultSortChunk);
+}
+
+// The rows shown are sorted a stretch of `chunkRows` at a time, then the stretches are merged, the
+// keys worked out anew from the bytes as they are needed: a sort needs little memory beside the
+// table, however long the log. Ties go to the earlier stretch, so the sort stays stable.
+void LogTable::sortBy(int column, int direction, int chunkRows)
+{
     SortKeys keyOfLine{*this, column, {}};
-    quint32 longest = 0;
-    for (int line = 0; line < size(); ++line) {
-        Record& r = keys[size_t(line)];
-        r = keyOfLine.of(line);
-        longest = std::max(longest, r.length);
+    const auto directed = [direction](Record r) {
         if (direction < 0) {
             r.key[0] = ~r.key[0];
             r.key[1] = ~r.key[1];
             r.length = 0xFF - r.length;
         }
-    }
+        return r;
+    };
+    const auto keyOf = [&](int line) { return directed(keyOfLine.of(line)); };
     const auto textOf = [&](int line) { return fieldOf(line, column); };
-    m_order = longest <= 8 ? sortedLines<1>(std::move(keys), m_order, direction, textOf)
-                           : sortedLines<2>(std::move(keys), m_order, direction, textOf);
+    const size_t rows = m_order.size();
+    const size_t chunk = size_t(std::max(1, chunkRows));
+    std::vector<int> byChunk(rows);
+    std::vector<Record> keys;
+    for (size_t first = 0; first < rows; first += chunk) {
+        const size_t end = std::min(rows, first + chunk);
+        keys.resize(end - first);
+        quint32 longest = 0;
+        for (size_t i = first; i < end; ++i) {
+            const Record r = keyOfLine.of(m_order[i]);
+            longest = std::max(longest, r.length);
+            keys[i - first] = directed(r);
+        }
+        if (longest <= 8) {
+            sortChunk<1>(keys, direction, textOf, byChunk.data() + first);
+        } else {
+            sortChunk<2>(keys, direction, textOf, byChunk.data() + first);
+        }
+    }
+    keys = {};
+    if (rows <= chunk) {
+        m_order = std::move(byChunk);
+        return;
+    }
+    m_order = mergedChunks(byChunk, chunk, direction, keyOf, textOf);
 }
 
 void LogTable::sortByFirstColumn(const QCollator& collator)

@@ -166,8 +166,8 @@ void Stopwatch::tick(const LinkPoll& poll)
         failure.attempt([this] { endAtLastTick(); });
     }
     rememberTick();
-    if (m_volume && poll.ok) {
-        m_volume->linksSeen(poll.interfaces);
+    if (m_volume) {
+        m_volume->linksSeen(poll);
     }
     if (poll.ok && poll.count > 0 && !m_state.Connected) {
         m_state.Connected = true;

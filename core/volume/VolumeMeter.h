@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/recording/LinkSource.h"
 #include "core/volume/CounterSource.h"
 #include "core/volume/Volume.h"
 
@@ -10,6 +11,8 @@
 // from the first look that finds it in the period (a stretch begins) to the last one; between two
 // looks it adds what its counters grew by. A counter that went back belongs to an interface made
 // anew under the same name since the last look: all it holds is new. Nothing is ever negative.
+// Where the kernel told what happened between the looks, the stretch runs from the moment the
+// interface came up (one made since counts from nought) to its final counters when it went.
 class VolumeMeter
 {
 public:
@@ -18,8 +21,14 @@ public:
     // A new period: nothing counted, no interface in it.
     void begin();
     // The counters of the interfaces that belong to the period now. One missing here has left it;
-    // should it come back, a new stretch begins.
-    void look(const Readings& now);
+    // should it come back, a new stretch begins. What of `edges` this look used is taken out of
+    // it, so that a second look on the same tick does not count it again.
+    void look(const Readings& now, InterfaceEdges& edges);
+    void look(const Readings& now)
+    {
+        InterfaceEdges none;
+        look(now, none);
+    }
 
     Volume volume() const { return m_volume; }
     // Whether any interface has belonged to the period: only then has it a volume.
@@ -28,6 +37,8 @@ public:
     QStringList interfaces() const { return m_last.keys(); }
 
 private:
+    void add(const ByteCounters& from, const ByteCounters& to);
+
     Readings m_last;
     Volume m_volume;
     bool m_hadLinks = false;

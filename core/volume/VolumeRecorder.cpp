@@ -6,27 +6,37 @@ VolumeRecorder::VolumeRecorder(CounterSource& counters, VolumeFiles& files, Mess
     : m_counters(counters), m_files(files), m_messages(messages)
 {}
 
+void VolumeRecorder::linksSeen(const LinkPoll& poll)
+{
+    // A failed look changes nothing, as for the stopwatch.
+    if (poll.ok) {
+        m_linkInterfaces = poll.interfaces;
+    }
+    m_edges = poll.edges;
+}
+
 void VolumeRecorder::begin(DateTime startTime)
 {
     m_meter.begin();
     m_startDay = toQDateTime(startTime).date();
-    m_meter.look(read(m_linkInterfaces));
+    m_meter.look(read(m_linkInterfaces), m_edges);
 }
 
 void VolumeRecorder::count()
 {
     if (m_startDay) {
-        m_meter.look(read(m_linkInterfaces));
+        m_meter.look(read(m_linkInterfaces), m_edges);
     }
 }
 
-// The links are gone by now when their going ended the period; what is still up counts to here.
+// The links are gone by now when their going ended the period: their final counters, as the
+// kernel gave them when they went, end it; what is still up counts to here.
 std::optional<Volume> VolumeRecorder::end()
 {
     if (!std::exchange(m_startDay, std::nullopt)) {
         return std::nullopt;
     }
-    m_meter.look(read(m_meter.interfaces()));
+    m_meter.look(read(m_meter.interfaces()), m_edges);
     return m_meter.hadLinks() ? std::optional(m_meter.volume()) : std::nullopt;
 }
 

@@ -30,7 +30,7 @@ public:
     VolumeRecorder(CounterSource& counters, VolumeFiles& files, MessageDisplay& messages);
 
     // The interfaces of the links up at a successful look.
-    void linksSeen(const QStringList& interfaces) { m_linkInterfaces = interfaces; }
+    void linksSeen(const LinkPoll& poll);
     // A period begins; it counts from the links seen now on.
     void begin(DateTime startTime);
     // A second of the running period was counted.
@@ -56,6 +56,7 @@ private:
     MessageDisplay& m_messages;
     VolumeMeter m_meter;
     QStringList m_linkInterfaces;    // of the links up at the last successful look
+    InterfaceEdges m_edges;          // told by the last look, as far as no look has counted it yet
     std::optional<QDate> m_startDay; // while a period runs
     // Lines of ended periods the volume file did not take yet (a full disk), oldest first.
     QList<VolumeLine> m_unwritten;

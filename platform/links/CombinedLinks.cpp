@@ -24,7 +24,7 @@ LinkPoll combinedPoll(const std::optional<QStringList>& activePpp, const QList<N
     return poll;
 }
 
-CombinedLinks::CombinedLinks(NetworkManagerLinks& networkManager, const KernelLinks& kernel)
+CombinedLinks::CombinedLinks(NetworkManagerLinks& networkManager, KernelLinks& kernel)
     : m_networkManager(networkManager), m_kernel(kernel)
 {}
 
@@ -45,6 +45,8 @@ LinkPoll CombinedLinks::poll()
         claimed.unite(active - claimed - m_unmanaged);
     }
     m_unmanaged = active - claimed;
-    return combinedPoll(activePpp, m_networkManager.links(), claimed,
-                        [this](const QString& ifname) { return m_kernel.entryName(ifname); });
+    LinkPoll poll = combinedPoll(activePpp, m_networkManager.links(), claimed,
+                                 [this](const QString& ifname) { return m_kernel.entryName(ifname); });
+    poll.edges = m_kernel.takeEdges();
+    return poll;
 }

@@ -22,13 +22,13 @@ LinkPoll combinedPoll(const std::optional<QStringList>& activePpp, const QList<N
 class CombinedLinks : public LinkSource
 {
 public:
-    CombinedLinks(NetworkManagerLinks& networkManager, const KernelLinks& kernel);
+    CombinedLinks(NetworkManagerLinks& networkManager, KernelLinks& kernel);
 
     LinkPoll poll() override;
 
 private:
     NetworkManagerLinks& m_networkManager;
-    const KernelLinks& m_kernel;
+    KernelLinks& m_kernel;
     // PPP interfaces of connections NetworkManager has ended, until the kernel drops them too.
     QSet<QString> m_lingering;
     // PPP interfaces counted as links of their own at the last look.

@@ -45,10 +45,18 @@ std::optional<ByteCounters> InterfaceCounters::read(const QString& interfaceName
     if (!isInterfaceName(interfaceName)) {
         return std::nullopt;
     }
-    const QByteArray folder =
-        QFile::encodeName(m_sysDir + QStringLiteral("/class/net/") + interfaceName) + "/statistics/";
-    const auto received = readCounter(folder + "rx_bytes");
-    const auto sent = readCounter(folder + "tx_bytes");
+    // The paths are made once per interface: they are read every second.
+    auto paths = m_paths.constFind(interfaceName);
+    if (paths == m_paths.cend()) {
+        if (m_paths.size() > 64) {
+            m_paths.clear();
+        }
+        const QByteArray folder =
+            QFile::encodeName(m_sysDir + QStringLiteral("/class/net/") + interfaceName) + "/statistics/";
+        paths = m_paths.insert(interfaceName, {folder + "rx_bytes", folder + "tx_bytes"});
+    }
+    const auto received = readCounter(paths->first);
+    const auto sent = readCounter(paths->second);
     if (!received || !sent) {
         return std::nullopt;
     }

@@ -2,7 +2,11 @@
 
 #include "core/volume/CounterSource.h"
 
+#include <QByteArray>
+#include <QHash>
 #include <QString>
+
+#include <utility>
 
 // The kernel's byte counters of a network interface: <sys>/class/net/<name>/statistics/rx_bytes
 // and tx_bytes. sysfs shows the interfaces of the network namespace it was mounted in; tests
@@ -16,4 +20,5 @@ public:
 
 private:
     QString m_sysDir;
+    QHash<QString, std::pair<QByteArray, QByteArray>> m_paths; // rx_bytes and tx_bytes
 };

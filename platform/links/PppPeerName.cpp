@@ -100,16 +100,19 @@ std::optional<QByteArray> smallPidFile(const QString& path)
 }
 
 // pppd's own pid file for the interface: <runDir>/<ifname>.pid.
-QString peerByInterfacePidFile(const QString& ifname, const QString& runDir, const QString& procDir)
+Peer peerByInterfacePidFile(const QString& ifname, const QString& runDir, const QString& procDir)
 {
     const auto content = smallPidFile(runDir + QLatin1Char('/') + ifname + QStringLiteral(".pid"));
     const auto pid = content ? pidFromPidFile(*content) : std::nullopt;
     const auto cmdline = pid ? cmdlineOf(*pid, procDir) : std::nullopt;
-    return cmdline ? peerFromCmdline(*cmdline) : QString();
+    if (!cmdline) {
+        return {};
+    }
+    return {peerFromCmdline(*cmdline), pid};
 }
 
 // With "linkname NAME" pppd also writes <runDir>/ppp-NAME.pid, naming the interface on line two.
-QString peerByLinkPidFile(const QString& ifname, const QString& runDir, const QString& procDir)
+Peer peerByLinkPidFile(const QString& ifname, const QString& runDir, const QString& procDir)
 {
     const QStringList files =
         QDir(runDir).entryList({QStringLiteral("ppp-*.pid")}, QDir::Files | QDir::System, QDir::Name);
@@ -125,11 +128,11 @@ QString peerByLinkPidFile(const QString& ifname, const QString& runDir, const QS
         }
         QString peer = peerFromCmdline(*cmdline);
         if (!peer.isEmpty()) {
-            return peer;
+            return {peer, pid};
         }
         QString linkName = files[i].mid(4, files[i].size() - 8);
         if (usableName(linkName)) {
-            return linkName;
+            return {linkName, pid};
         }
     }
     return {};
@@ -200,16 +203,24 @@ QString peerFromCmdline(const QByteArrayView cmdline)
     return {};
 }
 
-QString entryName(const QString& ifname, const QString& runDir, const QString& procDir)
+Peer peerOf(const QString& ifname, const QString& runDir, const QString& procDir)
 {
     if (ifname.isEmpty() || ifname.contains(QLatin1Char('/'))) {
-        return shownInterfaceName(ifname);
+        return {shownInterfaceName(ifname), std::nullopt};
     }
-    QString peer = peerByInterfacePidFile(ifname, runDir, procDir);
-    if (peer.isEmpty()) {
+    Peer peer = peerByInterfacePidFile(ifname, runDir, procDir);
+    if (peer.name.isEmpty()) {
         peer = peerByLinkPidFile(ifname, runDir, procDir);
     }
-    return peer.isEmpty() ? shownInterfaceName(ifname) : peer;
+    if (peer.name.isEmpty()) {
+        peer.name = shownInterfaceName(ifname);
+    }
+    return peer;
+}
+
+QString entryName(const QString& ifname, const QString& runDir, const QString& procDir)
+{
+    return peerOf(ifname, runDir, procDir).name;
 }
 
 } // namespace PppPeerName

@@ -22,6 +22,16 @@ QString interfaceFromPidFile(const QByteArrayView content);
 // empty when there is none that could serve as a name.
 QString peerFromCmdline(const QByteArrayView cmdline);
 
+// A link's name and the pppd whose command line gave it, if one did.
+struct Peer
+{
+    QString name;
+    std::optional<int> owner;
+};
+
+// The name for interface `ifname` as entryName() gives it, with its owner.
+Peer peerOf(const QString& ifname, const QString& runDir, const QString& procDir);
+
 // The peer name for interface `ifname`, or `ifname` itself when no pppd can be told to own it (its
 // control characters replaced by U+FFFD, as they must not reach a log line).
 QString entryName(const QString& ifname, const QString& runDir, const QString& procDir);

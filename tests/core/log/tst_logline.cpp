@@ -107,6 +107,8 @@ void TestLogLine::durationsKeepTheirFullHours_data()
     QTest::newRow("a day") << qint64(86400) << "24:00:00";
     QTest::newRow("30 hours") << qint64(30 * 3600) << "30:00:00";
     QTest::newRow("a long month") << qint64(123 * 3600 + 4 * 60 + 5) << "123:04:05";
+    QTest::newRow("single-digit fields") << qint64(5 * 3600 + 6 * 60 + 7) << "05:06:07";
+    QTest::newRow("a year and more") << qint64(10000 * 3600 + 59) << "10000:00:59";
 }
 
 void TestLogLine::durationsKeepTheirFullHours()

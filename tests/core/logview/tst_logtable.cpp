@@ -326,33 +326,43 @@ void TestLogTable::compareItemsFoldsOnlyAsciiLetters()
     QCOMPARE(signOf(compare_items(table.row(0), table.row(1), 5, -1)), -sign);
 }
 
+// Also when the rows are sorted a few at a time and merged, as a long log is.
 void TestLogTable::columnSortIsStable()
 {
-    LogTable table =
-        load(line("a", "1", "x") + line("B", "2", "x") + line("A", "3", "x") + line("b", "4", "x"));
-    table.sortBy(0, +1);
-    QCOMPARE(column(table, 1), QStringList({"1", "3", "2", "4"}));
-    table.sortBy(0, -1);
-    QCOMPARE(column(table, 1), QStringList({"2", "4", "1", "3"}));
+    for (const int chunkRows : {LogTable::DefaultSortChunk, 1, 3}) {
+        LogTable table =
+            load(line("a", "1", "x") + line("B", "2", "x") + line("A", "3", "x") + line("b", "4", "x"));
+        table.sortBy(0, +1, chunkRows);
+        QCOMPARE(column(table, 1), QStringList({"1", "3", "2", "4"}));
+        table.sortBy(0, -1, chunkRows);
+        QCOMPARE(column(table, 1), QStringList({"2", "4", "1", "3"}));
+    }
 }
 
 void TestLogTable::columnSortOrdersAsCompareItems_data()
 {
     QTest::addColumn<int>("direction");
-    QTest::newRow("ascending") << +1;
-    QTest::newRow("descending") << -1;
+    QTest::addColumn<int>("chunkRows");
+    QTest::newRow("ascending") << +1 << LogTable::DefaultSortChunk;
+    QTest::newRow("descending") << -1 << LogTable::DefaultSortChunk;
+    QTest::newRow("ascending, merged one by one") << +1 << 1;
+    QTest::newRow("descending, merged by threes") << -1 << 3;
+    QTest::newRow("ascending, merged by fives") << +1 << 5;
 }
 
 void TestLogTable::columnSortOrdersAsCompareItems()
 {
     QFETCH(int, direction);
+    QFETCH(int, chunkRows);
     QByteArray bytes;
-    for (const char* comment :
-         {"b", "_x", "A", "ä", "Z", "a", "[", "ab", "", "Ab", "DFÜ: x", "dfü: y", "€"}) {
+    // Long texts alike in their first 16 bytes are told apart in full, within a stretch and across.
+    for (const char* comment : {"b", "_x", "A", "ä", "Z", "a", "[", "ab", "", "Ab", "DFÜ: x", "dfü: y", "€",
+                                "a long comment that goes on: b", "a long comment that goes on: a",
+                                "A LONG COMMENT THAT GOES ON: c"}) {
         bytes += line("Mo.", "1", "x", QString::fromUtf8(comment));
     }
     LogTable table = load(bytes);
-    table.sortBy(5, direction);
+    table.sortBy(5, direction, chunkRows);
     for (int i = 1; i < table.size(); ++i) {
         QVERIFY2(compare_items(table.row(i - 1), table.row(i), 5, direction) <= 0,
                  qPrintable(table.row(i - 1).text(5).toString() + QStringLiteral(" / ") +

@@ -45,6 +45,7 @@ private slots:
     void linkThatIsNoActivePppLinkIsNotCounted_data();
     void linkThatIsNoActivePppLinkIsNotCounted();
     void linkOwnedByPppdIsNamedAfterItsPeer();
+    void linkNameFollowsThePidFilesThatComeAfterTheLink();
     void interfaceNamesAreReadAsUtf8();
 
 private:
@@ -132,7 +133,7 @@ static bool upAndRunning(const QString& name)
 }
 
 // What the watcher makes of the kernel's view alone (no NetworkManager).
-static LinkPoll pollOf(const KernelLinks& kernel)
+static LinkPoll pollOf(KernelLinks& kernel)
 {
     return combinedPoll(kernel.activePpp(), {}, {},
                         [&kernel](const QString& ifname) { return kernel.entryName(ifname); });
@@ -230,6 +231,48 @@ void TestKernelLinks::linkOwnedByPppdIsNamedAfterItsPeer()
     pppd.closeWriteChannel();
     QVERIFY(pppd.waitForFinished());
     // Its pid file is left behind, but the process is gone: the interface name it is.
+    QCOMPARE(describe(pollOf(links)), u"ok=true count=1 entryName=ppp0"_s);
+}
+
+// The name is not worked out anew every second, yet a pppd that writes its pid files after the
+// link is up, a link pid file renamed, and a pppd that ends are each seen at the next look.
+void TestKernelLinks::linkNameFollowsThePidFilesThatComeAfterTheLink()
+{
+    REQUIRE_NAMESPACE();
+    QProcess pppd;
+    pppd.start(u"/bin/sh"_s, {u"-c"_s, u"read line"_s, u"sh"_s, u"linkname"_s, u"first"_s});
+    QVERIFY2(pppd.waitForStarted(), qPrintable(pppd.errorString()));
+    const auto stopPppd = qScopeGuard([&pppd] {
+        pppd.closeWriteChannel();
+        pppd.waitForFinished();
+    });
+    QTemporaryDir run;
+    KernelLinks links(run.path());
+    TunLink ppp0(u"ppp0"_s);
+    QVERIFY2(ppp0.isOpen(), qPrintable(ppp0.errorText()));
+    TRY_POLL(links, u"ok=true count=1 entryName=ppp0"_s);
+
+    const QByteArray pid = QByteArray::number(pppd.processId());
+    writeFile(run.filePath(u"ppp-first.pid"_s), pid + "\nppp0\n");
+    QCOMPARE(describe(pollOf(links)), u"ok=true count=1 entryName=first"_s);
+    QVERIFY(QFile::rename(run.filePath(u"ppp-first.pid"_s), run.filePath(u"ppp-other.pid"_s)));
+    QCOMPARE(describe(pollOf(links)), u"ok=true count=1 entryName=first"_s);
+
+    QProcess second;
+    second.start(u"/bin/sh"_s, {u"-c"_s, u"read line"_s, u"sh"_s, u"call"_s, u"second"_s});
+    QVERIFY2(second.waitForStarted(), qPrintable(second.errorString()));
+    const auto stopSecond = qScopeGuard([&second] {
+        second.closeWriteChannel();
+        second.waitForFinished();
+    });
+    writeFile(run.filePath(u"ppp0.pid"_s), QByteArray::number(second.processId()) + '\n');
+    QCOMPARE(describe(pollOf(links)), u"ok=true count=1 entryName=second"_s);
+
+    second.closeWriteChannel();
+    QVERIFY(second.waitForFinished());
+    QCOMPARE(describe(pollOf(links)), u"ok=true count=1 entryName=first"_s);
+    pppd.closeWriteChannel();
+    QVERIFY(pppd.waitForFinished());
     QCOMPARE(describe(pollOf(links)), u"ok=true count=1 entryName=ppp0"_s);
 }
 

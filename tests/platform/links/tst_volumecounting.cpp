@@ -146,21 +146,35 @@ void TestVolumeCounting::periodsVolumeIsWhatItsLinksMoved_data()
     QTest::newRow("one link") << QStringList{"up ppp0",      "tick", "rx ppp0 1000", "tx ppp0 228", "tick",
                                              "rx ppp0 1400", "tick", "down ppp0",    "tick"}
                               << QStringList{"2400/228"};
-    // What the second link did before it joined is not the period's.
+    // The second link was made during the period: all its counters hold is the period's.
     QTest::newRow("two links in one period")
         << QStringList{"up ppp0", "tick",         "rx ppp0 1000", "up ppp1", "rx ppp1 64",
                        "tick",    "rx ppp1 3000", "tx ppp1 128",  "tick",    "rx ppp0 500",
                        "tick",    "down ppp0",    "down ppp1",    "tick"}
-        << QStringList{"4500/128"};
+        << QStringList{"4564/128"};
     QTest::newRow("a link that goes and comes back")
         << QStringList{"up ppp0", "up ppp1",   "tick",        "rx ppp1 1000", "tick",        "down ppp1",
                        "tick",    "up ppp1",   "rx ppp1 700", "tick",         "rx ppp1 300", "tx ppp1 100",
                        "tick",    "down ppp0", "down ppp1",   "tick"}
-        << QStringList{"1300/100"};
+        << QStringList{"2000/100"};
     QTest::newRow("an interface made anew between two looks")
         << QStringList{"up ppp0",     "tick", "rx ppp0 5000", "tx ppp0 1028", "tick",      "anew ppp0",
                        "rx ppp0 800", "tick", "rx ppp0 200",  "tick",         "down ppp0", "tick"}
         << QStringList{"6000/1028"};
+    // Made anew with more than the one before it had: no counter went back to tell it.
+    QTest::newRow("an interface made anew that outgrows the one before")
+        << QStringList{"up ppp0",   "tick",         "rx ppp0 1000", "tick",      "rx ppp0 200",
+                       "anew ppp0", "rx ppp0 5000", "tick",         "down ppp0", "tick"}
+        << QStringList{"6200/0"};
+    // Right after the link came up, before any look, and right before it went, after the last.
+    QTest::newRow("bytes at the edges of a period")
+        << QStringList{"up ppp0", "rx ppp0 1000", "tx ppp0 300", "tick",      "rx ppp0 500",
+                       "tick",    "rx ppp0 700",  "tx ppp0 60",  "down ppp0", "tick"}
+        << QStringList{"2200/360"};
+    QTest::newRow("bytes at the edges of one of two links")
+        << QStringList{"up ppp0",     "tick",      "up ppp1", "rx ppp1 900", "tick", "rx ppp0 40",
+                       "rx ppp1 333", "down ppp1", "tick",    "down ppp0",   "tick"}
+        << QStringList{"1273/0"};
     QTest::newRow("a manual period with a link up")
         << QStringList{"up ppp0", "tick", "stop", "start", "rx ppp0 900", "tick", "tx ppp0 40", "stop"}
         << QStringList{"0/0", "900/40"};
