@@ -64,7 +64,7 @@ int main(int argc, char** argv)
     NotificationIcon icon(QDBusConnection::sessionBus());
     KeychainPasswordStore passwords;
     LiveSettings settings(files.ini_file(), messages, &passwords);
-    DatabaseConnection database(settings, messages);
+    DatabaseConnection database(settings, messages, files.pending_file());
     Recorder recorder(clock, files, links, totals, messages);
     TMainForm MainForm(recorder, messages, icon);
     // Like the log's checkpoint, before the first tick.

@@ -83,7 +83,7 @@ void DatabaseThread::insert(const Login& login, const Period& period, int batch,
             answer.result = writer.connect(login.server, login.login, login.password, login.database);
         }
         if (!answer.skipped && answer.result.ok()) {
-            answer.result = writer.insert(period.table, period.comment, period.start, period.stop);
+            answer.result = writer.insert(period.table, period.period, period.host);
         }
         if (!answer.skipped && !answer.result.ok()) {
             failedBatch = batch;

@@ -33,9 +33,8 @@ public:
     struct Period
     {
         QString table;
-        QString comment;
-        DateTime start = 0;
-        DateTime stop = 0;
+        EndedPeriod period;
+        QString host; // for a column `host`
     };
     struct Answer
     {

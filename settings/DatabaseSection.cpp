@@ -40,10 +40,19 @@ template <bool DatabaseSettings::*Field> SectionKey<DatabaseSettings> flagKey(co
 
 // In the order they are written to a new file.
 const SectionKey<DatabaseSettings> Keys[] = {
-    textKey<&DatabaseSettings::server>("mysql_server"),     textKey<&DatabaseSettings::login>("mysql_login"),
-    textKey<&DatabaseSettings::password>("mysql_password"), textKey<&DatabaseSettings::database>("mysql_db"),
-    textKey<&DatabaseSettings::table>("mysql_table"),       flagKey<&DatabaseSettings::use>("mysql_use"),
+    textKey<&DatabaseSettings::server>("mysql_server"),
+    textKey<&DatabaseSettings::login>("mysql_login"),
+    textKey<&DatabaseSettings::password>("mysql_password"),
+    textKey<&DatabaseSettings::database>("mysql_db"),
+    textKey<&DatabaseSettings::table>("mysql_table"),
+    flagKey<&DatabaseSettings::use>("mysql_use"),
     flagKey<&DatabaseSettings::textLog>("mysql_textlog"),
+    // A file of someone who never named the PC is not given the key.
+    {"mysql_hostname", nullptr,
+     [](const QString& text, DatabaseSettings& s) { return (s.hostname = text, true); },
+     [](const DatabaseSettings& s) {
+         return s.hostname.isEmpty() ? std::nullopt : std::optional<QString>(s.hostname);
+     }},
 };
 
 } // namespace
