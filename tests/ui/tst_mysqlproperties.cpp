@@ -423,14 +423,18 @@ private slots:
             QStringList{QStringLiteral("Beim Zugriff auf die Datenbank ist ein Fehler aufgetreten:\r\n") +
                         serverText + QStringLiteral("\r\nDeaktiviere MySQL")});
         verifySwitchedOff(p);
-        // The period the table refused is kept in the text log, whatever the second box says.
+        // The period the table refused is kept in the text log, whatever the second box says, and
+        // waits for the server.
         QCOMPARE(lineCount(p.dir.logPath()), 1);
+        QCOMPARE(lineCount(p.files.pending_file()), 1);
 
         p.dialUpPeriod(QStringLiteral("O'Net"), 3);
 
         QVERIFY(p.answered());
         QCOMPARE(lineCount(p.dir.logPath()), 2);
         QCOMPARE(p.messages.messages.size(), 1);
+        // Logging is off: not a period for the server.
+        QCOMPARE(lineCount(p.files.pending_file()), 1);
     }
 
     void titleBarCloseAfterClearingTheBoxLogsToTextOnly()
