@@ -8,6 +8,7 @@
 #include "core/recording/Recorder.h"
 #include "core/volume/VolumeRecorder.h"
 #include "core/volume/VolumeTotals.h"
+#include "db/AllPcsReader.h"
 #include "db/DatabaseConnection.h"
 #include "platform/SingleInstance.h"
 #include "platform/TerminationSignals.h"
@@ -19,6 +20,7 @@
 #include "settings/LiveSettings.h"
 #include "ui/QtMessageDisplay.h"
 #include "ui/QtTranslations.h"
+#include "ui/statistik/AllPcsWindow.h"
 #include "ui/statistik/uStatistik.h"
 #include "ui/uInfoForm.h"
 #include "ui/uLogView.h"
@@ -80,6 +82,9 @@ int main(int argc, char** argv)
     TMySQLProperties MySQLProperties(settings, database, messages);
     TStatistik Statistik(totals, clock, messages, settings);
     Statistik.showVolume(volumeTotals, runningVolume);
+    AllPcsReader allPcsReader(settings);
+    AllPcsWindow AllPcs(allPcsReader, clock);
+    Statistik.addButton(AllPcs.createOpenButton(&Statistik));
     AllowanceMonitor allowance(
         totals, clock, messages, [&settings] { return settings.statistik(); },
         [&icon](const QString& text) {

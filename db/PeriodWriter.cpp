@@ -47,12 +47,14 @@ DbResult PeriodWriter::connect(const QString& server, const QString& login, cons
     const QByteArray pass = password.toUtf8();
     if (mysql_real_connect(handle, host.constData(), user.constData(), pass.constData(), nullptr, port,
                            nullptr, 0) == nullptr) {
+        const DbResult failed{DbFailure::Connect, QString::fromUtf8(mysql_error(handle))};
         mysql_close(handle);
-        return {DbFailure::Connect, {}};
+        return failed;
     }
     if (mysql_select_db(handle, database.toUtf8().constData()) != 0) {
+        const DbResult failed{DbFailure::SelectDatabase, QString::fromUtf8(mysql_error(handle))};
         mysql_close(handle);
-        return {DbFailure::SelectDatabase, {}};
+        return failed;
     }
     m_handle = handle;
     m_columnsKnown = false;
@@ -79,6 +81,32 @@ DbResult PeriodWriter::insert(const QString& table, const EndedPeriod& period, c
         return {DbFailure::None, {}, true};
     }
     return serverFailure(m_handle);
+}
+
+DbResult PeriodWriter::select(const QByteArray& statement, QList<QList<QByteArray>>& rows)
+{
+    if (m_handle == nullptr) {
+        return {DbFailure::NotConnected, {}};
+    }
+    if (!run(m_handle, statement)) {
+        return serverFailure(m_handle);
+    }
+    MYSQL_RES* result = mysql_store_result(m_handle);
+    if (result == nullptr) {
+        return serverFailure(m_handle);
+    }
+    const unsigned n = mysql_num_fields(result);
+    while (MYSQL_ROW row = mysql_fetch_row(result)) {
+        const unsigned long* lengths = mysql_fetch_lengths(result);
+        QList<QByteArray> cells;
+        for (unsigned i = 0; i < n; ++i) {
+            cells << (row[i] != nullptr ? QByteArray(row[i], static_cast<qsizetype>(lengths[i]))
+                                        : QByteArray());
+        }
+        rows << cells;
+    }
+    mysql_free_result(result);
+    return {};
 }
 
 DbResult PeriodWriter::extraColumns(const QString& table, ExtraColumns& columns)

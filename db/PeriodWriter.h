@@ -4,6 +4,7 @@
 #include "core/recording/EndedPeriod.h"
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 
 struct st_mysql;
@@ -20,7 +21,7 @@ enum class DbFailure {
 struct DbResult
 {
     DbFailure failure = DbFailure::None;
-    QString serverError; // the client library's text, for Insert only
+    QString serverError; // the client library's text
     // The row was there already (a unique key, such as (host, start), refused a second one).
     bool alreadyStored = false;
 
@@ -70,6 +71,8 @@ public:
     // The server's id for this connection, 0 when none is open.
     unsigned long connectionId() const;
 
+    // The rows of a query, each cell as the server sent it (NULL as a null QByteArray).
+    DbResult select(const QByteArray& statement, QList<QList<QByteArray>>& rows);
     // Which of the extra columns the table has, from the server once per connection.
     DbResult extraColumns(const QString& table, ExtraColumns& columns);
 
