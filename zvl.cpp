@@ -8,6 +8,7 @@
 #include "core/recording/Recorder.h"
 #include "core/volume/VolumeRecorder.h"
 #include "core/volume/VolumeTotals.h"
+#include "db/AllPcsReader.h"
 #include "db/DatabaseConnection.h"
 #include "platform/SingleInstance.h"
 #include "platform/TerminationSignals.h"
@@ -21,6 +22,7 @@
 #include "ui/QtTranslations.h"
 #include "ui/ShowOption.h"
 #include "ui/WindowDirectory.h"
+#include "ui/statistik/AllPcsWindow.h"
 #include "ui/statistik/uStatistik.h"
 #include "ui/uInfoForm.h"
 #include "ui/uLogView.h"
@@ -77,7 +79,7 @@ int main(int argc, char** argv)
     NotificationIcon icon(QDBusConnection::sessionBus());
     KeychainPasswordStore passwords;
     LiveSettings settings(files.ini_file(), messages, &passwords);
-    DatabaseConnection database(settings, messages);
+    DatabaseConnection database(settings, messages, files.pending_file());
     Recorder recorder(clock, files, links, totals, messages);
     TMainForm MainForm(recorder, messages, icon);
     VolumeFiles volumeFiles(where);
@@ -90,6 +92,9 @@ int main(int argc, char** argv)
     TMySQLProperties MySQLProperties(settings, database, messages);
     TStatistik Statistik(totals, clock, messages, settings);
     Statistik.showVolume(volumeTotals);
+    AllPcsReader allPcsReader(settings);
+    AllPcsWindow AllPcs(allPcsReader, clock);
+    Statistik.addButton(AllPcs.createOpenButton(&Statistik));
     AllowanceMonitor allowance(
         totals, clock, messages, [&settings] { return settings.statistik(); },
         [&icon](const QString& text) {

@@ -1,7 +1,10 @@
 #include "db/DatabaseConnection.h"
 
 #include "core/ErrorReport.h"
+#include "core/Errors.h"
 #include "core/TextConversions.h"
+
+#include <QSysInfo>
 
 #include <utility>
 
@@ -36,8 +39,9 @@ QString failureText(const DbResult& result, const QString& database)
 
 } // namespace
 
-DatabaseConnection::DatabaseConnection(LiveSettings& settings, MessageDisplay& messages, QObject* parent)
-    : QObject(parent), m_settings(settings), m_messages(messages), m_thread(this)
+DatabaseConnection::DatabaseConnection(LiveSettings& settings, MessageDisplay& messages,
+                                       const QString& pendingPath, QObject* parent)
+    : QObject(parent), m_settings(settings), m_messages(messages), m_thread(this), m_pending(pendingPath)
 {
     QObject::connect(&m_settings, &LiveSettings::passwordSettled, this, &DatabaseConnection::passwordSettled);
 }
@@ -73,7 +77,52 @@ void DatabaseConnection::connect_db()
         m_thread.connect(with, batch, [this, name = with.database](const DatabaseThread::Answer& a) {
             connectAnswered(a, name);
         });
+        // Queued behind the connect in its batch: a failed connect leaves them in the file.
+        sendPending(with, batch);
     });
+}
+
+void DatabaseConnection::sendPending(const DatabaseThread::Login& with, int batch)
+{
+    PendingFile::Contents contents;
+    runReported(m_messages, [&] { contents = m_pending.read(); });
+    if (!contents.junk.isEmpty() && contents.junk != m_reportedJunk) {
+        m_messages.message(badPendingLinesText(m_pending.path(), contents.junk));
+    }
+    m_reportedJunk = contents.junk;
+    for (const PendingFile::Entry& entry : contents.periods) {
+        if (m_pendingSent.contains(entry.line)) {
+            continue;
+        }
+        m_pendingSent.insert(entry.line);
+        const int id = m_nextId++;
+        m_waiting.insert(id, {nullptr, entry.period, entry.line});
+        insert(id, with, entry.period, batch);
+    }
+}
+
+void DatabaseConnection::insert(int id, const DatabaseThread::Login& with, const EndedPeriod& period,
+                                int batch)
+{
+    const DatabaseThread::Period row{m_settings.database().table, period, hostName()};
+    m_thread.insert(with, row, batch, [this, id, name = with.database](const DatabaseThread::Answer& a) {
+        insertAnswered(id, a, name);
+    });
+}
+
+QString DatabaseConnection::hostName() const
+{
+    const QString& named = m_settings.database().hostname;
+    return named.isEmpty() ? QSysInfo::machineHostName() : named;
+}
+
+std::optional<int> DatabaseConnection::pendingCount() const
+{
+    try {
+        return static_cast<int>(m_pending.read().periods.size());
+    } catch (const IoError&) {
+        return std::nullopt; // said in a box where the file is read to be sent
+    }
 }
 
 void DatabaseConnection::connectAnswered(const DatabaseThread::Answer& answer, const QString& database)
@@ -89,16 +138,8 @@ void DatabaseConnection::connectAnswered(const DatabaseThread::Answer& answer, c
 void DatabaseConnection::log_period(const EndedPeriod& ended, Stored stored)
 {
     const int id = m_nextId++;
-    m_waiting.emplace(id, std::move(stored));
-    withPassword([this, id, ended, batch = m_batch] {
-        const DatabaseThread::Login with = login();
-        const DatabaseThread::Period period{m_settings.database().table, ended.comment, ended.start,
-                                            ended.stop};
-        m_thread.insert(with, period, batch,
-                        [this, id, name = with.database](const DatabaseThread::Answer& a) {
-                            insertAnswered(id, a, name);
-                        });
-    });
+    m_waiting.insert(id, {std::move(stored), ended, {}});
+    withPassword([this, id, ended, batch = m_batch] { insert(id, login(), ended, batch); });
 }
 
 void DatabaseConnection::insertAnswered(int id, const DatabaseThread::Answer& answer, const QString& database)
@@ -124,10 +165,32 @@ void DatabaseConnection::insertAnswered(int id, const DatabaseThread::Answer& an
 
 void DatabaseConnection::settle(int id, bool stored)
 {
-    const Stored callback = m_waiting.take(id);
-    if (callback) {
-        runReported(m_messages, [&] { callback(stored); });
+    const Waiting waiting = m_waiting.take(id);
+    if (!waiting.pendingLine.isEmpty()) {
+        m_pendingSent.remove(waiting.pendingLine);
+        if (stored) {
+            pendingStored(waiting.pendingLine);
+        }
+        return;
     }
+    if (!stored) {
+        keepPending(waiting.period);
+    }
+    if (waiting.stored) {
+        runReported(m_messages, [&] { waiting.stored(stored); });
+    }
+}
+
+void DatabaseConnection::keepPending(const EndedPeriod& period)
+{
+    runReported(m_messages, [&] { m_pending.append(period); });
+    emit pendingChanged();
+}
+
+void DatabaseConnection::pendingStored(const QByteArray& line)
+{
+    runReported(m_messages, [&] { m_pending.remove(line); });
+    emit pendingChanged();
 }
 
 void DatabaseConnection::disconnect_db()

@@ -1,20 +1,26 @@
 #pragma once
 
 #include "core/MessageDisplay.h"
+#include "core/log/PendingFile.h"
 #include "core/recording/PeriodDatabase.h"
 #include "db/DatabaseThread.h"
 #include "settings/LiveSettings.h"
 
 #include <QHash>
 #include <QObject>
+#include <QSet>
 
 #include <functional>
+#include <optional>
 #include <vector>
 
 // The connection every finished period is inserted through, with the database settings in force:
 // its failures are reported, and switch database logging off in the settings and their file.
 // The server is only ever waited for on a thread of its own; what it answers is handled here, on
 // the thread that made this object, in the order of the calls.
+//
+// A period the server did not take waits in the pending file; the next switching on (connect_db)
+// sends those first, oldest first, each taken out of the file once stored.
 class DatabaseConnection : public QObject, public PeriodDatabase
 {
     Q_OBJECT
@@ -24,10 +30,11 @@ public:
     static constexpr int LongestWaitMs =
         (PeriodWriter::ConnectTimeoutSeconds + PeriodWriter::ReadWriteTimeoutSeconds) * 1000 + 1000;
 
-    DatabaseConnection(LiveSettings& settings, MessageDisplay& messages, QObject* parent = nullptr);
+    DatabaseConnection(LiveSettings& settings, MessageDisplay& messages, const QString& pendingPath,
+                       QObject* parent = nullptr);
 
-    // Closes an open connection first. Raises ZvlError to the calling handler when switching off
-    // after a failure cannot be saved.
+    // Closes an open connection first, then sends the pending periods. Raises ZvlError to the calling handler
+    // when switching off after a failure cannot be saved.
     void connect_db();
     void disconnect_db();
     // As the server's last answer left it.
@@ -45,7 +52,27 @@ public:
     // timeouts allow, answers those still waiting as not stored, and closes the connection.
     void finish();
 
+    // The periods waiting in the pending file; nothing when the file cannot be read.
+    std::optional<int> pendingCount() const;
+    // What a table's `host` column gets: "Rechnername:", else the machine's host name.
+    QString hostName() const;
+
+signals:
+    void pendingChanged();
+
 private:
+    struct Waiting
+    {
+        Stored stored; // none for a period from the pending file
+        EndedPeriod period;
+        QByteArray pendingLine; // its line there; empty for a period handed over now
+    };
+
+    void sendPending(const DatabaseThread::Login& with, int batch);
+    void insert(int id, const DatabaseThread::Login& with, const EndedPeriod& period, int batch);
+    void keepPending(const EndedPeriod& period);
+    void pendingStored(const QByteArray& line);
+
     // At once, or once the keyring has answered for the password.
     void withPassword(std::function<void()> call);
     void passwordSettled();
@@ -64,6 +91,10 @@ private:
     // A new batch starts with every connect and every switching off (DatabaseThread).
     int m_batch = 0;
     int m_nextId = 0;
-    QHash<int, Stored> m_waiting;
+    QHash<int, Waiting> m_waiting;
+    PendingFile m_pending;
+    // Lines of the pending file with the server now, so a second switching on does not send them twice.
+    QSet<QByteArray> m_pendingSent;
+    QList<QByteArray> m_reportedJunk;
     std::vector<std::function<void()>> m_awaitingPassword;
 };

@@ -83,10 +83,26 @@ void DatabaseThread::insert(const Login& login, const Period& period, int batch,
             answer.result = writer.connect(login.server, login.login, login.password, login.database);
         }
         if (!answer.skipped && answer.result.ok()) {
-            answer.result = writer.insert(period.table, period.comment, period.start, period.stop);
+            answer.result = writer.insert(period.table, period.period, period.host);
         }
         if (!answer.skipped && !answer.result.ok()) {
             failedBatch = batch;
+        }
+        QMetaObject::invokeMethod(
+            m_context, [done, answer] { done(answer); }, Qt::QueuedConnection);
+        jobDone();
+    });
+}
+
+void DatabaseThread::run(const Login& login, Job job, Done done)
+{
+    post([this, login, job = std::move(job), done = std::move(done)](PeriodWriter& writer, int&) {
+        Answer answer;
+        if (!writer.isConnected()) {
+            answer.result = writer.connect(login.server, login.login, login.password, login.database);
+        }
+        if (answer.result.ok()) {
+            answer.result = job(writer);
         }
         QMetaObject::invokeMethod(
             m_context, [done, answer] { done(answer); }, Qt::QueuedConnection);

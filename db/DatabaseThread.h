@@ -33,9 +33,8 @@ public:
     struct Period
     {
         QString table;
-        QString comment;
-        DateTime start = 0;
-        DateTime stop = 0;
+        EndedPeriod period;
+        QString host; // for a column `host`
     };
     struct Answer
     {
@@ -55,6 +54,10 @@ public:
     // Opens a connection first when none is open.
     void insert(const Login& login, const Period& period, int batch, Done done);
     void disconnect();
+    // Any work on the connection, opened first when none is open; in no batch, so its failure
+    // stops nothing else. The job runs on the thread.
+    using Job = std::function<DbResult(PeriodWriter&)>;
+    void run(const Login& login, Job job, Done done);
 
     // Until every job given so far has run and its answer is delivered, at most until `deadline`.
     // False when a job still runs.

@@ -29,6 +29,8 @@ test_packages+=(sway swaybg waybar mako-notifier grim libwayland-dev)
 test_packages+=(gnome-shell gnome-shell-extension-appindicator gjs dconf-cli dconf-service)
 # The keyring the database password is kept in, on a private bus.
 test_packages+=(gnome-keyring)
+# The cluster test: MariaDB's Galera engine, and rsync, with which a joining node copies the data.
+test_packages+=(galera-4 rsync)
 # Checking the installed tree, and the package the end-to-end suite unpacks and lintian checks.
 test_packages+=(desktop-file-utils appstream man-db debhelper dpkg-dev lintian)
 # Window managers the windows are brought back under, the launcher of desktop entries, dark themes.

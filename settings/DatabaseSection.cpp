@@ -48,6 +48,12 @@ const SectionKey<DatabaseSettings> Keys[] = {
     textKey<&DatabaseSettings::table>("mysql_table", "Tabelle"),
     flagKey<&DatabaseSettings::use>("mysql_use"),
     flagKey<&DatabaseSettings::textLog>("mysql_textlog"),
+    // A file of someone who never named the PC is not given the key.
+    {"mysql_hostname", "Rechnername",
+     [](const QString& text, DatabaseSettings& s) { return (s.hostname = text, true); },
+     [](const DatabaseSettings& s) {
+         return s.hostname.isEmpty() ? std::nullopt : std::optional<QString>(s.hostname);
+     }},
 };
 
 } // namespace

@@ -4,7 +4,8 @@
 
 #include <QString>
 
-// The database part of the settings file: section "zvl", seven "mysql_" keys.
+// The database part of the settings file: section "zvl", seven "mysql_" keys, and "mysql_hostname",
+// written only when set.
 struct DatabaseSettings
 {
     QString server;
@@ -12,6 +13,8 @@ struct DatabaseSettings
     QString password;
     QString database;
     QString table;
+    // "Rechnername:", what a table's `host` column gets; empty means the machine's host name.
+    QString hostname;
     bool use = false;
     bool textLog = true;
 

@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSysInfo>
 
 #include <algorithm>
 
@@ -25,6 +26,13 @@ const QString Note = QStringLiteral("Hinweis:\n"
                                     "Die Tabelle muss folgende Spalten besitzen:\n"
                                     "\"start\" (DATETIME), \"end\" (DATETIME) \n"
                                     "und \"comment\" (TEXT oder VARCHAR)");
+
+// For several PCs on one server: what fills the extra columns, and the keys that serve them.
+const QString SeveralPcsNote = QStringLiteral("\n\n"
+                                              "Für mehrere PCs empfohlen, zusätzlich:\n"
+                                              "\"host\" (VARCHAR(64)), \"received\" und\n"
+                                              "\"sent\" (BIGINT), INDEX (start) und\n"
+                                              "UNIQUE KEY (host, start)");
 
 constexpr int FieldLeft = 104;
 constexpr int FieldWidth = 201;
@@ -56,7 +64,8 @@ void placeNote(QPlainTextEdit* memo, int x, int y, int width, int height)
     }
     const int margins = 2 * static_cast<int>(memo->document()->documentMargin()) + 2 * memo->frameWidth();
     const int neededWidth = longest + margins + metrics.averageCharWidth();
-    const int neededHeight = static_cast<int>(lines.size()) * metrics.lineSpacing() + margins;
+    // Two lines more than the text: the plain text view scrolls as soon as its last line is not whole.
+    const int neededHeight = static_cast<int>(lines.size() + 2) * metrics.lineSpacing() + margins;
     const int right = x + width;
     const int w = std::max(width, neededWidth);
     memo->setGeometry(right - w, y, w, std::max(height, neededHeight));
@@ -83,9 +92,11 @@ TMySQLProperties::TMySQLProperties(LiveSettings& settings, DatabaseConnection& d
     setFixedSize(332, 346);
     move(394, 175);
     createControls();
+    showNote();
     placeControls();
     showSettings();
     connect(&m_settings, &LiveSettings::databaseChanged, this, &TMySQLProperties::showSettings);
+    connect(&m_database, &DatabaseConnection::pendingChanged, this, &TMySQLProperties::showNote);
 }
 
 void TMySQLProperties::createControls()
@@ -112,11 +123,14 @@ void TMySQLProperties::createControls()
     Label5 = named<QLabel>(this, "Label5");
     Label5->setText(QStringLiteral("Tabelle:"));
     editTable = named<QLineEdit>(this, "editTable");
+    Label6 = named<QLabel>(this, "Label6");
+    Label6->setText(QStringLiteral("Rechnername:"));
+    editHostname = named<QLineEdit>(this, "editHostname");
+    editHostname->setPlaceholderText(QSysInfo::machineHostName());
 
     Memo1 = named<QPlainTextEdit>(this, "Memo1");
     Memo1->setFrameShape(QFrame::NoFrame);
     Memo1->setLineWrapMode(QPlainTextEdit::NoWrap);
-    Memo1->setPlainText(Note);
     // The note sits on the dialog's own colour, as a caption-grey panel did on the classic desktop.
     QPalette memoPalette = Memo1->palette();
     memoPalette.setColor(QPalette::Base, palette().color(QPalette::Window));
@@ -131,7 +145,7 @@ void TMySQLProperties::createControls()
     for (QCheckBox* box : {checkMySQL, checkNormalLogging}) {
         connect(box, &QCheckBox::toggled, this, &TMySQLProperties::takeEdit);
     }
-    for (QLineEdit* edit : {editServer, editLogin, editPassword, editDatabase, editTable}) {
+    for (QLineEdit* edit : {editServer, editLogin, editPassword, editDatabase, editTable, editHostname}) {
         connect(edit, &QLineEdit::textChanged, this, &TMySQLProperties::takeEdit);
     }
     connect(btnOK, &QPushButton::clicked, this, &TMySQLProperties::btnOKClick);
@@ -152,14 +166,33 @@ void TMySQLProperties::placeControls()
     editDatabase->setGeometry(FieldLeft, 160, FieldWidth, RowHeight);
     placeLabel(Label5, 56, 184);
     editTable->setGeometry(FieldLeft, 184, FieldWidth, RowHeight);
-    placeNote(Memo1, FieldLeft, 216, 217, 89);
-    btnOK->setGeometry(48, 320, 75, 25);
-    btnCancel->setGeometry(192, 320, 75, 25);
+    placeLabel(Label6, 24, 208);
+    editHostname->setGeometry(FieldLeft, 208, FieldWidth, RowHeight);
+    placeNote(Memo1, FieldLeft, 240, 217, 89);
+    // The buttons and the window's edge follow the note down.
+    const int buttons = Memo1->geometry().bottom() + 16;
+    btnOK->setGeometry(48, buttons, 75, 25);
+    btnCancel->setGeometry(192, buttons, 75, 25);
+    setFixedSize(332, buttons + 26);
+}
+
+void TMySQLProperties::showNote()
+{
+    QString text = Note + SeveralPcsNote;
+    const std::optional<int> waiting = m_database.pendingCount();
+    if (waiting && *waiting > 0) {
+        text += QStringLiteral("\n\n") + pendingCountText(*waiting);
+    }
+    if (text != Memo1->toPlainText()) {
+        Memo1->setPlainText(text);
+        placeControls();
+    }
 }
 
 void TMySQLProperties::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
+    showNote();
     if (!event->spontaneous()) {
         keepOffTaskbar(this);
     }
@@ -186,6 +219,7 @@ void TMySQLProperties::showSettings()
     editPassword->setText(s.password);
     editDatabase->setText(s.database);
     editTable->setText(s.table);
+    editHostname->setText(s.hostname);
     checkMySQL->setChecked(s.use);
     checkNormalLogging->setChecked(s.textLog);
     m_showing = false;
@@ -207,6 +241,7 @@ DatabaseSettings TMySQLProperties::controls() const
     s.password = editPassword->text();
     s.database = editDatabase->text();
     s.table = editTable->text();
+    s.hostname = editHostname->text();
     s.use = checkMySQL->isChecked();
     s.textLog = checkNormalLogging->isChecked();
     return s;
@@ -217,7 +252,8 @@ void TMySQLProperties::checkMySQLClick()
     const bool on = checkMySQL->isChecked();
     for (QWidget* w : {static_cast<QWidget*>(checkNormalLogging), static_cast<QWidget*>(editServer),
                        static_cast<QWidget*>(editLogin), static_cast<QWidget*>(editPassword),
-                       static_cast<QWidget*>(editDatabase), static_cast<QWidget*>(editTable)}) {
+                       static_cast<QWidget*>(editDatabase), static_cast<QWidget*>(editTable),
+                       static_cast<QWidget*>(editHostname)}) {
         w->setEnabled(on);
     }
 }

@@ -45,6 +45,8 @@ private:
     void showSettings();
     void takeEdit();
     DatabaseSettings controls() const;
+    // The designed note, the table for several PCs, and how many periods wait for the server.
+    void showNote();
 
     LiveSettings& m_settings;
     DatabaseConnection& m_database;
@@ -58,11 +60,13 @@ private:
     QLabel* Label3 = nullptr;
     QLabel* Label4 = nullptr;
     QLabel* Label5 = nullptr;
+    QLabel* Label6 = nullptr;
     QLineEdit* editServer = nullptr;
     QLineEdit* editLogin = nullptr;
     QLineEdit* editPassword = nullptr;
     QLineEdit* editDatabase = nullptr;
     QLineEdit* editTable = nullptr;
+    QLineEdit* editHostname = nullptr;
     QPlainTextEdit* Memo1 = nullptr;
     QPushButton* btnOK = nullptr;
     QPushButton* btnCancel = nullptr;

@@ -17,6 +17,8 @@ public:
 
     QString log_file() const { return m_dataBase + QStringLiteral(".log"); }
     QString tmp_file() const { return m_dataBase + QStringLiteral(".tmp"); }
+    // The periods the database server did not take (PendingFile).
+    QString pending_file() const { return m_dataBase + QStringLiteral(".pending"); }
     QString ini_file() const { return m_settingsBase + QStringLiteral(".ini"); }
 
     // Appends lines, each with CR LF, in a single write: all of them or none.

@@ -24,6 +24,13 @@ struct Client
     decltype(&mysql_error) error = nullptr;
     decltype(&mysql_thread_id) threadId = nullptr;
     decltype(&mysql_real_escape_string) realEscapeString = nullptr;
+    decltype(&mysql_errno) errorNumber = nullptr;
+    decltype(&mysql_store_result) storeResult = nullptr;
+    decltype(&mysql_num_fields) numFields = nullptr;
+    decltype(&mysql_num_rows) numRows = nullptr;
+    decltype(&mysql_fetch_row) fetchRow = nullptr;
+    decltype(&mysql_fetch_lengths) fetchLengths = nullptr;
+    decltype(&mysql_free_result) freeResult = nullptr;
     bool loaded = false;
 };
 
@@ -45,7 +52,14 @@ Client load()
                resolve(library, "mysql_close", c.close) && resolve(library, "mysql_select_db", c.selectDb) &&
                resolve(library, "mysql_real_query", c.realQuery) &&
                resolve(library, "mysql_error", c.error) && resolve(library, "mysql_thread_id", c.threadId) &&
-               resolve(library, "mysql_real_escape_string", c.realEscapeString);
+               resolve(library, "mysql_real_escape_string", c.realEscapeString) &&
+               resolve(library, "mysql_errno", c.errorNumber) &&
+               resolve(library, "mysql_store_result", c.storeResult) &&
+               resolve(library, "mysql_num_fields", c.numFields) &&
+               resolve(library, "mysql_num_rows", c.numRows) &&
+               resolve(library, "mysql_fetch_row", c.fetchRow) &&
+               resolve(library, "mysql_fetch_lengths", c.fetchLengths) &&
+               resolve(library, "mysql_free_result", c.freeResult);
     // Kept loaded for the rest of the run, as a linked library would be.
     return c;
 }
@@ -108,5 +122,40 @@ unsigned long STDCALL mysql_thread_id(MYSQL* mysql)
 unsigned long STDCALL mysql_real_escape_string(MYSQL* mysql, char* to, const char* from, unsigned long length)
 {
     return client().realEscapeString(mysql, to, from, length);
+}
+
+unsigned int STDCALL mysql_errno(MYSQL* mysql)
+{
+    return client().errorNumber(mysql);
+}
+
+MYSQL_RES* STDCALL mysql_store_result(MYSQL* mysql)
+{
+    return client().storeResult(mysql);
+}
+
+unsigned int STDCALL mysql_num_fields(MYSQL_RES* result)
+{
+    return client().numFields(result);
+}
+
+my_ulonglong STDCALL mysql_num_rows(MYSQL_RES* result)
+{
+    return client().numRows(result);
+}
+
+MYSQL_ROW STDCALL mysql_fetch_row(MYSQL_RES* result)
+{
+    return client().fetchRow(result);
+}
+
+unsigned long* STDCALL mysql_fetch_lengths(MYSQL_RES* result)
+{
+    return client().fetchLengths(result);
+}
+
+void STDCALL mysql_free_result(MYSQL_RES* result)
+{
+    client().freeResult(result);
 }
 }

@@ -101,8 +101,8 @@ QByteArray settingsFor(const TestServer& s, bool textLog)
 struct Program
 {
     Program(const QString& programPath, bool textLog, const TestServer& server)
-        : files(programPath, messages), settings(files.ini_file(), messages), database(settings, messages),
-          stopwatch(clock, files, view)
+        : files(programPath, messages), settings(files.ini_file(), messages),
+          database(settings, messages, files.pending_file()), stopwatch(clock, files, view)
     {
         writeFile(files.ini_file(), settingsFor(server, textLog));
         settings.loadDatabase();

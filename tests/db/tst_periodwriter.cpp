@@ -107,6 +107,130 @@ private slots:
         QCOMPARE(insertStatement(table, "2005-04-10 20:15:02", "2005-04-10 21:00:00", "DF\\'x"), statement);
     }
 
+    void extraAssignmentsNameOnlyTheColumnsThere_data()
+    {
+        QTest::addColumn<bool>("host");
+        QTest::addColumn<bool>("bytes");
+        QTest::addColumn<bool>("volume");
+        QTest::addColumn<QByteArray>("assignments");
+        QTest::newRow("designed table") << false << false << true << QByteArray();
+        QTest::newRow("all three") << true << true << true
+                                   << QByteArray(", host='PC\\'1', received=52428800, sent=3145728");
+        QTest::newRow("host only") << true << false << true << QByteArray(", host='PC\\'1'");
+        QTest::newRow("bytes only") << false << true << true
+                                    << QByteArray(", received=52428800, sent=3145728");
+        QTest::newRow("no volume leaves the bytes to the table")
+            << true << true << false << QByteArray(", host='PC\\'1'");
+    }
+    void extraAssignmentsNameOnlyTheColumnsThere()
+    {
+        QFETCH(bool, host);
+        QFETCH(bool, bytes);
+        QFETCH(bool, volume);
+        QFETCH(QByteArray, assignments);
+        const ExtraColumns columns{host, bytes, bytes};
+        const std::optional<Volume> v =
+            volume ? std::optional<Volume>(Volume{52428800, 3145728}) : std::nullopt;
+        QCOMPARE(extraAssignments(columns, "PC\\'1", v), assignments);
+    }
+
+    // Each table made here with the columns given; the rows read back hold what the period carried.
+    void extraColumnsGetTheHostAndTheVolume_data()
+    {
+        QTest::addColumn<QString>("columns");
+        QTest::addColumn<QString>("select");
+        QTest::addColumn<bool>("volume");
+        QTest::addColumn<QStringList>("row");
+        const QString pc = QStringLiteral("Büro'PC");
+        QTest::newRow("designed three")
+            << QString() << QStringLiteral("comment") << true << QStringList{QStringLiteral("DFÜ: Netz")};
+        QTest::newRow("recommended table")
+            << QStringLiteral(", host VARCHAR(64), received BIGINT, sent BIGINT, INDEX (start), "
+                              "UNIQUE KEY (host, start)")
+            << QStringLiteral("comment, host, received, sent") << true
+            << QStringList{QStringLiteral("DFÜ: Netz"), pc, QStringLiteral("5000000000"),
+                           QStringLiteral("3145728")};
+        QTest::newRow("no volume: bytes stay NULL")
+            << QStringLiteral(", host VARCHAR(64), received BIGINT, sent BIGINT")
+            << QStringLiteral("host, received, sent") << false
+            << QStringList{pc, QStringLiteral("NULL"), QStringLiteral("NULL")};
+        QTest::newRow("upper-case host column only")
+            << QStringLiteral(", HOST VARCHAR(64), other INT") << QStringLiteral("HOST, other") << true
+            << QStringList{pc, QStringLiteral("NULL")};
+        QTest::newRow("bytes only") << QStringLiteral(", received BIGINT, sent BIGINT")
+                                    << QStringLiteral("received, sent") << true
+                                    << QStringList{QStringLiteral("5000000000"), QStringLiteral("3145728")};
+    }
+    void extraColumnsGetTheHostAndTheVolume()
+    {
+        QFETCH(QString, columns);
+        QFETCH(QString, select);
+        QFETCH(bool, volume);
+        QFETCH(QStringList, row);
+        ZVL_REQUIRE_SERVER(m_server);
+        ServerQuery q(m_server);
+        QCOMPARE(q.exec(QStringLiteral("DROP TABLE IF EXISTS mehrere")), QString());
+        QCOMPARE(q.exec(QStringLiteral("CREATE TABLE mehrere (start DATETIME, end DATETIME, comment TEXT%1)")
+                            .arg(columns)),
+                 QString());
+        EndedPeriod period{QStringLiteral("DFÜ: Netz"), at(2026, 12, 30, 10, 0, 0),
+                           at(2026, 12, 30, 11, 0, 0), std::nullopt};
+        if (volume) {
+            period.volume = Volume{5'000'000'000, 3'145'728};
+        }
+        PeriodWriter w;
+        QVERIFY(connectWriter(w, m_server.password, m_server.database).ok());
+        const DbResult r = w.insert(QStringLiteral("mehrere"), period, QStringLiteral("Büro'PC"));
+        QVERIFY2(r.ok(), qPrintable(r.serverError));
+        QVERIFY(!r.alreadyStored);
+        const auto rows = q.rows(QStringLiteral("SELECT start, end, %1 FROM mehrere").arg(select));
+        QCOMPARE(rows.size(), 1);
+        QCOMPARE(rows[0], QStringList({sqlText(period.start), sqlText(period.stop)}) + row);
+    }
+
+    // Looked up once per connection: a column added while it is open is filled from the next one on.
+    void columnsAreLookedUpOncePerConnection()
+    {
+        ZVL_REQUIRE_SERVER(m_server);
+        ServerQuery q(m_server);
+        QCOMPARE(q.exec(QStringLiteral("DROP TABLE IF EXISTS einmal")), QString());
+        QCOMPARE(q.exec(QStringLiteral("CREATE TABLE einmal (start DATETIME, end DATETIME, comment TEXT)")),
+                 QString());
+        PeriodWriter w;
+        QVERIFY(connectWriter(w, m_server.password, m_server.database).ok());
+        const EndedPeriod first{QStringLiteral("a"), at(2026, 1, 1, 8, 0, 0), at(2026, 1, 1, 9, 0, 0), {}};
+        QVERIFY(w.insert(QStringLiteral("einmal"), first, QStringLiteral("pc1")).ok());
+        QCOMPARE(q.exec(QStringLiteral("ALTER TABLE einmal ADD COLUMN host VARCHAR(64)")), QString());
+        const EndedPeriod second{QStringLiteral("b"), at(2026, 1, 2, 8, 0, 0), at(2026, 1, 2, 9, 0, 0), {}};
+        QVERIFY(w.insert(QStringLiteral("einmal"), second, QStringLiteral("pc1")).ok());
+        QVERIFY(connectWriter(w, m_server.password, m_server.database).ok());
+        const EndedPeriod third{QStringLiteral("c"), at(2026, 1, 3, 8, 0, 0), at(2026, 1, 3, 9, 0, 0), {}};
+        QVERIFY(w.insert(QStringLiteral("einmal"), third, QStringLiteral("pc1")).ok());
+        QCOMPARE(q.rows(QStringLiteral("SELECT comment, host FROM einmal ORDER BY start")),
+                 (QList<QStringList>{{"a", "NULL"}, {"b", "NULL"}, {"c", "pc1"}}));
+    }
+
+    // A period sent again after the server stored it, but before its answer came: no second row.
+    void rowTheUniqueKeyHoldsCountsAsStored()
+    {
+        ZVL_REQUIRE_SERVER(m_server);
+        ServerQuery q(m_server);
+        QCOMPARE(q.exec(QStringLiteral("DROP TABLE IF EXISTS doppelt")), QString());
+        QCOMPARE(q.exec(QStringLiteral("CREATE TABLE doppelt (start DATETIME, end DATETIME, comment TEXT, "
+                                       "host VARCHAR(64), UNIQUE KEY (host, start))")),
+                 QString());
+        PeriodWriter w;
+        QVERIFY(connectWriter(w, m_server.password, m_server.database).ok());
+        const EndedPeriod period{QStringLiteral("x"), at(2026, 2, 1, 8, 0, 0), at(2026, 2, 1, 9, 0, 0), {}};
+        QVERIFY(w.insert(QStringLiteral("doppelt"), period, QStringLiteral("pc1")).ok());
+        const DbResult again = w.insert(QStringLiteral("doppelt"), period, QStringLiteral("pc1"));
+        QVERIFY2(again.ok(), qPrintable(again.serverError));
+        QVERIFY(again.alreadyStored);
+        QVERIFY(w.insert(QStringLiteral("doppelt"), period, QStringLiteral("pc2")).ok());
+        QCOMPARE(q.rows(QStringLiteral("SELECT host FROM doppelt ORDER BY host")),
+                 (QList<QStringList>{{"pc1"}, {"pc2"}}));
+    }
+
     void insertWithoutConnectionDoesNotCallTheLibrary()
     {
         PeriodWriter w;

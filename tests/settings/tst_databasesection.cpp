@@ -121,6 +121,22 @@ private slots:
         QCOMPARE(nonEmptyLines(readFile(dir.iniPath())), expected);
     }
 
+    // Set, it is saved and read back; cleared again, the key leaves the file.
+    void hostnameIsWrittenOnlyWhileSet()
+    {
+        ProgramDir dir;
+        DatabaseSettings s = sample();
+        s.hostname = QStringLiteral("Kinderzimmer-PC");
+        DatabaseSection::save(dir.iniPath(), s);
+        QVERIFY(nonEmptyLines(readFile(dir.iniPath()))
+                    .contains(QStringLiteral("mysql_hostname=Kinderzimmer-PC")));
+        QCOMPARE(DatabaseSection::load(dir.iniPath()), s);
+        s.hostname.clear();
+        DatabaseSection::save(dir.iniPath(), s);
+        QVERIFY(!readFile(dir.iniPath()).contains("mysql_hostname"));
+        QCOMPARE(DatabaseSection::load(dir.iniPath()), s);
+    }
+
     void booleansReadAsIntegers_data()
     {
         QTest::addColumn<QByteArray>("value");

@@ -34,7 +34,7 @@ struct SettingsProgram
     explicit SettingsProgram(QDateTime start = QDateTime(QDate(2026, 12, 30), QTime(20, 15, 2)),
                              PasswordStore* passwords = nullptr)
         : clock(std::move(start)), files(dir.programPath, messages), stopwatch(clock, files, view),
-          settings(dir.iniPath(), messages, passwords), database(settings, messages),
+          settings(dir.iniPath(), messages, passwords), database(settings, messages, files.pending_file()),
           window(settings, database, messages)
     {
         stopwatch.setDatabase(&database);

@@ -4,6 +4,7 @@
 #
 #   mariadb-test-server.sh start <dir>   writes <dir>/server.env (key=value lines)
 #   mariadb-test-server.sh stop <dir>
+#   mariadb-test-server.sh resume <dir>  starts a stopped one again, same data, same port
 #
 # The port is picked free at start, so test runs in several build trees can go side by side. The
 # tests hand it to the client library as MYSQL_TCP_PORT, the library's own default-port setting,
@@ -151,14 +152,23 @@ ENV
     echo "mariadb-test-server: listening on 127.0.0.1:$port (data in $dir)"
 }
 
+resume() {
+    running && return 0
+    local port
+    port=$(sed -n 's/^ZVL_DB_PORT=//p' "$envfile" 2>/dev/null)
+    [[ -n "$port" ]] || { echo "mariadb-test-server: no port in $envfile" >&2; exit 1; }
+    launch "$port" || { echo "mariadb-test-server: mariadbd did not start again, see $errlog" >&2; exit 1; }
+}
+
 case "$mode" in
 start) start ;;
+resume) resume ;;
 stop)
     stop_server
     echo "mariadb-test-server: stopped"
     ;;
 *)
-    echo "usage: $0 start|stop <dir>" >&2
+    echo "usage: $0 start|stop|resume <dir>" >&2
     exit 2
     ;;
 esac

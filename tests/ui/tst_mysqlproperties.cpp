@@ -1,3 +1,4 @@
+#include "core/log/PendingFile.h"
 #include "db/PeriodWriter.h"
 #include "settings/DatabaseSection.h"
 #include "tests/support/PlainIniReader.h"
@@ -12,6 +13,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QSysInfo>
 #include <QTest>
 
 #include <array>
@@ -139,11 +141,58 @@ private slots:
         QCOMPARE(memo->toPlainText(),
                  QStringLiteral("Hinweis:\n\nDie Tabelle muss folgende Spalten besitzen:\n"
                                 "\"start\" (DATETIME), \"end\" (DATETIME) \n"
-                                "und \"comment\" (TEXT oder VARCHAR)"));
+                                "und \"comment\" (TEXT oder VARCHAR)\n\n"
+                                "Für mehrere PCs empfohlen, zusätzlich:\n"
+                                "\"host\" (VARCHAR(64)), \"received\" und\n"
+                                "\"sent\" (BIGINT), INDEX (start) und\n"
+                                "UNIQUE KEY (host, start)"));
         // No line of the note is cut off or wrapped, whatever the desktop's font.
         QVERIFY(!memo->horizontalScrollBar()->isVisible());
         QVERIFY(!memo->verticalScrollBar()->isVisible());
         QVERIFY(memo->geometry().right() < p.window.width());
+        QVERIFY(memo->geometry().bottom() < p.child<QPushButton>("btnOK")->geometry().top());
+        QVERIFY(p.child<QPushButton>("btnOK")->geometry().bottom() < p.window.height());
+    }
+
+    // The note counts the periods in the pending file, and follows it while the window is open.
+    void noteSaysHowManyPeriodsWaitForTheServer()
+    {
+        SettingsProgram p;
+        PendingFile pending(p.files.pending_file());
+        for (int i = 0; i < 3; ++i) {
+            pending.append({QStringLiteral("manuell"), 40000.0 + i, 40000.5 + i, std::nullopt});
+        }
+        p.window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&p.window));
+        auto* memo = p.child<QPlainTextEdit>("Memo1");
+        QVERIFY(memo->toPlainText().endsWith(QStringLiteral("\n\n3 Zeiträume warten auf den Server.")));
+        QVERIFY(!memo->verticalScrollBar()->isVisible());
+        QVERIFY(memo->geometry().bottom() < p.child<QPushButton>("btnOK")->geometry().top());
+        const PendingFile::Contents contents = pending.read();
+        pending.remove(contents.periods[0].line);
+        pending.remove(contents.periods[1].line);
+        emit p.database.pendingChanged();
+        QVERIFY(memo->toPlainText().endsWith(QStringLiteral("\n\n1 Zeitraum wartet auf den Server.")));
+        pending.remove(contents.periods[2].line);
+        emit p.database.pendingChanged();
+        QVERIFY(memo->toPlainText().endsWith(QStringLiteral("UNIQUE KEY (host, start)")));
+    }
+
+    void hostnameFieldIsTheSettingAndShowsTheMachinesName()
+    {
+        SettingsProgram p;
+        p.window.FormCreate();
+        QVERIFY(p.answered());
+        p.window.show();
+        p.box("checkMySQL")->setChecked(true);
+        QLineEdit* host = p.edit("editHostname");
+        QVERIFY(host->isEnabled());
+        QCOMPARE(host->placeholderText(), QSysInfo::machineHostName());
+        QCOMPARE(p.child<QLabel>("Label6")->text(), QStringLiteral("Rechnername:"));
+        QCOMPARE(p.database.hostName(), QSysInfo::machineHostName());
+        host->setText(QStringLiteral("Büro-PC"));
+        QCOMPARE(p.settings.database().hostname, QStringLiteral("Büro-PC"));
+        QCOMPARE(p.database.hostName(), QStringLiteral("Büro-PC"));
     }
 
     void okWithoutServerOrDatabaseIsRefused_data()
@@ -307,7 +356,7 @@ private slots:
         RecordingMessages messages;
         const QString path = elsewhere.file(QStringLiteral("schreibgeschuetzt/zvl.ini"));
         LiveSettings settings(path, messages);
-        DatabaseConnection database(settings, messages);
+        DatabaseConnection database(settings, messages, elsewhere.file(QStringLiteral("zvl.pending")));
         TMySQLProperties window(settings, database, messages);
         window.FormCreate();
         window.show();
@@ -467,14 +516,18 @@ private slots:
             QStringList{QStringLiteral("Beim Zugriff auf die Datenbank ist ein Fehler aufgetreten:\r\n") +
                         serverText + QStringLiteral("\r\nDeaktiviere MySQL")});
         verifySwitchedOff(p);
-        // The period the table refused is kept in the text log, whatever the second box says.
+        // The period the table refused is kept in the text log, whatever the second box says, and
+        // waits for the server.
         QCOMPARE(lineCount(p.dir.logPath()), 1);
+        QCOMPARE(lineCount(p.files.pending_file()), 1);
 
         p.dialUpPeriod(QStringLiteral("O'Net"), 3);
 
         QVERIFY(p.answered());
         QCOMPARE(lineCount(p.dir.logPath()), 2);
         QCOMPARE(p.messages.messages.size(), 1);
+        // Logging is off: not a period for the server.
+        QCOMPARE(lineCount(p.files.pending_file()), 1);
     }
 
     void titleBarCloseAfterClearingTheBoxLogsToTextOnly()

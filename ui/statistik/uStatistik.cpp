@@ -161,11 +161,11 @@ QGroupBox* TStatistik::createSettings()
 
     btnSave = button("btnSave", QStringLiteral("Speichern"));
     btnClose = button("btnClose", QStringLiteral("Schließen"));
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(btnSave);
-    buttons->addWidget(btnClose);
-    form->addRow(buttons);
+    m_buttons = new QHBoxLayout;
+    m_buttons->addStretch();
+    m_buttons->addWidget(btnSave);
+    m_buttons->addWidget(btnClose);
+    form->addRow(m_buttons);
 
     connect(checkKontingent, &QCheckBox::toggled, this, &TStatistik::checkKontingentClick);
     connect(checkPreis, &QCheckBox::toggled, this, &TStatistik::checkPreisClick);
@@ -173,6 +173,11 @@ QGroupBox* TStatistik::createSettings()
     connect(btnSave, &QPushButton::clicked, this, &TStatistik::btnSaveClick);
     connect(btnClose, &QPushButton::clicked, this, &TStatistik::btnCloseClick);
     return box;
+}
+
+void TStatistik::addButton(QPushButton* button)
+{
+    m_buttons->insertWidget(m_buttons->indexOf(btnSave), button);
 }
 
 void TStatistik::FormCreate()

@@ -21,6 +21,7 @@ class QCheckBox;
 class QDoubleSpinBox;
 class QFormLayout;
 class QGroupBox;
+class QHBoxLayout;
 class QLabel;
 class QPushButton;
 class QSpinBox;
@@ -40,6 +41,9 @@ public:
 
     // The volume beside the time: its charts a switch away, its figures in the month boxes.
     void showVolume(VolumeTotals& totals);
+
+    // A button of another window's, beside "Speichern".
+    void addButton(QPushButton* button);
 
     // Start-up: the settings from the file into force and into the controls.
     void FormCreate();
@@ -106,6 +110,7 @@ private:
     QDoubleSpinBox* editPreis = nullptr;
     QPushButton* btnSave = nullptr;
     QPushButton* btnClose = nullptr;
+    QHBoxLayout* m_buttons = nullptr;
     StatistikVolume* m_volume = nullptr;
     ReportedOnce m_volumeFailure;
 };
