@@ -111,9 +111,13 @@ private slots:
         QCOMPARE(file.read().periods.size(), 0);
     }
 
+    // In a folder others can write, as one shared by two users: the link could be anyone's.
     void linkInThePendingFilesPlaceIsRefused()
     {
         ProgramDir dir;
+        QVERIFY(QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                      QFileDevice::ExeOwner | QFileDevice::WriteOther |
+                                                      QFileDevice::ReadOther | QFileDevice::ExeOther));
         const QString target = dir.file(QStringLiteral("anderswo"));
         writeFile(target, "");
         const PendingFile file(dir.file(QStringLiteral("zvl.pending")));
