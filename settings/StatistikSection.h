@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/statistik/StatistikSettings.h"
+#include "core/tariff/BillingPeriod.h"
 #include "settings/SectionTable.h"
 
 // The Statistik part of the settings file: a section "statistik" of its own, beside the database
@@ -34,3 +35,10 @@ std::optional<qint64> priceFromText(const QString& text);
 QString priceText(qint64 milliCent);
 // The volume allowance: whole megabytes from 1 to 1,000,000,000.
 std::optional<qint64> volumeFromText(const QString& text);
+// The day a billing period begins: a whole number from 1 to 28.
+std::optional<int> cycleDayFromText(const QString& text);
+// What was used before counting began: the first day of its billing period ("2026-12-15"), the
+// time "H:MM" (0:00 too) and whole megabytes (0 too).
+std::optional<QDate> usedSinceFromText(const QString& text);
+std::optional<qint64> usedTimeFromText(const QString& text);
+std::optional<qint64> usedVolumeFromText(const QString& text);
