@@ -73,7 +73,8 @@ void StatistikVolume::showVolume(bool shown)
 
 void StatistikVolume::follow(const QDate& today, bool redraw)
 {
-    VolumeHistory history = readVolumeHistory(m_totals, today, m_running ? m_running() : std::nullopt);
+    VolumeHistory history =
+        readVolumeHistory(m_totals, today, m_running ? m_running() : std::nullopt, m_cycleDay);
     if (!redraw && m_drawn == history) {
         return;
     }
@@ -103,10 +104,15 @@ void StatistikVolume::drawCharts(const VolumeHistory& history)
     for (const VolumeBar& bar : history.days) {
         days.push_back({bar.first, bar.last, {}});
     }
-    QStringList months;
+    std::vector<QDate> months;
     for (const VolumeBar& bar : history.months) {
-        months << monthLabel(bar.first);
+        months.push_back(bar.first);
     }
     chartVolumenTage->showBars(history.days, dayLabels(days, m_dateFormat));
-    chartVolumenMonate->showBars(history.months, ChartLabels{months, months, QString()});
+    chartVolumenMonate->showBars(history.months, periodLabels(months, m_cycleDay));
+}
+
+void StatistikVolume::countInto(std::vector<PlanFigures>& plans)
+{
+    countVolume(plans, m_totals, m_running ? m_running() : std::nullopt);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/statistik/VolumeHistory.h"
+#include "core/tariff/PlanFigures.h"
 
 #include <QObject>
 
@@ -34,6 +35,11 @@ public:
     // Adds the volume rows to a month's box; `prefix` names them ("Akt": pAktEmpfangen, ...).
     void addRows(QFormLayout* form, const char* prefix);
 
+    // The month chart and the boxes count billing periods that begin on this day.
+    void setCycleDay(int day) { m_cycleDay = day; }
+    // The volume of each plan's billing period in force, the running period's included.
+    void countInto(std::vector<PlanFigures>& plans);
+
     // Draws what changed since the last look; `redraw` draws anew in any case.
     void follow(const QDate& today, bool redraw);
 
@@ -54,6 +60,7 @@ private:
     const QString m_dateFormat;
     QList<QWidget*> m_timeCharts;
     std::optional<VolumeHistory> m_drawn;
+    int m_cycleDay = 1;
 
     QWidget* m_switch = nullptr;
     QRadioButton* radioOnlineZeit = nullptr;

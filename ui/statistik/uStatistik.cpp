@@ -7,6 +7,7 @@
 #include "ui/WindowLook.h"
 #include "ui/statistik/HistoryChart.h"
 #include "ui/statistik/PriceSpinBox.h"
+#include "ui/statistik/StatistikTariff.h"
 #include "ui/statistik/StatistikVolume.h"
 #include "ui/statistik/VolumeChart.h"
 
@@ -49,7 +50,7 @@ TStatistik::TStatistik(LogTotals& totals, const Clock& clock, MessageDisplay& me
                        QString dateFormat, QWidget* parent)
     : QWidget(parent, Qt::Window), m_totals(totals), m_clock(clock), m_messages(messages, this),
       m_config(config), m_dateFormat(std::move(dateFormat)), m_lookFailure(m_messages),
-      m_volumeFailure(m_messages)
+      m_volumeFailure(m_messages), m_tariff(new StatistikTariff(this))
 {
     setObjectName(QStringLiteral("Statistik"));
     setWindowTitle(QStringLiteral("Statistik"));
@@ -84,6 +85,7 @@ QWidget* TStatistik::createSummaries()
     layout->setContentsMargins(0, 0, 0, 0);
     m_current = createSummary("Akt");
     m_previous = createSummary("Vor");
+    m_tariff->addForecastRows(m_current.form);
     layout->addWidget(m_current.box, 1);
     layout->addWidget(m_previous.box, 1);
     layout->addWidget(createSettings(), 1);
@@ -166,6 +168,10 @@ QGroupBox* TStatistik::createSettings()
     buttons->addWidget(btnSave);
     buttons->addWidget(btnClose);
     form->addRow(buttons);
+    int warnRow = 0;
+    QFormLayout::ItemRole role{};
+    form->getWidgetPosition(editWarnen, &warnRow, &role);
+    m_tariff->addSettingsRows(form, warnRow, warnRow);
 
     connect(checkKontingent, &QCheckBox::toggled, this, &TStatistik::checkKontingentClick);
     connect(checkPreis, &QCheckBox::toggled, this, &TStatistik::checkPreisClick);
@@ -192,6 +198,7 @@ void TStatistik::showSettings()
     editPreis->setValue(double(s.priceMilliCent.value_or(0)) / StatistikSettings::MilliCentPerCent);
     checkVolumen->setChecked(s.volumeMegabytes.has_value());
     editVolumen->setValue(int(s.volumeMegabytes.value_or(DefaultVolumeMegabytes)));
+    m_tariff->showSettings(s, m_clock.now().date());
     checkKontingentClick();
     checkPreisClick();
     checkVolumenClick();
@@ -211,6 +218,7 @@ StatistikSettings TStatistik::enteredSettings() const
     if (checkVolumen->isChecked()) {
         s.volumeMegabytes = editVolumen->value();
     }
+    m_tariff->enter(s, m_clock.now().date());
     return s;
 }
 
@@ -281,7 +289,10 @@ void TStatistik::followTick(const RecorderTick& tick)
 void TStatistik::followVolume(bool redraw)
 {
     if (m_volume) {
-        m_volumeFailure.run([&] { m_volume->follow(m_clock.now().date(), redraw); });
+        m_volumeFailure.run([&] {
+            m_volume->setCycleDay(m_config.statistik().cycleDay);
+            m_volume->follow(m_clock.now().date(), redraw);
+        });
     }
 }
 
@@ -290,7 +301,8 @@ void TStatistik::followVolume(bool redraw)
 void TStatistik::follow()
 {
     const QDate today = m_clock.now().date();
-    OnlineHistory logged = readHistory(m_totals, today, std::nullopt);
+    const int cycleDay = m_config.statistik().cycleDay;
+    OnlineHistory logged = readHistory(m_totals, today, std::nullopt, cycleDay);
     const qint64 ms = m_clock.monotonicMs();
     if (m_logged && *m_logged == logged && today == m_drawnDay && ms - m_drawnMs < FollowRunningMs) {
         return;
@@ -298,24 +310,48 @@ void TStatistik::follow()
     m_logged = std::move(logged);
     m_drawnDay = today;
     m_drawnMs = ms;
-    draw(readHistory(m_totals, today, m_running));
+    draw(readHistory(m_totals, today, m_running, cycleDay));
 }
 
 void TStatistik::draw(const OnlineHistory& history)
 {
-    QStringList months;
+    const StatistikSettings& settings = m_config.statistik();
+    std::vector<QDate> months;
     for (const HistoryBar& bar : history.months) {
-        months << monthLabel(bar.first);
+        months.push_back(bar.first);
     }
     chartTage->showBars(history.days, dayLabels(history.days, m_dateFormat));
     std::optional<qint64> limit;
-    const StatistikSettings& settings = m_config.statistik();
     if (settings.allowanceMinutes) {
         limit = *settings.allowanceMinutes * 60;
     }
-    chartMonate->showBars(history.months, months, limit);
-    showSummary(m_current, summarize(QStringLiteral("akt. Monat"), history.thisMonth(), settings));
-    showSummary(m_previous, summarize(QStringLiteral("Vormonat"), history.previousMonth(), settings));
+    chartMonate->showBars(history.months, periodLabels(months, settings.cycleDay), limit);
+    const PlanFigures plan = planInForce(settings);
+    MonthSummary current = summarize(QString(), history.thisMonth(), settings, plan.usedBeforeSeconds);
+    current.title = periodTitle(true, history.thisMonth(), settings.cycleDay);
+    MonthSummary previous = summarize(QString(), history.previousMonth(), settings);
+    previous.title = periodTitle(false, history.previousMonth(), settings.cycleDay);
+    showSummary(m_current, current);
+    showSummary(m_previous, previous);
+    drawForecast(plan);
+}
+
+PlanFigures TStatistik::planInForce(const StatistikSettings& settings)
+{
+    const QDateTime now = m_clock.now();
+    std::vector<PlanFigures> plans = plansAt(settings, now.date());
+    countTime(plans, m_totals, m_running);
+    if (m_volume) {
+        m_volume->countInto(plans);
+    }
+    reckonPace(plans, now);
+    return plans.front();
+}
+
+void TStatistik::drawForecast(const PlanFigures& plan)
+{
+    m_tariff->showForecast(plan, m_volume != nullptr);
+    chartMonate->markForecast(plan.forecastSeconds);
 }
 
 void TStatistik::showSummary(Summary& s, const MonthSummary& figures)

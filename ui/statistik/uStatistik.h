@@ -8,6 +8,7 @@
 #include "core/statistik/OnlineHistory.h"
 #include "core/statistik/StatistikSettings.h"
 #include "core/statistik/VolumeHistory.h"
+#include "core/tariff/PlanFigures.h"
 #include "ui/WindowMessages.h"
 
 #include <QWidget>
@@ -15,6 +16,7 @@
 class HistoryChart;
 class LogTotals;
 class LiveSettings;
+class StatistikTariff;
 class StatistikVolume;
 class VolumeTotals;
 class QCheckBox;
@@ -78,6 +80,9 @@ private:
     void follow();
     void followVolume(bool redraw);
     void draw(const OnlineHistory& history);
+    // The billing period in force: its figures, where it is heading, its forecast in the month chart.
+    PlanFigures planInForce(const StatistikSettings& settings);
+    void drawForecast(const PlanFigures& plan);
 
     LogTotals& m_totals;
     const Clock& m_clock;
@@ -106,5 +111,6 @@ private:
     QPushButton* btnSave = nullptr;
     QPushButton* btnClose = nullptr;
     StatistikVolume* m_volume = nullptr;
+    StatistikTariff* m_tariff = nullptr;
     ReportedOnce m_volumeFailure;
 };
