@@ -6,6 +6,7 @@
 #include "core/log/LogFiles.h"
 #include "core/log/LogTotals.h"
 #include "core/recording/Recorder.h"
+#include "core/tariff/PlanTotals.h"
 #include "core/volume/VolumeRecorder.h"
 #include "core/volume/VolumeTotals.h"
 #include "db/DatabaseConnection.h"
@@ -99,6 +100,8 @@ int main(int argc, char** argv)
     MySQLProperties.FormCreate();
     Statistik.FormCreate();
     allowance.watchVolume(volumeTotals, runningVolume);
+    PlanTotals planTotals(files.log_file(), volumeFiles.vol_file());
+    allowance.watchPlans(planTotals, [&settings] { return settings.plans(); });
     recorder.begin();
     // A lost display ends the program inside the loop: the running period is logged all the same.
     UnexpectedExit lostDisplay([&] {

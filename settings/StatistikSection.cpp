@@ -221,3 +221,55 @@ std::optional<qint64> usedVolumeFromText(const QString& text)
     }
     return m.captured(1).toLongLong();
 }
+
+namespace {
+
+const QString PlanPrefix = QStringLiteral("tarif ");
+constexpr const char* MatchKey = "tarif_match";
+
+QByteArray sectionOf(const QString& name)
+{
+    return (PlanPrefix + name).toUtf8();
+}
+
+} // namespace
+
+TariffSections::Read TariffSections::load(const QString& path)
+{
+    Read read;
+    for (const QString& section : SettingsFile::sectionNames(path)) {
+        if (!section.startsWith(PlanPrefix) || !isPlanName(section.mid(PlanPrefix.size()))) {
+            continue;
+        }
+        const QByteArray name = section.toUtf8();
+        const SectionTable<StatistikSettings> table{name.constData(), StatistikSection::Table.keys,
+                                                    SettingsFile::Quoting::WhereNeeded, true};
+        const SectionRead<StatistikSettings> values = readSection(table, path);
+        const SettingsFile::SectionTexts texts =
+            SettingsFile::readSection(path, name.constData(), SettingsFile::Quoting::WhereNeeded);
+        TariffPlan plan{section.mid(PlanPrefix.size()), texts.texts.value(QLatin1String(MatchKey)),
+                        values.values};
+        for (const QString& problem : values.problems) {
+            read.problems << QStringLiteral("[%1] ").arg(section) + problem;
+        }
+        read.whole = read.whole && values.whole;
+        read.plans.push_back(std::move(plan));
+    }
+    return read;
+}
+
+void TariffSections::save(const QString& path, const TariffPlan& plan)
+{
+    // The comment as the log has it, spaces at its ends too.
+    QList<QPair<const char*, std::optional<QString>>> texts{{MatchKey, plan.match}};
+    for (const SectionKey<StatistikSettings>& key : StatistikSection::Table.keys) {
+        texts.append({key.name, key.write(plan.settings)});
+    }
+    SettingsFile::writeSection(path, sectionOf(plan.name).constData(), texts,
+                               SettingsFile::Quoting::WhereNeeded);
+}
+
+void TariffSections::remove(const QString& path, const QString& name)
+{
+    SettingsFile::removeSection(path, sectionOf(name).constData());
+}

@@ -2,6 +2,7 @@
 
 #include "core/statistik/StatistikSettings.h"
 #include "core/tariff/BillingPeriod.h"
+#include "core/tariff/TariffPlan.h"
 #include "settings/SectionTable.h"
 
 // The Statistik part of the settings file: a section "statistik" of its own, beside the database
@@ -23,6 +24,25 @@ inline void save(const QString& path, const StatistikSettings& settings)
 }
 
 } // namespace StatistikSection
+
+// The plans of their own, one section "[tarif NAME]" each, beside [statistik].
+namespace TariffSections {
+
+struct Read
+{
+    TariffPlans plans;    // in the order of the file
+    QStringList problems; // as SectionRead has them, the section named
+    bool whole = true;
+};
+
+// A missing file has none. Raises IoError.
+Read load(const QString& path);
+// Writes the plan's section, keeping everything else. Raises ZvlError as StatistikSection::save.
+void save(const QString& path, const TariffPlan& plan);
+// Takes the plan's section out.
+void remove(const QString& path, const QString& name);
+
+} // namespace TariffSections
 
 // The values as the file holds them: the allowance "H:MM", the share a whole percent from 1 to
 // 100, the price in cent with up to three decimals ("1.9" or "1,9"). Each reader gives nothing

@@ -16,21 +16,28 @@ void AllowanceMonitor::watchVolume(VolumeTotals& totals, RunningVolumeOf running
     m_runningVolume = std::move(running);
 }
 
+void AllowanceMonitor::watchPlans(PlanTotals& byPlan, Plans plans)
+{
+    m_byPlan = &byPlan;
+    m_plans = std::move(plans);
+}
+
 // The log and the volume file fail each on its own: an unreadable volume file keeps no time
 // warning back.
 void AllowanceMonitor::check(const RecorderTick& tick)
 {
     const QDateTime now = m_clock.now();
-    std::vector<PlanFigures> plans = plansAt(m_settings(), now.date());
+    std::vector<PlanFigures> plans = plansAt(m_settings(), now.date(), m_plans ? m_plans() : TariffPlans{});
+    const QString& comment = tick.state.Comment;
     bool timeCounted = false;
     bool volumeCounted = false;
     m_failure.run([&] {
-        countTime(plans, m_totals, tick.running());
+        countTime(plans, m_totals, tick.running(), m_byPlan, comment);
         timeCounted = true;
     });
     if (m_volume) {
         m_volumeFailure.run([&] {
-            countVolume(plans, *m_volume, m_runningVolume());
+            countVolume(plans, *m_volume, m_runningVolume(), m_byPlan, comment);
             volumeCounted = true;
         });
     }

@@ -37,6 +37,9 @@ public:
                      Show show, QObject* parent = nullptr);
 
     void watchVolume(VolumeTotals& totals, RunningVolumeOf running);
+    // Plans of their own, each counted and warned on its own; `byPlan` splits the files by comment.
+    using Plans = std::function<TariffPlans()>;
+    void watchPlans(PlanTotals& byPlan, Plans plans);
     void check(const RecorderTick& tick);
 
 private:
@@ -63,4 +66,6 @@ private:
     VolumeTotals* m_volume = nullptr;
     RunningVolumeOf m_runningVolume;
     ReportedOnce m_volumeFailure;
+    PlanTotals* m_byPlan = nullptr;
+    Plans m_plans;
 };

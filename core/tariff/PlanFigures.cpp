@@ -2,6 +2,7 @@
 
 #include "core/log/LogTotals.h"
 #include "core/tariff/Pace.h"
+#include "core/tariff/PlanTotals.h"
 #include "core/volume/VolumeTotals.h"
 
 namespace {
@@ -29,6 +30,16 @@ PlanFigures planOf(const QString& name, const StatistikSettings& s, const QDate&
     return plan;
 }
 
+PlanFigures& planOfComment(std::vector<PlanFigures>& plans, const QString& comment)
+{
+    for (PlanFigures& plan : plans) {
+        if (!plan.match.isEmpty() && plan.match == comment) {
+            return plan;
+        }
+    }
+    return plans.front();
+}
+
 } // namespace
 
 std::optional<QString> PlanFigures::cost() const
@@ -39,42 +50,71 @@ std::optional<QString> PlanFigures::cost() const
     return costText(begunMinutes, *priceMilliCent);
 }
 
-std::vector<PlanFigures> plansAt(const StatistikSettings& settings, const QDate& today)
+std::vector<PlanFigures> plansAt(const StatistikSettings& settings, const QDate& today,
+                                 const TariffPlans& plans)
 {
-    return {planOf(QString(), settings, today)};
+    std::vector<PlanFigures> out{planOf(QString(), settings, today)};
+    QStringList matched;
+    for (const TariffPlan& plan : plans) {
+        if (matched.contains(plan.match)) {
+            continue; // the earlier plan claims its periods
+        }
+        matched << plan.match;
+        out.push_back(planOf(plan.name, plan.settings, today));
+        out.back().match = plan.match;
+    }
+    return out;
 }
 
-void countTime(std::vector<PlanFigures>& plans, LogTotals& log, const std::optional<RunningPeriod>& running)
+void countTime(std::vector<PlanFigures>& plans, LogTotals& log, const std::optional<RunningPeriod>& running,
+               PlanTotals* byPlan, const QString& runningComment)
 {
-    std::vector<LogTotals::Span> spans;
-    for (const PlanFigures& plan : plans) {
-        spans.emplace_back(plan.period.first, plan.period.last);
+    PlanFigures& general = plans.front();
+    const TotalsByDate::Amount all = log.amounts({{general.period.first, general.period.last}}).front();
+    general.onlineSeconds = all.seconds;
+    general.begunMinutes = all.begunMinutes;
+    for (PlanFigures& plan : plans) {
+        if (&plan == &general || !byPlan) {
+            continue;
+        }
+        const TotalsByDate::Amount own =
+            byPlan->between(plan.match, plan.period.first, plan.period.last).time;
+        plan.onlineSeconds = own.seconds;
+        plan.begunMinutes = own.begunMinutes;
+        const TotalsByDate::Amount claimed =
+            byPlan->between(plan.match, general.period.first, general.period.last).time;
+        general.onlineSeconds -= claimed.seconds;
+        general.begunMinutes -= claimed.begunMinutes;
     }
-    const std::vector<TotalsByDate::Amount> amounts = log.amounts(spans);
-    for (size_t i = 0; i < plans.size(); ++i) {
-        plans[i].onlineSeconds = amounts[i].seconds;
-        plans[i].begunMinutes = amounts[i].begunMinutes;
+    if (!running) {
+        return;
     }
     // A period counts where it began, as its line will.
-    if (running && plans.front().period.contains(running->startDay)) {
-        plans.front().onlineSeconds += running->seconds;
-        plans.front().begunMinutes += begunMinutesOf(running->seconds);
+    PlanFigures& owner = planOfComment(plans, runningComment);
+    if (owner.period.contains(running->startDay)) {
+        owner.onlineSeconds += running->seconds;
+        owner.begunMinutes += begunMinutesOf(running->seconds);
     }
 }
 
 void countVolume(std::vector<PlanFigures>& plans, VolumeTotals& volumes,
-                 const std::optional<RunningVolume>& running)
+                 const std::optional<RunningVolume>& running, PlanTotals* byPlan,
+                 const QString& runningComment)
 {
-    std::vector<VolumeTotals::Span> spans;
-    for (const PlanFigures& plan : plans) {
-        spans.emplace_back(plan.period.first, plan.period.last);
+    PlanFigures& general = plans.front();
+    general.volume = volumes.amounts({{general.period.first, general.period.last}}).front();
+    for (PlanFigures& plan : plans) {
+        if (&plan == &general || !byPlan) {
+            continue;
+        }
+        plan.volume = byPlan->between(plan.match, plan.period.first, plan.period.last).volume;
+        const Volume claimed = byPlan->between(plan.match, general.period.first, general.period.last).volume;
+        general.volume.received -= claimed.received;
+        general.volume.sent -= claimed.sent;
     }
-    const std::vector<Volume> amounts = volumes.amounts(spans);
-    for (size_t i = 0; i < plans.size(); ++i) {
-        plans[i].volume = amounts[i];
-    }
-    if (running && plans.front().period.contains(running->startDay)) {
-        plans.front().volume += running->volume;
+    PlanFigures& owner = planOfComment(plans, runningComment);
+    if (running && owner.period.contains(running->startDay)) {
+        owner.volume += running->volume;
     }
 }
 
@@ -95,12 +135,13 @@ void reckonPace(std::vector<PlanFigures>& plans, const QDateTime& now)
 }
 
 std::vector<PlanFigures> planFigures(LogTotals& log, VolumeTotals* volumes, const RunningUse& running,
-                                     const StatistikSettings& settings, const QDateTime& now)
+                                     const StatistikSettings& settings, const QDateTime& now,
+                                     const TariffPlans& tariffs, PlanTotals* byPlan)
 {
-    std::vector<PlanFigures> plans = plansAt(settings, now.date());
-    countTime(plans, log, running.time);
+    std::vector<PlanFigures> plans = plansAt(settings, now.date(), tariffs);
+    countTime(plans, log, running.time, byPlan, running.comment);
     if (volumes) {
-        countVolume(plans, *volumes, running.volume);
+        countVolume(plans, *volumes, running.volume, byPlan, running.comment);
     }
     reckonPace(plans, now);
     return plans;

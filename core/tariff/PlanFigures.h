@@ -3,6 +3,7 @@
 #include "core/recording/RunningPeriod.h"
 #include "core/statistik/StatistikSettings.h"
 #include "core/tariff/BillingPeriod.h"
+#include "core/tariff/TariffPlan.h"
 #include "core/volume/Volume.h"
 #include "core/volume/VolumeRecorder.h"
 
@@ -13,6 +14,7 @@
 #include <vector>
 
 class LogTotals;
+class PlanTotals;
 class VolumeTotals;
 
 // One plan's figures for the billing period in force at a moment, everything that the allowance
@@ -24,6 +26,8 @@ struct PlanFigures
 {
     // Empty: the general plan, the one in [statistik], for every period no other plan claims.
     QString name;
+    // The comment of the periods the plan covers; empty for the general plan.
+    QString match;
     // The billing period in force: its first and last day, both counted.
     BillingPeriod period;
 
@@ -77,19 +81,26 @@ struct RunningUse
 {
     std::optional<RunningPeriod> time;
     std::optional<RunningVolume> volume;
+    QString comment; // it counts for the plan of this comment
 };
 
-// The figures of every plan at `now`: the general plan first. `volumes` may be null (no volume
-// file is kept); the volume figures are then nought. Raises what reading the log or the volume
-// file raises.
+// The figures of every plan at `now`: the general plan (from `settings`) first, then each of
+// `plans` in their order, a plan whose match an earlier one has left out. What the log and the
+// volume file hold comes from `log` and `volumes` (none: no volume file is kept, the volume
+// figures are nought); with plans of their own, `byPlan` splits it by comment, the general plan
+// keeping what no plan claims. Raises what reading the log or the volume file raises.
 std::vector<PlanFigures> planFigures(LogTotals& log, VolumeTotals* volumes, const RunningUse& running,
-                                     const StatistikSettings& settings, const QDateTime& now);
+                                     const StatistikSettings& settings, const QDateTime& now,
+                                     const TariffPlans& plans = {}, PlanTotals* byPlan = nullptr);
 
 // The steps of planFigures(), for a caller that reports a failing log and a failing volume file
 // each on its own: the plans with their periods and settings, what the log holds, what the
 // volume file holds, and the pace from what is used.
-std::vector<PlanFigures> plansAt(const StatistikSettings& settings, const QDate& today);
-void countTime(std::vector<PlanFigures>& plans, LogTotals& log, const std::optional<RunningPeriod>& running);
+std::vector<PlanFigures> plansAt(const StatistikSettings& settings, const QDate& today,
+                                 const TariffPlans& plans = {});
+void countTime(std::vector<PlanFigures>& plans, LogTotals& log, const std::optional<RunningPeriod>& running,
+               PlanTotals* byPlan = nullptr, const QString& runningComment = {});
 void countVolume(std::vector<PlanFigures>& plans, VolumeTotals& volumes,
-                 const std::optional<RunningVolume>& running);
+                 const std::optional<RunningVolume>& running, PlanTotals* byPlan = nullptr,
+                 const QString& runningComment = {});
 void reckonPace(std::vector<PlanFigures>& plans, const QDateTime& now);
