@@ -76,11 +76,13 @@ int main(int argc, char** argv)
     recorder.setPeriodObserver(&volume);
     VolumeTotals volumeTotals(volumeFiles.vol_file(), messages);
     const auto runningVolume = [&volume] { return volume.running(); };
+    PlanTotals planTotals(files.log_file(), volumeFiles.vol_file());
     TLogView LogView(files, clock, messages);
     TAboutBox AboutBox;
     TMySQLProperties MySQLProperties(settings, database, messages);
     TStatistik Statistik(totals, clock, messages, settings);
     Statistik.showVolume(volumeTotals, runningVolume);
+    Statistik.showPlans(planTotals);
     AllowanceMonitor allowance(
         totals, clock, messages, [&settings] { return settings.statistik(); },
         [&icon](const QString& text) {
@@ -100,7 +102,6 @@ int main(int argc, char** argv)
     MySQLProperties.FormCreate();
     Statistik.FormCreate();
     allowance.watchVolume(volumeTotals, runningVolume);
-    PlanTotals planTotals(files.log_file(), volumeFiles.vol_file());
     allowance.watchPlans(planTotals, [&settings] { return settings.plans(); });
     recorder.begin();
     // A lost display ends the program inside the loop: the running period is logged all the same.

@@ -73,8 +73,11 @@ void StatistikVolume::showVolume(bool shown)
 
 void StatistikVolume::follow(const QDate& today, bool redraw)
 {
-    VolumeHistory history =
-        readVolumeHistory(m_totals, today, m_running ? m_running() : std::nullopt, m_cycleDay);
+    const std::optional<RunningVolume> running = m_running ? m_running() : std::nullopt;
+    VolumeHistory history = readVolumeHistory(m_totals, today, running, m_cycleDay);
+    if (m_narrowing) {
+        m_narrowing(history, running);
+    }
     if (!redraw && m_drawn == history) {
         return;
     }
@@ -88,13 +91,9 @@ void StatistikVolume::draw(const VolumeHistory& history)
     if (radioDatenvolumen->isChecked()) {
         drawCharts(history);
     }
-    const Volume figures[] = {history.thisMonth().volume, history.previousMonth().volume};
-    for (qsizetype i = 0; i < m_rows.size() && i < 2; ++i) {
-        const VolumeSummary s = summarizeVolume(figures[i]);
-        m_rows[i].received->setText(s.received);
-        m_rows[i].sent->setText(s.sent);
-        m_rows[i].total->setText(s.total);
-    }
+    showBoxes(m_boxVolumes
+                  ? *m_boxVolumes
+                  : std::array<Volume, 2>{history.thisMonth().volume, history.previousMonth().volume});
 }
 
 void StatistikVolume::drawCharts(const VolumeHistory& history)
@@ -112,7 +111,24 @@ void StatistikVolume::drawCharts(const VolumeHistory& history)
     chartVolumenMonate->showBars(history.months, periodLabels(months, m_cycleDay));
 }
 
-void StatistikVolume::countInto(std::vector<PlanFigures>& plans)
+void StatistikVolume::countInto(std::vector<PlanFigures>& plans, PlanTotals* byPlan,
+                                const QString& runningComment)
 {
-    countVolume(plans, m_totals, m_running ? m_running() : std::nullopt);
+    countVolume(plans, m_totals, m_running ? m_running() : std::nullopt, byPlan, runningComment);
+}
+
+void StatistikVolume::setBoxVolumes(std::optional<std::array<Volume, 2>> volumes)
+{
+    m_boxVolumes = volumes;
+    showBoxes(m_boxVolumes ? *m_boxVolumes : std::array<Volume, 2>{});
+}
+
+void StatistikVolume::showBoxes(const std::array<Volume, 2>& figures)
+{
+    for (qsizetype i = 0; i < m_rows.size() && i < 2; ++i) {
+        const VolumeSummary s = summarizeVolume(figures[size_t(i)]);
+        m_rows[i].received->setText(s.received);
+        m_rows[i].sent->setText(s.sent);
+        m_rows[i].total->setText(s.total);
+    }
 }

@@ -5,6 +5,7 @@
 
 #include <QObject>
 
+#include <array>
 #include <functional>
 #include <optional>
 
@@ -38,7 +39,14 @@ public:
     // The month chart and the boxes count billing periods that begin on this day.
     void setCycleDay(int day) { m_cycleDay = day; }
     // The volume of each plan's billing period in force, the running period's included.
-    void countInto(std::vector<PlanFigures>& plans);
+    void countInto(std::vector<PlanFigures>& plans, PlanTotals* byPlan = nullptr,
+                   const QString& runningComment = {});
+    // With plans of their own the boxes show the chosen plan's volume (this period's, the one
+    // before's) instead of every link's.
+    void setBoxVolumes(std::optional<std::array<Volume, 2>> volumes);
+    // What narrows each history read to the chosen plan's periods.
+    using Narrowing = std::function<void(VolumeHistory&, const std::optional<RunningVolume>&)>;
+    void setNarrowing(Narrowing narrowing) { m_narrowing = std::move(narrowing); }
 
     // Draws what changed since the last look; `redraw` draws anew in any case.
     void follow(const QDate& today, bool redraw);
@@ -54,6 +62,7 @@ private:
     void showVolume(bool shown);
     void draw(const VolumeHistory& history);
     void drawCharts(const VolumeHistory& history);
+    void showBoxes(const std::array<Volume, 2>& figures);
 
     VolumeTotals& m_totals;
     Running m_running;
@@ -61,6 +70,8 @@ private:
     QList<QWidget*> m_timeCharts;
     std::optional<VolumeHistory> m_drawn;
     int m_cycleDay = 1;
+    Narrowing m_narrowing;
+    std::optional<std::array<Volume, 2>> m_boxVolumes;
 
     QWidget* m_switch = nullptr;
     QRadioButton* radioOnlineZeit = nullptr;

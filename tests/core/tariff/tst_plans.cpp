@@ -1,6 +1,8 @@
 #include "core/allowance/AllowanceMonitor.h"
 #include "core/log/LogTotals.h"
+#include "core/statistik/VolumeHistory.h"
 #include "core/tariff/PlanFigures.h"
+#include "core/tariff/PlanHistory.h"
 #include "core/tariff/PlanTotals.h"
 #include "core/volume/VolumeTotals.h"
 #include "settings/LiveSettings.h"
@@ -77,6 +79,8 @@ private slots:
     void removedPlanGivesItsPeriodsBackToTheGeneralOne();
     void warningsNameTheirPlan();
     void plansAreKeptInSectionsOfTheirOwn();
+    void chartsOfAPlanHoldItsPeriodsAndItsRunningOne_data();
+    void chartsOfAPlanHoldItsPeriodsAndItsRunningOne();
 };
 
 void TestPlans::twoPlansAndTheGeneralOneFromOneLog()
@@ -188,6 +192,47 @@ void TestPlans::plansAreKeptInSectionsOfTheirOwn()
     QCOMPARE(reread.plans().front().name, QStringLiteral("DSL"));
     QVERIFY(readFile(dir.iniPath()).startsWith("[statistik]\nstat_allowance=30:00\n"));
     QCOMPARE(messages.messages, QStringList());
+}
+
+void TestPlans::chartsOfAPlanHoldItsPeriodsAndItsRunningOne_data()
+{
+    QTest::addColumn<QString>("chosen");
+    QTest::addColumn<QString>("runningComment");
+    QTest::addColumn<qint64>("today"); // seconds on the 20th
+    QTest::addColumn<qint64>("sixteenth");
+    QTest::addColumn<qint64>("todayBytes");
+    QTest::addColumn<qint64>("month");
+
+    QTest::newRow("LTE, running on LTE")
+        << "Telekom LTE" << Lte << 7 * Minute << 30 * Minute << 2 * MB << 67 * Minute;
+    QTest::newRow("LTE, running by hand")
+        << "Telekom LTE"
+        << "manuell" << qint64(0) << 30 * Minute << qint64(0) << 60 * Minute;
+    QTest::newRow("general, running on LTE")
+        << "" << Lte << 15 * Minute << qint64(0) << 7 * MB << 15 * Minute;
+    QTest::newRow("general, running by hand")
+        << ""
+        << "manuell" << 22 * Minute << qint64(0) << 9 * MB << 22 * Minute;
+    QTest::newRow("DSL, running on LTE")
+        << "DSL" << Lte << qint64(0) << qint64(0) << qint64(0) << 20 * Minute;
+}
+
+void TestPlans::chartsOfAPlanHoldItsPeriodsAndItsRunningOne()
+{
+    QFETCH(QString, chosen);
+    QFETCH(QString, runningComment);
+    Rig rig;
+    const QDate today = rig.clock.now().date();
+    const RunningPeriod running{today, 7 * Minute};
+    const RunningVolume runningVolume{today, {2 * MB, 0}};
+    OnlineHistory time = readHistory(rig.log, today, running);
+    narrowToPlan(time, rig.byPlan, rig.plans, chosen, running, runningComment);
+    QTEST(time.days.back().amount.seconds, "today");
+    QTEST(time.days[26].amount.seconds, "sixteenth");
+    QTEST(time.thisMonth().amount.seconds, "month");
+    VolumeHistory volume = readVolumeHistory(rig.volumes, today, runningVolume);
+    narrowToPlan(volume, rig.byPlan, rig.plans, chosen, runningVolume, runningComment);
+    QTEST(volume.days.back().volume.total(), "todayBytes");
 }
 
 QTEST_GUILESS_MAIN(TestPlans)

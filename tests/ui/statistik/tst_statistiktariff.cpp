@@ -1,5 +1,6 @@
 #include "core/log/LogTotals.h"
 #include "core/recording/Recorder.h"
+#include "core/tariff/PlanTotals.h"
 #include "core/volume/VolumeTotals.h"
 #include "settings/LiveSettings.h"
 #include "tests/support/NamedChild.h"
@@ -12,9 +13,11 @@
 
 #include <QBarSet>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QLineSeries>
 #include <QPushButton>
 #include <QSpinBox>
@@ -37,13 +40,14 @@ const QByteArray Ini = "[statistik]\nstat_allowance=30:00\nstat_volume_mb=10000\
 
 struct Rig
 {
-    explicit Rig(const QByteArray& ini = Ini)
+    explicit Rig(const QByteArray& ini = Ini, const QByteArray& log = Log, const QByteArray& vol = Volumes)
     {
-        writeFile(dir.logPath(), Log);
-        writeFile(dir.programPath + ".vol", Volumes);
+        writeFile(dir.logPath(), log);
+        writeFile(dir.programPath + ".vol", vol);
         writeFile(dir.iniPath(), ini);
         window = std::make_unique<TStatistik>(totals, clock, messages, config, Format);
         window->showVolume(volumes, [] { return std::nullopt; });
+        window->showPlans(byPlan);
         window->FormCreate();
     }
     template <typename T> T* find(const char* name) const { return namedChild<T>(*window, name); }
@@ -56,6 +60,7 @@ struct Rig
     LogTotals totals{dir.logPath(), clock, messages, Format};
     VolumeTotals volumes{dir.programPath + ".vol", messages, Format};
     LiveSettings config{dir.iniPath(), messages};
+    PlanTotals byPlan{dir.logPath(), dir.programPath + ".vol", Format};
     std::unique_ptr<TStatistik> window;
 };
 
@@ -72,6 +77,8 @@ private slots:
     void monthChartShowsBillingPeriodsAndMarksTheForecast();
     void calendarMonthWithoutANewKeyOrRow();
     void cycleDayPaceAndUsedBeforeAreSaved();
+    void planIsAddedForACommentChosenAndRemoved();
+    void twoPlansEachWithItsOwnPeriod();
 };
 
 void TestStatistikTariff::boxesCountAndNameTheBillingPeriod()
@@ -177,6 +184,98 @@ void TestStatistikTariff::cycleDayPaceAndUsedBeforeAreSaved()
     r.window->FormCreate();
     QCOMPARE(r.find<QSpinBox>("editVerbrauchtStunden")->value(), 0);
     QCOMPARE(r.find<QSpinBox>("editVerbrauchtMB")->value(), 0);
+    QCOMPARE(r.messages.errors, QStringList());
+}
+
+void TestStatistikTariff::planIsAddedForACommentChosenAndRemoved()
+{
+    Rig r;
+    r.window->show();
+    QVERIFY(r.shown("rowTarif"));
+    QVERIFY(!r.shown("comboTarif")); // nothing to choose from yet
+    auto* comments = r.find<QComboBox>("comboKommentar");
+    QCOMPARE(comments->count(), 2);
+    comments->setCurrentIndex(comments->findText(QStringLiteral("DFÜ: Telekom LTE")));
+    QCOMPARE(r.find<QLineEdit>("editTarifName")->text(), QStringLiteral("Telekom LTE"));
+    QTest::mouseClick(r.find<QPushButton>("btnTarifNeu"), Qt::LeftButton);
+
+    QVERIFY(readFile(r.dir.iniPath()).contains("[tarif Telekom LTE]\ntarif_match=DFÜ: Telekom LTE\n"));
+    QVERIFY(r.shown("comboTarif"));
+    QCOMPARE(r.find<QComboBox>("comboTarif")->currentText(), QStringLiteral("Telekom LTE"));
+    QCOMPARE(comments->count(), 1); // a comment has one plan
+    // The plan's periods alone, without what the general plan had used before.
+    QCOMPARE(r.text("pAktOnline"), QStringLiteral("10:15:00"));
+    QCOMPARE(r.text("pAktRest"), QStringLiteral("19:45:00"));
+    QCOMPARE(r.text("pAktVolumen"), QStringLiteral("4,0 GB"));
+    QCOMPARE(r.text("pVorOnline"), QStringLiteral("00:00:00"));
+
+    // The general plan keeps the period by hand on the 14th, the period before's.
+    r.find<QComboBox>("comboTarif")->setCurrentIndex(0);
+    QCOMPARE(r.text("pAktOnline"), QStringLiteral("00:00:00"));
+    QCOMPARE(r.text("pVorOnline"), QStringLiteral("02:00:00"));
+    QCOMPARE(r.text("pAktVolumen"), QStringLiteral("0,0 MB"));
+
+    r.find<QComboBox>("comboTarif")->setCurrentIndex(1);
+    QTest::mouseClick(r.find<QPushButton>("btnTarifEntfernen"), Qt::LeftButton);
+    QVERIFY(!readFile(r.dir.iniPath()).contains("tarif"));
+    QVERIFY(!r.shown("comboTarif"));
+    QCOMPARE(r.text("pAktOnline"), QStringLiteral("10:15:00"));
+    QCOMPARE(r.messages.errors, QStringList());
+}
+
+// LTE from the 15th with 10 GB, DSL by the calendar month with 30 hours, and the general plan.
+void TestStatistikTariff::twoPlansEachWithItsOwnPeriod()
+{
+    const QByteArray log = Log + "Fr.;04.12.2026;10:00:00;13:00:00;03:00:00;DFÜ: DSL\r\n"
+                                 "Mo.;28.12.2026;10:00:00;18:00:00;08:00:00;DFÜ: DSL\r\n";
+    const QByteArray vol = Volumes + "04.12.2026;10:00:00;800000000;20000000\r\n"
+                                     "28.12.2026;10:00:00;1500000000;100000000\r\n";
+    const QByteArray ini = "[statistik]\nstat_allowance=10:00\n"
+                           "[tarif Telekom LTE]\ntarif_match=DFÜ: Telekom LTE\nstat_volume_mb=10000\n"
+                           "stat_cycle_day=15\nstat_warn_pace=1\n"
+                           "[tarif DSL]\ntarif_match=DFÜ: DSL\nstat_allowance=30:00\nstat_price_cent=0.5\n";
+    Rig r(ini, log, vol);
+    r.window->resize(1024, 768);
+    r.window->show();
+    auto* plans = r.find<QComboBox>("comboTarif");
+    QCOMPARE(plans->count(), 3);
+    plans->setCurrentIndex(1);
+    QCOMPARE(r.find<QGroupBox>("pAktMonat")->title(), QStringLiteral("Zeitraum 15.12.2026 – 14.01.2027"));
+    QCOMPARE(r.text("pAktPrognose"), QStringLiteral("20:04:06 / 7,8 GB"));
+    QCOMPARE(r.text("pAktProTag"), QStringLiteral("375,0 MB"));
+    QCOMPARE(r.find<QSpinBox>("editZeitraumTag")->value(), 15);
+    QVERIFY(r.find<QCheckBox>("checkTempo")->isChecked());
+    // The charts hold the plan's periods alone: DSL's 8 hours on the 28th are not LTE's.
+    auto* months = r.find<HistoryChart>("chartMonate");
+    auto* days = r.find<HistoryChart>("chartTage");
+    QCOMPARE(months->bars()->at(23), 10.25);
+    QCOMPARE(days->bars()->at(28), 0.0);
+    QCOMPARE(days->bars()->at(30), 5.25);
+    const QString shots = QDir::currentPath() + QStringLiteral("/shots");
+    QDir().mkpath(shots);
+    QVERIFY(r.window->grab().save(shots + QStringLiteral("/statistik-zwei-tarife.png")));
+
+    plans->setCurrentIndex(2);
+    QCOMPARE(r.find<QGroupBox>("pAktMonat")->title(), QStringLiteral("akt. Monat: Dez 2026"));
+    QCOMPARE(r.text("pAktOnline"), QStringLiteral("11:00:00"));
+    QCOMPARE(r.text("pAktKosten"), QStringLiteral("3,30 €"));
+    QCOMPARE(months->bars()->at(23), 11.0);
+    QCOMPARE(days->bars()->at(28), 8.0);
+    QCOMPARE(r.text("pAktVolumen"), QStringLiteral("2,4 GB"));
+    QCOMPARE(r.find<QSpinBox>("editZeitraumTag")->value(), 1);
+    // Saved into the plan's own section.
+    r.find<QSpinBox>("editZeitraumTag")->setValue(5);
+    QTest::mouseClick(r.find<QPushButton>("btnSave"), Qt::LeftButton);
+    QVERIFY(readFile(r.dir.iniPath()).contains("[tarif DSL]\ntarif_match=DFÜ: DSL\nstat_allowance=30:00\n"));
+    QVERIFY(readFile(r.dir.iniPath()).contains("stat_cycle_day=5\n"));
+    QVERIFY(readFile(r.dir.iniPath()).startsWith("[statistik]\nstat_allowance=10:00\n"));
+
+    // The general plan by the calendar month: the period by hand on the 14th.
+    plans->setCurrentIndex(0);
+    QCOMPARE(r.text("pAktOnline"), QStringLiteral("02:00:00"));
+    QCOMPARE(r.text("pVorOnline"), QStringLiteral("00:00:00"));
+    QCOMPARE(months->bars()->at(23), 2.0);
+    QCOMPARE(days->bars()->at(30), 0.0);
     QCOMPARE(r.messages.errors, QStringList());
 }
 
