@@ -6,6 +6,7 @@
 #include "core/log/LogFiles.h"
 #include "core/log/LogTotals.h"
 #include "core/recording/Recorder.h"
+#include "core/tariff/PlanTotals.h"
 #include "core/volume/VolumeRecorder.h"
 #include "core/volume/VolumeTotals.h"
 #include "db/AllPcsReader.h"
@@ -87,11 +88,13 @@ int main(int argc, char** argv)
     VolumeRecorder volume(counters, volumeFiles, messages);
     recorder.setVolume(&volume);
     VolumeTotals volumeTotals(volumeFiles.vol_file(), messages);
+    PlanTotals planTotals(files.log_file(), volumeFiles.vol_file());
     TLogView LogView(files, clock, messages);
     TAboutBox AboutBox;
     TMySQLProperties MySQLProperties(settings, database, messages);
     TStatistik Statistik(totals, clock, messages, settings);
     Statistik.showVolume(volumeTotals);
+    Statistik.showPlans(planTotals);
     AllPcsReader allPcsReader(settings);
     AllPcsWindow AllPcs(allPcsReader, clock);
     Statistik.addButton(AllPcs.createOpenButton(&Statistik));
@@ -121,6 +124,7 @@ int main(int argc, char** argv)
     MySQLProperties.FormCreate();
     Statistik.FormCreate();
     allowance.watchVolume(volumeTotals);
+    allowance.watchPlans(planTotals, [&settings] { return settings.plans(); });
     recorder.begin();
     // A lost display ends the program inside the loop: the running period is logged all the same.
     UnexpectedExit lostDisplay([&] {

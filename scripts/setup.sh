@@ -20,6 +20,8 @@ test_packages=(mariadb-server xvfb trayer xdotool x11-utils imagemagick iproute2
 test_packages+=(weston)
 # Real X11 panels and a notification service; each starts without its recommends.
 test_packages+=(xfce4-panel xfconf lxqt-panel tint2 dunst dbus-bin)
+# A faked wall clock for the program alone, in the billing-period scenario.
+test_packages+=(faketime)
 # KDE Plasma's shell with the parts of a session its notification area needs; plasma-pa, or the
 # shell's notification service never answers.
 test_packages+=(plasma-desktop plasma-pa kwin-x11 kded5 kactivitymanagerd)

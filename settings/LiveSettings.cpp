@@ -3,6 +3,8 @@
 #include "core/ErrorReport.h"
 #include "settings/StatistikSection.h"
 
+#include <algorithm>
+
 LiveSettings::LiveSettings(QString iniPath, MessageDisplay& messages, QObject* parent)
     : LiveSettings(std::move(iniPath), messages, nullptr, parent)
 {}
@@ -95,12 +97,34 @@ void LiveSettings::passwordStored(const StoredPassword& password)
 void LiveSettings::loadStatistik()
 {
     const SectionRead<StatistikSettings> read = StatistikSection::load(m_iniPath);
+    const TariffSections::Read plans = TariffSections::load(m_iniPath);
     m_statistik = read.values;
+    m_plans = plans.plans;
     emit statistikChanged();
-    reportIfNotWhole(read.whole);
-    for (const QString& problem : read.problems) {
+    reportIfNotWhole(read.whole && plans.whole);
+    for (const QString& problem : read.problems + plans.problems) {
         m_messages.message(problem);
     }
+}
+
+void LiveSettings::savePlan(const TariffPlan& plan)
+{
+    TariffSections::save(m_iniPath, plan);
+    const auto same = std::find_if(m_plans.begin(), m_plans.end(),
+                                   [&](const TariffPlan& p) { return p.name == plan.name; });
+    if (same != m_plans.end()) {
+        *same = plan;
+    } else {
+        m_plans.push_back(plan);
+    }
+    emit statistikChanged();
+}
+
+void LiveSettings::removePlan(const QString& name)
+{
+    TariffSections::remove(m_iniPath, name);
+    std::erase_if(m_plans, [&](const TariffPlan& p) { return p.name == name; });
+    emit statistikChanged();
 }
 
 void LiveSettings::saveStatistik(const StatistikSettings& settings)

@@ -2,6 +2,7 @@
 
 #include "core/MessageDisplay.h"
 #include "core/statistik/StatistikSettings.h"
+#include "core/tariff/TariffPlan.h"
 #include "settings/DatabaseSection.h"
 #include "settings/PasswordStore.h"
 
@@ -42,6 +43,13 @@ public:
     // Into the file, then in force. Raises ZvlError; what is in force then stays as it was.
     void saveStatistik(const StatistikSettings& settings);
 
+    // The plans of their own ([tarif NAME] sections), loaded with the Statistik settings.
+    const TariffPlans& plans() const { return m_plans; }
+    // A plan of that name is replaced, a new one added at the end; into the file, then in force.
+    // Raises ZvlError.
+    void savePlan(const TariffPlan& plan);
+    void removePlan(const QString& name);
+
 signals:
     void databaseChanged();
     void statistikChanged();
@@ -66,6 +74,7 @@ private:
     MessageDisplay& m_messages;
     DatabaseSettings m_database;
     StatistikSettings m_statistik;
+    TariffPlans m_plans;
     bool m_reportedNotWhole = false;
     PasswordStore* const m_passwords;
     bool m_passwordPending = false;

@@ -114,6 +114,34 @@ bool isWhole(const QByteArray& bytes, const QString& path)
     return SettingsLines::keeps(bytes, saved(ini, path));
 }
 
+// The file as it is, for a save: raises ZvlError where it cannot be read or holds lines a save
+// would lose.
+QByteArray loadForWriting(CSimpleIniA& ini, const QString& path)
+{
+    QByteArray before;
+    try {
+        before = loadInto(ini, path);
+    } catch (const IoError&) {
+        throw cannotWrite(path);
+    }
+    if (!isWhole(before, path)) {
+        throw ZvlError(QStringLiteral("In %1 kann nicht geschrieben werden, ohne Zeilen zu verlieren, die "
+                                      "nicht gelesen werden können")
+                           .arg(path));
+    }
+    return before;
+}
+
+void replaceWith(const CSimpleIniA& ini, const QString& path)
+{
+    const std::string out = saved(ini, path);
+    try {
+        PosixFile::replace(path, QByteArray::fromStdString(out), PosixFile::Access::OwnerOnly);
+    } catch (const IoError&) {
+        throw cannotWrite(path);
+    }
+}
+
 } // namespace
 
 bool SettingsFile::fitsOnOneLine(const QString& text)
@@ -139,6 +167,30 @@ SettingsFile::SectionTexts SettingsFile::readSection(const QString& path, const 
     }
     read.whole = isWhole(bytes, path);
     return read;
+}
+
+QStringList SettingsFile::sectionNames(const QString& path)
+{
+    CSimpleIniA ini;
+    configure(ini, Quoting::Plain);
+    loadInto(ini, path);
+    std::list<CSimpleIniA::Entry> sections;
+    ini.GetAllSections(sections);
+    sections.sort(CSimpleIniA::Entry::LoadOrder());
+    QStringList names;
+    for (const CSimpleIniA::Entry& section : sections) {
+        names << QString::fromUtf8(section.pItem);
+    }
+    return names;
+}
+
+void SettingsFile::removeSection(const QString& path, const char* section)
+{
+    CSimpleIniA ini;
+    configure(ini, Quoting::Plain);
+    loadForWriting(ini, path);
+    ini.Delete(section, nullptr);
+    replaceWith(ini, path);
 }
 
 void SettingsFile::writeSection(const QString& path, const char* section,

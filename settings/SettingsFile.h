@@ -4,6 +4,7 @@
 #include <QList>
 #include <QPair>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -36,5 +37,10 @@ SectionTexts readSection(const QString& path, const char* section, Quoting quoti
 // file then stays as it was.
 void writeSection(const QString& path, const char* section,
                   const QList<QPair<const char*, std::optional<QString>>>& values, Quoting quoting);
+
+// The names of the file's sections, in the order the file has them. Raises IoError.
+QStringList sectionNames(const QString& path);
+// Takes a section out with all its keys, keeping the rest; raises as writeSection() does.
+void removeSection(const QString& path, const char* section);
 
 } // namespace SettingsFile

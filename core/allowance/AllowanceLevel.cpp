@@ -1,16 +1,20 @@
 #include "core/allowance/AllowanceLevel.h"
 
-#include <algorithm>
-
-AllowanceLevel::Reached AllowanceLevel::check(const QDate& today, qint64 used, qint64 allowance,
-                                              int warnPercent)
+AllowanceLevel::Reached AllowanceLevel::toldIn(const BillingPeriod& period) const
 {
-    const int month = today.year() * 12 + today.month() - 1;
-    if (month != m_month) {
-        m_month = month;
-        m_reached = Nothing;
+    for (const Reached level : {Full, Share}) {
+        if (m_shownOn[level].isValid() && period.contains(m_shownOn[level])) {
+            return level;
+        }
     }
+    return Nothing;
+}
+
+AllowanceLevel::Reached AllowanceLevel::check(const BillingPeriod& period, const QDate& today, qint64 used,
+                                              qint64 allowance, int warnPercent)
+{
     m_due = Nothing;
+    m_dueOn = today;
     if (allowance <= 0) {
         return Nothing;
     }
@@ -19,10 +23,16 @@ AllowanceLevel::Reached AllowanceLevel::check(const QDate& today, qint64 used, q
     } else if (used * 100 >= allowance * warnPercent) {
         m_due = Share;
     }
-    return m_due > m_reached ? m_due : Nothing;
+    return m_due > toldIn(period) ? m_due : Nothing;
 }
 
 void AllowanceLevel::shown()
 {
-    m_reached = std::max(m_reached, m_due);
+    if (m_due != Nothing) {
+        m_shownOn[m_due] = m_dueOn;
+        // The allowance told covers the share as well.
+        if (m_due == Full) {
+            m_shownOn[Share] = m_dueOn;
+        }
+    }
 }

@@ -2,7 +2,9 @@
 
 #include "core/log/LogTotals.h"
 #include "core/recording/Recorder.h"
-#include "core/statistik/VolumeHistory.h"
+#include "core/volume/VolumeTotals.h"
+
+#include <algorithm>
 
 AllowanceMonitor::AllowanceMonitor(LogTotals& totals, const Clock& clock, MessageDisplay& messages,
                                    Settings settings, Show show, QObject* parent)
@@ -15,43 +17,92 @@ void AllowanceMonitor::watchVolume(VolumeTotals& totals)
     m_volume = &totals;
 }
 
+void AllowanceMonitor::watchPlans(PlanTotals& byPlan, Plans plans)
+{
+    m_byPlan = &byPlan;
+    m_plans = std::move(plans);
+}
+
+// The log and the volume file fail each on its own: an unreadable volume file keeps no time
+// warning back. Without an allowance nothing can be reached, so neither file is summed every second.
 void AllowanceMonitor::check(const RecorderTick& tick)
 {
-    m_failure.run([this, &tick] { look(tick.running()); });
-    if (m_volume) {
-        m_volumeFailure.run([this, &tick] { lookAtVolume(tick.volume); });
+    const QDateTime now = m_clock.now();
+    std::vector<PlanFigures> plans = plansAt(m_settings(), now.date(), m_plans ? m_plans() : TariffPlans{});
+    const auto anyPlan = [&plans](auto allowance) {
+        return std::any_of(plans.cbegin(), plans.cend(),
+                           [allowance](const PlanFigures& p) { return (p.*allowance).value_or(0) > 0; });
+    };
+    const QString& comment = tick.state.Comment;
+    bool timeCounted = false;
+    bool volumeCounted = false;
+    if (anyPlan(&PlanFigures::allowanceSeconds)) {
+        m_failure.run([&] {
+            countTime(plans, m_totals, tick.running(), m_byPlan, comment);
+            timeCounted = true;
+        });
+    }
+    if (m_volume && anyPlan(&PlanFigures::allowanceBytes)) {
+        m_volumeFailure.run([&] {
+            countVolume(plans, *m_volume, tick.volume, m_byPlan, comment);
+            volumeCounted = true;
+        });
+    }
+    reckonPace(plans, now);
+    for (const PlanFigures& plan : plans) {
+        Told& told = m_told[plan.name];
+        if (timeCounted) {
+            lookAtTime(plan, now.date(), told);
+        }
+        if (volumeCounted) {
+            lookAtVolume(plan, now.date(), told);
+        }
     }
 }
 
-void AllowanceMonitor::look(const std::optional<RunningPeriod>& running)
+void AllowanceMonitor::lookAtTime(const PlanFigures& plan, const QDate& today, Told& told)
 {
-    const StatistikSettings settings = m_settings();
-    // Without an allowance nothing can be reached: the log's month is not summed every second.
-    if (settings.allowanceMinutes.value_or(0) <= 0) {
-        return;
-    }
-    const QDate today = m_clock.now().date();
-    const qint64 used = monthSeconds(m_totals, today, running);
+    const qint64 used = plan.usedSeconds();
     const QString text =
-        m_thresholds.check(today, used, settings.allowanceMinutes.value_or(0) * 60, settings.warnPercent);
-    if (!text.isEmpty() && m_show(text)) {
-        m_thresholds.shown();
+        told.time.check(plan.period, today, used, plan.allowanceSeconds.value_or(0), plan.warnPercent);
+    if (!text.isEmpty()) {
+        if (show(plan, text)) {
+            told.time.shown();
+        }
+        return;
+    }
+    if (!plan.warnPace) {
+        return;
+    }
+    const QString pace = told.timePace.check(plan.period, today, plan.paceSettled,
+                                             plan.timeOutrunsAllowance(), plan.secondsRunOut);
+    if (!pace.isEmpty() && show(plan, pace)) {
+        told.timePace.shown();
     }
 }
 
-void AllowanceMonitor::lookAtVolume(const std::optional<RunningVolume>& running)
+void AllowanceMonitor::lookAtVolume(const PlanFigures& plan, const QDate& today, Told& told)
 {
-    constexpr qint64 Megabyte = 1'000'000;
-    const StatistikSettings settings = m_settings();
-    // Nor is the volume file looked at every second without a volume allowance.
-    if (settings.volumeMegabytes.value_or(0) <= 0) {
+    const qint64 used = plan.usedBytes();
+    const QString text =
+        told.volume.check(plan.period, today, used, plan.allowanceBytes.value_or(0), plan.warnPercent);
+    if (!text.isEmpty()) {
+        if (show(plan, text)) {
+            told.volume.shown();
+        }
         return;
     }
-    const QDate today = m_clock.now().date();
-    const qint64 used = monthVolume(*m_volume, today, running).total();
-    const QString text = m_volumeThresholds.check(
-        today, used, settings.volumeMegabytes.value_or(0) * Megabyte, settings.warnPercent);
-    if (!text.isEmpty() && m_show(text)) {
-        m_volumeThresholds.shown();
+    if (!plan.warnPace) {
+        return;
     }
+    const QString pace = told.volumePace.check(plan.period, today, plan.paceSettled,
+                                               plan.volumeOutrunsAllowance(), plan.bytesRunOut);
+    if (!pace.isEmpty() && show(plan, pace)) {
+        told.volumePace.shown();
+    }
+}
+
+bool AllowanceMonitor::show(const PlanFigures& plan, const QString& text)
+{
+    return m_show(plan.name.isEmpty() ? text : plan.name + QStringLiteral(": ") + text);
 }

@@ -4,23 +4,26 @@
 #include "core/MessageDisplay.h"
 #include "core/ReportedOnce.h"
 #include "core/allowance/AllowanceThresholds.h"
+#include "core/allowance/PaceWarning.h"
 #include "core/allowance/VolumeThresholds.h"
-#include "core/statistik/OnlineHistory.h"
 #include "core/statistik/StatistikSettings.h"
+#include "core/tariff/PlanFigures.h"
 #include "core/volume/VolumeRecorder.h"
 
 #include <QObject>
 
 #include <functional>
+#include <map>
 
 class LogTotals;
 class VolumeTotals;
 struct RecorderTick;
 
-// Looks at this month's online time, the running period included, at every tick of the recorder
-// and hands each allowance message that falls due to `show` (the notification icon's message),
-// which says whether it could be shown; one that could not is offered again at the next tick.
-// With a volume to watch, the same for this month's volume and its allowance.
+// Looks at each plan's billing period in force, the running period included, at every tick of the
+// recorder and hands each allowance message that falls due to `show` (the notification icon's
+// message), which says whether it could be shown; one that could not is offered again at the next
+// tick. With a volume to watch, the same for the volume and its allowance. A plan of its own is
+// named in its messages ("Telekom LTE: Datenvolumen zu 80 % verbraucht: ...").
 class AllowanceMonitor : public QObject
 {
     Q_OBJECT
@@ -34,19 +37,34 @@ public:
 
     // The running period's volume comes with each tick.
     void watchVolume(VolumeTotals& totals);
+    // Plans of their own, each counted and warned on its own; `byPlan` splits the files by comment.
+    using Plans = std::function<TariffPlans()>;
+    void watchPlans(PlanTotals& byPlan, Plans plans);
     void check(const RecorderTick& tick);
 
 private:
-    void look(const std::optional<RunningPeriod>& running);
-    void lookAtVolume(const std::optional<RunningVolume>& running);
+    // What one plan has told in its billing period.
+    struct Told
+    {
+        AllowanceThresholds time;
+        VolumeThresholds volume;
+        PaceWarning timePace{QStringLiteral("das Online-Kontingent")};
+        PaceWarning volumePace{QStringLiteral("das Datenvolumen")};
+    };
+
+    void lookAtTime(const PlanFigures& plan, const QDate& today, Told& told);
+    void lookAtVolume(const PlanFigures& plan, const QDate& today, Told& told);
+    // Shows `text` (named after the plan) and says whether it was shown.
+    bool show(const PlanFigures& plan, const QString& text);
 
     LogTotals& m_totals;
     const Clock& m_clock;
     Settings m_settings;
     Show m_show;
-    AllowanceThresholds m_thresholds;
+    std::map<QString, Told> m_told; // by plan name
     ReportedOnce m_failure;
     VolumeTotals* m_volume = nullptr;
-    VolumeThresholds m_volumeThresholds;
     ReportedOnce m_volumeFailure;
+    PlanTotals* m_byPlan = nullptr;
+    Plans m_plans;
 };

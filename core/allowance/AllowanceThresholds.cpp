@@ -2,10 +2,11 @@
 
 #include "core/TextConversions.h"
 
-QString AllowanceThresholds::check(const QDate& today, qint64 usedSeconds, qint64 allowanceSeconds,
-                                   int warnPercent)
+QString AllowanceThresholds::check(const BillingPeriod& period, const QDate& today, qint64 usedSeconds,
+                                   qint64 allowanceSeconds, int warnPercent)
 {
-    const AllowanceLevel::Reached now = m_level.check(today, usedSeconds, allowanceSeconds, warnPercent);
+    const AllowanceLevel::Reached now =
+        m_level.check(period, today, usedSeconds, allowanceSeconds, warnPercent);
     if (now == AllowanceLevel::Nothing) {
         return {};
     }

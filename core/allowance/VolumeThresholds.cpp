@@ -2,9 +2,10 @@
 
 #include "core/volume/Volume.h"
 
-QString VolumeThresholds::check(const QDate& today, qint64 usedBytes, qint64 allowanceBytes, int warnPercent)
+QString VolumeThresholds::check(const BillingPeriod& period, const QDate& today, qint64 usedBytes,
+                                qint64 allowanceBytes, int warnPercent)
 {
-    const AllowanceLevel::Reached now = m_level.check(today, usedBytes, allowanceBytes, warnPercent);
+    const AllowanceLevel::Reached now = m_level.check(period, today, usedBytes, allowanceBytes, warnPercent);
     if (now == AllowanceLevel::Nothing) {
         return {};
     }

@@ -5,13 +5,20 @@
 #include <QDate>
 #include <QString>
 
-// When this month's volume first reaches the warning share of the monthly volume allowance, and
-// when it reaches the allowance: each once per month and run once shown, as for the online time.
+// When a billing period's volume first reaches the warning share of the volume allowance, and
+// when it reaches the allowance: each once per billing period and run once shown, as for the online time.
 class VolumeThresholds
 {
 public:
     // The message to show now, or empty. Without an allowance nothing is due.
-    QString check(const QDate& today, qint64 usedBytes, qint64 allowanceBytes, int warnPercent);
+    QString check(const BillingPeriod& period, const QDate& today, qint64 usedBytes, qint64 allowanceBytes,
+                  int warnPercent);
+    // The calendar month's.
+    QString check(const QDate& today, qint64 usedBytes, qint64 allowanceBytes, int warnPercent)
+    {
+        return check(BillingPeriod::containing(today, BillingPeriod::FirstCycleDay), today, usedBytes,
+                     allowanceBytes, warnPercent);
+    }
     // The message check() gave last was shown; until then every check gives it again.
     void shown() { m_level.shown(); }
 

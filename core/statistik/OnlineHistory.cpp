@@ -1,5 +1,7 @@
 #include "core/statistik/OnlineHistory.h"
 
+#include "core/tariff/BillingPeriod.h"
+
 #include "core/log/LogTotals.h"
 
 namespace {
@@ -21,17 +23,18 @@ void addRunning(std::vector<HistoryBar>& bars, const RunningPeriod& running)
 
 } // namespace
 
-OnlineHistory readHistory(LogTotals& totals, const QDate& today, const std::optional<RunningPeriod>& running)
+OnlineHistory readHistory(LogTotals& totals, const QDate& today, const std::optional<RunningPeriod>& running,
+                          int cycleDay)
 {
     std::vector<LogTotals::Span> spans;
     for (int i = HistoryDays - 1; i >= 0; --i) {
         const QDate day = today.addDays(-i);
         spans.emplace_back(day, day);
     }
-    const QDate thisMonth(today.year(), today.month(), 1);
+    const QDate thisMonth = BillingPeriod::containing(today, cycleDay).first;
     for (int i = HistoryMonths - 1; i >= 0; --i) {
         const QDate first = thisMonth.addMonths(-i);
-        spans.emplace_back(first, lastOfMonth(first));
+        spans.emplace_back(first, first.addMonths(1).addDays(-1));
     }
     const std::vector<TotalsByDate::Amount> amounts = totals.amounts(spans);
     OnlineHistory history;

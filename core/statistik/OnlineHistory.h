@@ -33,7 +33,8 @@ struct OnlineHistory
     bool operator==(const OnlineHistory&) const = default;
 };
 
-OnlineHistory readHistory(LogTotals& totals, const QDate& today, const std::optional<RunningPeriod>& running);
+OnlineHistory readHistory(LogTotals& totals, const QDate& today, const std::optional<RunningPeriod>& running,
+                          int cycleDay = 1);
 
 // This month's online time, the running period included when it began this month.
 qint64 monthSeconds(LogTotals& totals, const QDate& today, const std::optional<RunningPeriod>& running);

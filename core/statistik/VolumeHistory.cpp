@@ -1,5 +1,7 @@
 #include "core/statistik/VolumeHistory.h"
 
+#include "core/tariff/BillingPeriod.h"
+
 #include "core/volume/VolumeTotals.h"
 
 namespace {
@@ -31,17 +33,17 @@ std::vector<VolumeBar> barsOf(VolumeTotals& totals, const std::vector<VolumeTota
 } // namespace
 
 VolumeHistory readVolumeHistory(VolumeTotals& totals, const QDate& today,
-                                const std::optional<RunningVolume>& running)
+                                const std::optional<RunningVolume>& running, int cycleDay)
 {
     std::vector<VolumeTotals::Span> days;
     for (int i = HistoryDays - 1; i >= 0; --i) {
         days.emplace_back(today.addDays(-i), today.addDays(-i));
     }
     std::vector<VolumeTotals::Span> months;
-    const QDate thisMonth(today.year(), today.month(), 1);
+    const QDate thisMonth = BillingPeriod::containing(today, cycleDay).first;
     for (int i = HistoryMonths - 1; i >= 0; --i) {
         const QDate first = thisMonth.addMonths(-i);
-        months.emplace_back(first, lastOfMonth(first));
+        months.emplace_back(first, first.addMonths(1).addDays(-1));
     }
     VolumeHistory history{barsOf(totals, days), barsOf(totals, months)};
     if (running) {

@@ -33,7 +33,7 @@ struct VolumeHistory
 };
 
 VolumeHistory readVolumeHistory(VolumeTotals& totals, const QDate& today,
-                                const std::optional<RunningVolume>& running);
+                                const std::optional<RunningVolume>& running, int cycleDay = 1);
 
 // This month's volume, the running period's included when it began this month.
 Volume monthVolume(VolumeTotals& totals, const QDate& today, const std::optional<RunningVolume>& running);

@@ -98,10 +98,19 @@ QProcessEnvironment Program::environment() const
 
 QString Program::execCommand() const
 {
-    if (m_home.isEmpty()) {
-        return QStringLiteral("exec ./zvl");
+    QString program = QStringLiteral("./zvl");
+    if (!m_wallClockOffset.isEmpty()) {
+        program = QStringLiteral("env LD_PRELOAD=/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1 "
+                                 "FAKETIME='%1' FAKETIME_DONT_FAKE_MONOTONIC=1 DONT_FAKE_MONOTONIC=1 ./zvl")
+                      .arg(m_wallClockOffset);
     }
-    return QStringLiteral("exec setpriv --reuid=%1 --regid=%2 --clear-groups -- ./zvl").arg(m_uid).arg(m_gid);
+    if (m_home.isEmpty()) {
+        return QStringLiteral("exec ") + program;
+    }
+    return QStringLiteral("exec setpriv --reuid=%1 --regid=%2 --clear-groups -- %3")
+        .arg(m_uid)
+        .arg(m_gid)
+        .arg(program);
 }
 
 bool Program::launch(const QString& program, const QStringList& args)

@@ -64,6 +64,9 @@ public:
     // The session bus the program is given (DBUS_SESSION_BUS_ADDRESS); without one, a bus
     // that is not there, so that it never reaches the machine's or starts one of its own.
     void setSessionBus(const QString& address) { m_sessionBus = address; }
+    // libfaketime on the program alone (not on the namespace's tools): its wall clock at the
+    // `offset` ("-10d", "+3600") from the real one; the monotonic clock stays real.
+    void setWallClockOffset(const QString& offset) { m_wallClockOffset = offset; }
 
 private:
     bool launch(const QString& program, const QStringList& args);
@@ -75,6 +78,7 @@ private:
     QString m_folder;
     QString m_workDir;
     bool m_privateFolder = false;
+    QString m_wallClockOffset;
     QString m_home;
     uint m_uid = 0;
     uint m_gid = 0;

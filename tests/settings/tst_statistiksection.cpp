@@ -42,6 +42,7 @@ private slots:
     void valuesThatAreNoneAreReportedAndNotSet();
     void savingKeepsEverythingElseOfTheFileAndIsOwnerOnly();
     void databaseSettingsComeBackAsTheyWereSaved();
+    void billingPeriodKeysAreWrittenOnlyWhileTheySaySomething();
     void aFileThatCannotBeWrittenKeepsTheSettingsInForce();
     void aFileThatCannotBeReadKeepsTheSettingsInForce();
 };
@@ -103,6 +104,40 @@ void TestStatistikSection::savingKeepsEverythingElseOfTheFileAndIsOwnerOnly()
     reread.loadStatistik();
     QCOMPARE(reread.statistik(), allSet());
     QVERIFY(messages.messages.isEmpty());
+}
+
+void TestStatistikSection::billingPeriodKeysAreWrittenOnlyWhileTheySaySomething()
+{
+    ProgramDir dir;
+    RecordingMessages messages;
+    LiveSettings config(dir.iniPath(), messages);
+    StatistikSettings s = allSet();
+    s.cycleDay = 15;
+    s.warnPace = true;
+    s.usedSince = QDate(2026, 12, 15);
+    s.usedMinutes = 80;
+    s.usedMegabytes = 350;
+    config.saveStatistik(s);
+    QCOMPARE(linesOf(readFile(dir.iniPath())),
+             linesOf("[statistik]\nstat_allowance=30:00\nstat_warn_percent=90\nstat_price_cent=1.9\n"
+                     "stat_volume_mb=10000\nstat_cycle_day=15\nstat_warn_pace=1\nstat_used_since=2026-12-15\n"
+                     "stat_used_time=1:20\nstat_used_mb=350\n"));
+    LiveSettings reread(dir.iniPath(), messages);
+    reread.loadStatistik();
+    QCOMPARE(reread.statistik(), s);
+
+    // Back to the calendar month and nothing used before: the keys go again.
+    config.saveStatistik(allSet());
+    QCOMPARE(linesOf(readFile(dir.iniPath())),
+             linesOf("[statistik]\nstat_allowance=30:00\nstat_warn_percent=90\nstat_price_cent=1.9\n"
+                     "stat_volume_mb=10000\n"));
+
+    writeFile(dir.iniPath(),
+              "[statistik]\nstat_cycle_day=29\nstat_warn_pace=ja\nstat_used_since=15.12.2026\n");
+    reread.loadStatistik();
+    QCOMPARE(messages.messages.size(), 3);
+    QVERIFY(messages.messages.first().contains(QStringLiteral("„Zeitraum beginnt am“ (stat_cycle_day)")));
+    QCOMPARE(reread.statistik(), StatistikSettings{});
 }
 
 // Both write the same file: a save of the one must not change what the other reads back.

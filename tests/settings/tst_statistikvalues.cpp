@@ -79,6 +79,30 @@ void TestStatistikValues::valuesAreReadOrRefused_data()
                                       << "10 GB" << none;
     QTest::newRow("volume with decimals") << "volume"
                                           << "10,5" << none;
+    QTest::newRow("cycle day 1") << "cycle"
+                                 << "1" << OptionalValue(1);
+    QTest::newRow("cycle day 28") << "cycle"
+                                  << " 28 " << OptionalValue(28);
+    QTest::newRow("cycle day 29: not every month has it") << "cycle"
+                                                          << "29" << none;
+    QTest::newRow("cycle day 0") << "cycle"
+                                 << "0" << none;
+    QTest::newRow("cycle day as a date") << "cycle"
+                                         << "15." << none;
+    QTest::newRow("used time") << "used time"
+                               << "01:20" << OptionalValue(80);
+    QTest::newRow("used time of nothing") << "used time"
+                                          << "0:00" << OptionalValue(0);
+    QTest::newRow("used time past a month") << "used time"
+                                            << "744:01" << none;
+    QTest::newRow("used time in minutes") << "used time"
+                                          << "80" << none;
+    QTest::newRow("used volume") << "used mb"
+                                 << "350" << OptionalValue(350);
+    QTest::newRow("used volume of nothing") << "used mb"
+                                            << "0" << OptionalValue(0);
+    QTest::newRow("used volume negative") << "used mb"
+                                          << "-1" << none;
 }
 
 void TestStatistikValues::valuesAreReadOrRefused()
@@ -94,6 +118,13 @@ void TestStatistikValues::valuesAreReadOrRefused()
         got = share ? OptionalValue(*share) : std::nullopt;
     } else if (key == QLatin1String("volume")) {
         got = volumeFromText(text);
+    } else if (key == QLatin1String("cycle")) {
+        const auto day = cycleDayFromText(text);
+        got = day ? OptionalValue(*day) : std::nullopt;
+    } else if (key == QLatin1String("used time")) {
+        got = usedTimeFromText(text);
+    } else if (key == QLatin1String("used mb")) {
+        got = usedVolumeFromText(text);
     } else {
         got = priceFromText(text);
     }

@@ -41,7 +41,8 @@ void setWholeHours(QValueAxis* axis, double highest)
 
 HistoryChart::HistoryChart(const QString& title, QWidget* parent)
     : BarTipChart(parent), m_set(new QBarSet(QStringLiteral("Online-Zeit"))),
-      m_categories(new QBarCategoryAxis), m_hours(new QValueAxis), m_limit(new QLineSeries)
+      m_categories(new QBarCategoryAxis), m_hours(new QValueAxis), m_limit(new QLineSeries),
+      m_forecast(new QLineSeries)
 {
     QChart* chart = this->chart();
     chart->setTitle(title);
@@ -56,6 +57,10 @@ HistoryChart::HistoryChart(const QString& title, QWidget* parent)
     m_limit->setName(QStringLiteral("Kontingent"));
     m_limit->setPen(QPen(QColor(200, 30, 30), 2, Qt::DashLine));
     chart->addSeries(m_limit);
+    m_forecast->setName(QStringLiteral("Prognose"));
+    m_forecast->setPen(QPen(QColor(230, 140, 0), 3));
+    m_forecast->setVisible(false);
+    chart->addSeries(m_forecast);
 
     m_categories->setLabelsAngle(-90);
     m_hours->setTitleText(QStringLiteral("Stunden"));
@@ -105,6 +110,26 @@ void HistoryChart::showBars(const std::vector<HistoryBar>& bars, const ChartLabe
     }
     m_limit->setVisible(limitSeconds.has_value());
     chart()->legend()->setVisible(limitSeconds.has_value());
+}
+
+void HistoryChart::markForecast(std::optional<qint64> seconds)
+{
+    m_forecast->clear();
+    m_forecast->setVisible(seconds.has_value() && !m_seconds.empty());
+    if (!m_forecast->isVisible()) {
+        return;
+    }
+    const double last = double(m_seconds.size()) - 1;
+    m_forecast->append(last - 0.45, hours(*seconds));
+    m_forecast->append(last + 0.45, hours(*seconds));
+    qint64 highest = *seconds;
+    for (const qint64 s : m_seconds) {
+        highest = std::max(highest, s);
+    }
+    if (hours(highest) > m_hours->max()) {
+        setWholeHours(m_hours, hours(highest));
+    }
+    chart()->legend()->setVisible(true);
 }
 
 QString HistoryChart::barText(int index) const

@@ -27,6 +27,10 @@ public:
     void showBars(const std::vector<HistoryBar>& bars, const ChartLabels& labels,
                   std::optional<qint64> limitSeconds = std::nullopt);
 
+    // A short line over the last bar at the running period's forecast; none removes it.
+    void markForecast(std::optional<qint64> seconds);
+    QLineSeries* forecastLine() const { return m_forecast; }
+
     // What the tooltip of bar `index` says.
     QString barText(int index) const override;
     QBarSet* bars() const { return m_set; }
@@ -37,5 +41,6 @@ private:
     QBarCategoryAxis* m_categories;
     QValueAxis* m_hours;
     QLineSeries* m_limit;
+    QLineSeries* m_forecast;
     std::vector<qint64> m_seconds;
 };

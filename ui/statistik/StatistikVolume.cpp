@@ -73,7 +73,10 @@ void StatistikVolume::showVolume(bool shown)
 
 void StatistikVolume::follow(const QDate& today, const std::optional<RunningVolume>& running, bool redraw)
 {
-    VolumeHistory history = readVolumeHistory(m_totals, today, running);
+    VolumeHistory history = readVolumeHistory(m_totals, today, running, m_cycleDay);
+    if (m_narrowing) {
+        m_narrowing(history, running);
+    }
     if (!redraw && m_drawn == history) {
         return;
     }
@@ -87,13 +90,9 @@ void StatistikVolume::draw(const VolumeHistory& history)
     if (radioDatenvolumen->isChecked()) {
         drawCharts(history);
     }
-    const Volume figures[] = {history.thisMonth().volume, history.previousMonth().volume};
-    for (qsizetype i = 0; i < m_rows.size() && i < 2; ++i) {
-        const VolumeSummary s = summarizeVolume(figures[i]);
-        m_rows[i].received->setText(s.received);
-        m_rows[i].sent->setText(s.sent);
-        m_rows[i].total->setText(s.total);
-    }
+    showBoxes(m_boxVolumes
+                  ? *m_boxVolumes
+                  : std::array<Volume, 2>{history.thisMonth().volume, history.previousMonth().volume});
 }
 
 void StatistikVolume::drawCharts(const VolumeHistory& history)
@@ -103,10 +102,32 @@ void StatistikVolume::drawCharts(const VolumeHistory& history)
     for (const VolumeBar& bar : history.days) {
         days.push_back({bar.first, bar.last, {}});
     }
-    QStringList months;
+    std::vector<QDate> months;
     for (const VolumeBar& bar : history.months) {
-        months << monthLabel(bar.first);
+        months.push_back(bar.first);
     }
     chartVolumenTage->showBars(history.days, dayLabels(days, m_dateFormat));
-    chartVolumenMonate->showBars(history.months, ChartLabels{months, months, QString()});
+    chartVolumenMonate->showBars(history.months, periodLabels(months, m_cycleDay));
+}
+
+void StatistikVolume::countInto(std::vector<PlanFigures>& plans, const std::optional<RunningVolume>& running,
+                                PlanTotals* byPlan, const QString& runningComment)
+{
+    countVolume(plans, m_totals, running, byPlan, runningComment);
+}
+
+void StatistikVolume::setBoxVolumes(std::optional<std::array<Volume, 2>> volumes)
+{
+    m_boxVolumes = volumes;
+    showBoxes(m_boxVolumes ? *m_boxVolumes : std::array<Volume, 2>{});
+}
+
+void StatistikVolume::showBoxes(const std::array<Volume, 2>& figures)
+{
+    for (qsizetype i = 0; i < m_rows.size() && i < 2; ++i) {
+        const VolumeSummary s = summarizeVolume(figures[size_t(i)]);
+        m_rows[i].received->setText(s.received);
+        m_rows[i].sent->setText(s.sent);
+        m_rows[i].total->setText(s.total);
+    }
 }

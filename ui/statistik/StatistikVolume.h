@@ -1,9 +1,12 @@
 #pragma once
 
 #include "core/statistik/VolumeHistory.h"
+#include "core/tariff/PlanFigures.h"
 
 #include <QObject>
 
+#include <array>
+#include <functional>
 #include <optional>
 
 class QFormLayout;
@@ -31,6 +34,18 @@ public:
     // Adds the volume rows to a month's box; `prefix` names them ("Akt": pAktEmpfangen, ...).
     void addRows(QFormLayout* form, const char* prefix);
 
+    // The month chart and the boxes count billing periods that begin on this day.
+    void setCycleDay(int day) { m_cycleDay = day; }
+    // The volume of each plan's billing period in force, the running period's included.
+    void countInto(std::vector<PlanFigures>& plans, const std::optional<RunningVolume>& running,
+                   PlanTotals* byPlan = nullptr, const QString& runningComment = {});
+    // With plans of their own the boxes show the chosen plan's volume (this period's, the one
+    // before's) instead of every link's.
+    void setBoxVolumes(std::optional<std::array<Volume, 2>> volumes);
+    // What narrows each history read to the chosen plan's periods.
+    using Narrowing = std::function<void(VolumeHistory&, const std::optional<RunningVolume>&)>;
+    void setNarrowing(Narrowing narrowing) { m_narrowing = std::move(narrowing); }
+
     // Draws what changed since the last look, with the running period's volume as the last tick
     // had it; `redraw` draws anew in any case.
     void follow(const QDate& today, const std::optional<RunningVolume>& running, bool redraw);
@@ -46,11 +61,15 @@ private:
     void showVolume(bool shown);
     void draw(const VolumeHistory& history);
     void drawCharts(const VolumeHistory& history);
+    void showBoxes(const std::array<Volume, 2>& figures);
 
     VolumeTotals& m_totals;
     const QString m_dateFormat;
     QList<QWidget*> m_timeCharts;
     std::optional<VolumeHistory> m_drawn;
+    int m_cycleDay = 1;
+    Narrowing m_narrowing;
+    std::optional<std::array<Volume, 2>> m_boxVolumes;
 
     QWidget* m_switch = nullptr;
     QRadioButton* radioOnlineZeit = nullptr;

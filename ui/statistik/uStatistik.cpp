@@ -2,11 +2,15 @@
 
 #include "core/ErrorReport.h"
 #include "core/recording/Recorder.h"
+#include "core/tariff/PlanHistory.h"
+#include "core/tariff/PlanTotals.h"
 #include "settings/LiveSettings.h"
 #include "ui/NoTaskbarEntry.h"
 #include "ui/WindowLook.h"
 #include "ui/statistik/HistoryChart.h"
 #include "ui/statistik/PriceSpinBox.h"
+#include "ui/statistik/StatistikPlans.h"
+#include "ui/statistik/StatistikTariff.h"
 #include "ui/statistik/StatistikVolume.h"
 #include "ui/statistik/VolumeChart.h"
 
@@ -49,7 +53,7 @@ TStatistik::TStatistik(LogTotals& totals, const Clock& clock, MessageDisplay& me
                        QString dateFormat, QWidget* parent)
     : QWidget(parent, Qt::Window), m_totals(totals), m_clock(clock), m_messages(messages, this),
       m_config(config), m_dateFormat(std::move(dateFormat)), m_lookFailure(m_messages),
-      m_volumeFailure(m_messages)
+      m_volumeFailure(m_messages), m_tariff(new StatistikTariff(this))
 {
     setObjectName(QStringLiteral("Statistik"));
     setWindowTitle(QStringLiteral("Statistik"));
@@ -84,6 +88,7 @@ QWidget* TStatistik::createSummaries()
     layout->setContentsMargins(0, 0, 0, 0);
     m_current = createSummary("Akt");
     m_previous = createSummary("Vor");
+    m_tariff->addForecastRows(m_current.form);
     layout->addWidget(m_current.box, 1);
     layout->addWidget(m_previous.box, 1);
     layout->addWidget(createSettings(), 1);
@@ -166,6 +171,10 @@ QGroupBox* TStatistik::createSettings()
     m_buttons->addWidget(btnSave);
     m_buttons->addWidget(btnClose);
     form->addRow(m_buttons);
+    int warnRow = 0;
+    QFormLayout::ItemRole role{};
+    form->getWidgetPosition(editWarnen, &warnRow, &role);
+    m_tariff->addSettingsRows(form, warnRow, warnRow);
 
     connect(checkKontingent, &QCheckBox::toggled, this, &TStatistik::checkKontingentClick);
     connect(checkPreis, &QCheckBox::toggled, this, &TStatistik::checkPreisClick);
@@ -188,7 +197,7 @@ void TStatistik::FormCreate()
 
 void TStatistik::showSettings()
 {
-    const StatistikSettings& s = m_config.statistik();
+    const StatistikSettings s = chosenSettings();
     checkKontingent->setChecked(s.allowanceMinutes.has_value());
     editStunden->setValue(int(s.allowanceMinutes.value_or(0) / 60));
     editMinuten->setValue(int(s.allowanceMinutes.value_or(0) % 60));
@@ -197,6 +206,7 @@ void TStatistik::showSettings()
     editPreis->setValue(double(s.priceMilliCent.value_or(0)) / StatistikSettings::MilliCentPerCent);
     checkVolumen->setChecked(s.volumeMegabytes.has_value());
     editVolumen->setValue(int(s.volumeMegabytes.value_or(DefaultVolumeMegabytes)));
+    m_tariff->showSettings(s, m_clock.now().date());
     checkKontingentClick();
     checkPreisClick();
     checkVolumenClick();
@@ -216,6 +226,7 @@ StatistikSettings TStatistik::enteredSettings() const
     if (checkVolumen->isChecked()) {
         s.volumeMegabytes = editVolumen->value();
     }
+    m_tariff->enter(s, m_clock.now().date());
     return s;
 }
 
@@ -238,7 +249,7 @@ void TStatistik::checkVolumenClick()
 void TStatistik::btnSaveClick()
 {
     runReported(m_messages, [this] {
-        m_config.saveStatistik(enteredSettings());
+        saveChosen(enteredSettings());
         showSettings();
         m_logged.reset();
         follow();
@@ -261,6 +272,7 @@ void TStatistik::showEvent(QShowEvent* event)
 void TStatistik::FormShow()
 {
     keepOffTaskbar(this);
+    listPlans();
     m_logged.reset();
     m_lookFailure.run([this] { follow(); });
     followVolume(true);
@@ -278,6 +290,7 @@ void TStatistik::followTick(const RecorderTick& tick)
 {
     m_running = tick.running();
     m_runningVolume = tick.volume;
+    m_runningComment = tick.state.Comment;
     if (isVisible()) {
         m_lookFailure.run([this] { follow(); });
         followVolume(false);
@@ -287,7 +300,10 @@ void TStatistik::followTick(const RecorderTick& tick)
 void TStatistik::followVolume(bool redraw)
 {
     if (m_volume) {
-        m_volumeFailure.run([&] { m_volume->follow(m_clock.now().date(), m_runningVolume, redraw); });
+        m_volumeFailure.run([&] {
+            m_volume->setCycleDay(chosenSettings().cycleDay);
+            m_volume->follow(m_clock.now().date(), m_runningVolume, redraw);
+        });
     }
 }
 
@@ -296,7 +312,8 @@ void TStatistik::followVolume(bool redraw)
 void TStatistik::follow()
 {
     const QDate today = m_clock.now().date();
-    OnlineHistory logged = readHistory(m_totals, today, std::nullopt);
+    const int cycleDay = chosenSettings().cycleDay;
+    OnlineHistory logged = historyOf(today, std::nullopt, cycleDay);
     const qint64 ms = m_clock.monotonicMs();
     if (m_logged && *m_logged == logged && today == m_drawnDay && ms - m_drawnMs < FollowRunningMs) {
         return;
@@ -304,24 +321,153 @@ void TStatistik::follow()
     m_logged = std::move(logged);
     m_drawnDay = today;
     m_drawnMs = ms;
-    draw(readHistory(m_totals, today, m_running));
+    draw(historyOf(today, m_running, cycleDay));
 }
 
 void TStatistik::draw(const OnlineHistory& history)
 {
-    QStringList months;
+    const StatistikSettings settings = chosenSettings();
+    std::vector<QDate> months;
     for (const HistoryBar& bar : history.months) {
-        months << monthLabel(bar.first);
+        months.push_back(bar.first);
     }
     chartTage->showBars(history.days, dayLabels(history.days, m_dateFormat));
     std::optional<qint64> limit;
-    const StatistikSettings& settings = m_config.statistik();
     if (settings.allowanceMinutes) {
         limit = *settings.allowanceMinutes * 60;
     }
-    chartMonate->showBars(history.months, months, limit);
-    showSummary(m_current, summarize(QStringLiteral("akt. Monat"), history.thisMonth(), settings));
-    showSummary(m_previous, summarize(QStringLiteral("Vormonat"), history.previousMonth(), settings));
+    chartMonate->showBars(history.months, periodLabels(months, settings.cycleDay), limit);
+    const PlanFigures plan = chosenPlanAt(m_clock.now());
+    if (m_config.plans().empty()) {
+        showSummaries(settings, history.thisMonth(), history.previousMonth(), plan.usedBeforeSeconds);
+    } else {
+        showPlanSummaries(settings, plan);
+    }
+    drawForecast(plan);
+}
+
+void TStatistik::showSummaries(const StatistikSettings& settings, const HistoryBar& current,
+                               const HistoryBar& previous, qint64 usedBefore)
+{
+    MonthSummary now = summarize(QString(), current, settings, usedBefore);
+    now.title = periodTitle(true, current, settings.cycleDay);
+    MonthSummary before = summarize(QString(), previous, settings);
+    before.title = periodTitle(false, previous, settings.cycleDay);
+    showSummary(m_current, now);
+    showSummary(m_previous, before);
+}
+
+// With plans of their own the boxes show the chosen plan's periods alone.
+void TStatistik::showPlanSummaries(const StatistikSettings& settings, const PlanFigures& plan)
+{
+    const PlanFigures before = chosenPlanAt(QDateTime(plan.period.first.addDays(-1), QTime(23, 59, 59)));
+    const auto barOf = [](const PlanFigures& p) {
+        return HistoryBar{p.period.first, p.period.last, {p.onlineSeconds, p.begunMinutes}};
+    };
+    showSummaries(settings, barOf(plan), barOf(before), plan.usedBeforeSeconds);
+    if (m_volume) {
+        m_volume->setBoxVolumes(std::array<Volume, 2>{plan.volume, before.volume});
+    }
+}
+
+PlanFigures TStatistik::chosenPlanAt(const QDateTime& now)
+{
+    std::vector<PlanFigures> plans = plansAt(m_config.statistik(), now.date(), m_config.plans());
+    countTime(plans, m_totals, m_running, m_byPlan, m_runningComment);
+    if (m_volume) {
+        m_volume->countInto(plans, m_runningVolume, m_byPlan, m_runningComment);
+    }
+    reckonPace(plans, now);
+    const QString name = m_plans ? m_plans->chosen() : QString();
+    for (const PlanFigures& plan : plans) {
+        if (plan.name == name) {
+            return plan;
+        }
+    }
+    return plans.front();
+}
+
+StatistikSettings TStatistik::chosenSettings() const
+{
+    const QString name = m_plans ? m_plans->chosen() : QString();
+    for (const TariffPlan& plan : m_config.plans()) {
+        if (!name.isEmpty() && plan.name == name) {
+            return plan.settings;
+        }
+    }
+    return m_config.statistik();
+}
+
+void TStatistik::saveChosen(const StatistikSettings& settings)
+{
+    const QString name = m_plans ? m_plans->chosen() : QString();
+    for (const TariffPlan& plan : m_config.plans()) {
+        if (!name.isEmpty() && plan.name == name) {
+            m_config.savePlan({plan.name, plan.match, settings});
+            return;
+        }
+    }
+    m_config.saveStatistik(settings);
+}
+
+OnlineHistory TStatistik::historyOf(const QDate& today, const std::optional<RunningPeriod>& running,
+                                    int cycleDay)
+{
+    OnlineHistory history = readHistory(m_totals, today, running, cycleDay);
+    if (m_byPlan && !m_config.plans().empty()) {
+        narrowToPlan(history, *m_byPlan, m_config.plans(), m_plans->chosen(), running, m_runningComment);
+    }
+    return history;
+}
+
+void TStatistik::showPlans(PlanTotals& byPlan)
+{
+    m_byPlan = &byPlan;
+    m_plans = new StatistikPlans(this);
+    if (m_volume) {
+        m_volume->setNarrowing([this](VolumeHistory& history, const std::optional<RunningVolume>& running) {
+            if (!m_config.plans().empty()) {
+                narrowToPlan(history, *m_byPlan, m_config.plans(), m_plans->chosen(), running,
+                             m_runningComment);
+            }
+        });
+    }
+    static_cast<QVBoxLayout*>(layout())->insertWidget(0, m_plans->row());
+    connect(m_plans, &StatistikPlans::chosenChanged, this, &TStatistik::planChosen);
+    connect(m_plans, &StatistikPlans::addRequested, this, [this](const QString& name, const QString& match) {
+        // The general plan's allowance to begin with; what was used before is the general plan's.
+        StatistikSettings settings = m_config.statistik();
+        settings.usedSince.reset();
+        settings.usedMinutes.reset();
+        settings.usedMegabytes.reset();
+        runReported(m_messages, [&] { m_config.savePlan({name, match, settings}); });
+        listPlans();
+    });
+    connect(m_plans, &StatistikPlans::removeRequested, this, [this](const QString& name) {
+        runReported(m_messages, [&] { m_config.removePlan(name); });
+        listPlans();
+    });
+}
+
+void TStatistik::listPlans()
+{
+    if (m_plans) {
+        m_lookFailure.run([this] { m_plans->showPlans(m_config.plans(), m_byPlan->comments()); });
+    }
+}
+
+void TStatistik::planChosen()
+{
+    showSettings();
+    m_logged.reset();
+    m_lookFailure.run([this] { follow(); });
+    followVolume(true);
+}
+
+void TStatistik::drawForecast(const PlanFigures& plan)
+{
+    m_tariff->showForecast(plan, m_volume != nullptr);
+    chartMonate->markForecast(plan.forecastSeconds);
 }
 
 void TStatistik::showSummary(Summary& s, const MonthSummary& figures)

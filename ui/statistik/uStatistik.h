@@ -8,6 +8,7 @@
 #include "core/statistik/OnlineHistory.h"
 #include "core/statistik/StatistikSettings.h"
 #include "core/statistik/VolumeHistory.h"
+#include "core/tariff/PlanFigures.h"
 #include "ui/WindowMessages.h"
 
 #include <QWidget>
@@ -15,6 +16,9 @@
 class HistoryChart;
 class LogTotals;
 class LiveSettings;
+class PlanTotals;
+class StatistikPlans;
+class StatistikTariff;
 class StatistikVolume;
 class VolumeTotals;
 class QCheckBox;
@@ -44,6 +48,10 @@ public:
 
     // A button of another window's, beside "Speichern".
     void addButton(QPushButton* button);
+
+    // Plans of their own: the choice above the charts; the charts, boxes and settings of the
+    // chosen one. After showVolume().
+    void showPlans(PlanTotals& byPlan);
 
     // Start-up: the settings from the file into force and into the controls.
     void FormCreate();
@@ -82,6 +90,19 @@ private:
     void follow();
     void followVolume(bool redraw);
     void draw(const OnlineHistory& history);
+    // The billing period in force: its figures, where it is heading, its forecast in the month chart.
+    void drawForecast(const PlanFigures& plan);
+    void showSummaries(const StatistikSettings& settings, const HistoryBar& current,
+                       const HistoryBar& previous, qint64 usedBefore);
+    void showPlanSummaries(const StatistikSettings& settings, const PlanFigures& plan);
+    // The chosen plan's figures (the general plan's without a choice) for the period holding `now`.
+    PlanFigures chosenPlanAt(const QDateTime& now);
+    StatistikSettings chosenSettings() const;
+    void saveChosen(const StatistikSettings& settings);
+    void listPlans();
+    // The history of every period, or of the chosen plan's where there are plans.
+    OnlineHistory historyOf(const QDate& today, const std::optional<RunningPeriod>& running, int cycleDay);
+    void planChosen();
 
     LogTotals& m_totals;
     const Clock& m_clock;
@@ -112,5 +133,9 @@ private:
     QPushButton* btnClose = nullptr;
     QHBoxLayout* m_buttons = nullptr;
     StatistikVolume* m_volume = nullptr;
+    StatistikTariff* m_tariff = nullptr;
+    StatistikPlans* m_plans = nullptr;
+    PlanTotals* m_byPlan = nullptr;
+    QString m_runningComment; // as the last tick had it
     ReportedOnce m_volumeFailure;
 };
