@@ -1,11 +1,15 @@
+#include "cli/CommandLine.h"
+#include "cli/Commands.h"
 #include "core/BuildInfo.h"
 #include "core/Clock.h"
 #include "core/ErrorReport.h"
 #include "core/FileLocations.h"
+#include "core/ReportedOnce.h"
 #include "core/allowance/AllowanceMonitor.h"
 #include "core/log/LogFiles.h"
 #include "core/log/LogTotals.h"
 #include "core/recording/Recorder.h"
+#include "core/status/ProgramStatus.h"
 #include "core/volume/VolumeRecorder.h"
 #include "core/volume/VolumeTotals.h"
 #include "db/DatabaseConnection.h"
@@ -14,6 +18,7 @@
 #include "platform/UnexpectedExit.h"
 #include "platform/links/InterfaceCounters.h"
 #include "platform/links/LinkWatcher.h"
+#include "platform/status/StatusBusObject.h"
 #include "platform/tray/NotificationIcon.h"
 #include "settings/KeychainPasswordStore.h"
 #include "settings/LiveSettings.h"
@@ -30,6 +35,9 @@
 
 int main(int argc, char** argv)
 {
+    if (CommandLine::isCommand(argc, argv)) {
+        return runCommand(argc, argv);
+    }
     QApplication app(argc, argv);
     installQtTranslations(QLocale());
     // No display name: Qt would append it to every window caption ("Info — Zorvel").
@@ -99,6 +107,26 @@ int main(int argc, char** argv)
     MySQLProperties.FormCreate();
     Statistik.FormCreate();
     allowance.watchVolume(volumeTotals, runningVolume);
+    // What `zvl status` asks for, and a window shown by name.
+    std::function<bool(const QString&)> showWindow = [&MainForm](const QString& name) {
+        if (name != QLatin1String("main")) {
+            return false;
+        }
+        MainForm.bringToFront();
+        return true;
+    };
+    StatusBusObject statusBus(QDBusConnection::sessionBus(), files.log_file(),
+                              [&showWindow](const QString& name) { return showWindow(name); });
+    ProgramStatus programStatus(clock, volumeTotals, runningVolume,
+                                [&settings] { return settings.statistik(); });
+    ReportedOnce statusFailure(messages);
+    QObject::connect(&recorder, &Recorder::ticked, &statusBus, [&](const RecorderTick& tick) {
+        statusFailure.run([&] {
+            if (const std::optional<StatusState> state = programStatus.of(tick)) {
+                statusBus.setStatus(*state);
+            }
+        });
+    });
     recorder.begin();
     // A lost display ends the program inside the loop: the running period is logged all the same.
     UnexpectedExit lostDisplay([&] {
