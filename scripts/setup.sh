@@ -32,8 +32,8 @@ test_packages+=(gnome-keyring)
 # Checking the installed tree, and the package the end-to-end suite unpacks and lintian checks.
 test_packages+=(desktop-file-utils appstream man-db debhelper dpkg-dev lintian)
 # The command line's clients: a fixed date for the program, the status-bar programs that run
-# `zvl status`, and LibreOffice Calc opening the report.
-test_packages+=(faketime libfaketime i3blocks polybar libreoffice-calc-nogui)
+# `zvl status`, tesseract reading what they draw, and LibreOffice Calc opening the report.
+test_packages+=(faketime libfaketime i3blocks polybar tesseract-ocr tesseract-ocr-eng libreoffice-calc-nogui)
 # The code checks (format, clang-tidy) run as tests.
 test_packages+=(clang-format clang-tidy)
 package_packages=(debhelper dpkg-dev lintian)
