@@ -84,6 +84,7 @@ int main(int argc, char** argv)
     VolumeTotals volumeTotals(volumeFiles.vol_file(), messages);
     const auto runningVolume = [&volume] { return volume.running(); };
     TLogView LogView(files, clock, messages);
+    LogView.setPriceSource([&settings] { return settings.statistik().priceMilliCent; });
     TAboutBox AboutBox;
     TMySQLProperties MySQLProperties(settings, database, messages);
     TStatistik Statistik(totals, clock, messages, settings);
