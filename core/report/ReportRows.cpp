@@ -1,17 +1,15 @@
 #include "core/report/ReportRows.h"
 
+#include "core/NumericDateFormat.h"
+#include "core/TextCodec.h"
 #include "core/TextConversions.h"
+#include "core/log/LogLine.h"
 #include "core/log/TotalsByDate.h"
-#include "core/volume/VolumeLine.h"
 
+#include <algorithm>
 #include <map>
 
 namespace {
-
-QString keyOf(QStringView datum, QStringView startzeit)
-{
-    return datum.toString() + QLatin1Char(';') + startzeit.toString();
-}
 
 void addVolume(std::optional<Volume>& sum, const std::optional<Volume>& volume)
 {
@@ -21,28 +19,84 @@ void addVolume(std::optional<Volume>& sum, const std::optional<Volume>& volume)
     }
 }
 
+std::optional<qint64> bytesOf(std::string_view text)
+{
+    if (text.empty() || text.size() > 18) {
+        return std::nullopt;
+    }
+    qint64 value = 0;
+    for (const char c : text) {
+        if (c < '0' || c > '9') {
+            return std::nullopt;
+        }
+        value = value * 10 + (c - '0');
+    }
+    return value;
+}
+
 } // namespace
 
-VolumeIndex VolumeIndex::fromBytes(QByteArrayView bytes)
+VolumeIndex VolumeIndex::fromBytes(QByteArrayView bytes, const QString& dateFormat)
 {
     VolumeIndex index;
-    const QString text = QString::fromUtf8(bytes);
-    for (QStringView line : QStringView(text).split(QLatin1Char('\n'))) {
-        if (line.endsWith(QLatin1Char('\r'))) {
-            line.chop(1);
+    const NumericDateFormat numeric(dateFormat);
+    std::string_view rest(bytes.data(), size_t(bytes.size()));
+    while (!rest.empty()) {
+        const size_t end = rest.find('\n');
+        std::string_view line = rest.substr(0, end);
+        rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
+        if (!line.empty() && line.back() == '\r') {
+            line.remove_suffix(1);
         }
-        if (const std::optional<VolumeLine> parsed = VolumeLine::fromLine(line)) {
-            Volume& volume = index.m_volumes[keyOf(parsed->Datum, parsed->Startzeit)];
-            volume += parsed->volume;
+        const std::string_view datum = takeField(line);
+        const std::string_view startzeit = takeField(line);
+        const std::string_view received = takeField(line);
+        const auto r = bytesOf(received);
+        const auto s = bytesOf(line);
+        const qint64 start = ClockText::fieldSeconds(startzeit);
+        if (!r || !s || start < 0) {
+            continue;
+        }
+        std::optional<qint64> day;
+        if (const auto reading = numeric.read(datum)) {
+            day = reading->julianDay;
+        } else if (const auto date = tryParseDate(
+                       decodeLine(QByteArrayView(datum.data(), qsizetype(datum.size()))), dateFormat)) {
+            day = date->toJulianDay();
+        }
+        if (day) {
+            index.m_volumes.emplace_back(keyOf(*day, start), Volume{*r, *s});
         }
     }
+    auto& volumes = index.m_volumes;
+    const auto byKey = [](const auto& a, const auto& b) { return a.first < b.first; };
+    if (!std::is_sorted(volumes.begin(), volumes.end(), byKey)) {
+        std::stable_sort(volumes.begin(), volumes.end(), byKey);
+    }
+    // Two lines for one period (a log edited by hand) add up, as in the totals.
+    std::vector<std::pair<qint64, Volume>> merged;
+    merged.reserve(volumes.size());
+    for (const auto& entry : volumes) {
+        if (!merged.empty() && merged.back().first == entry.first) {
+            merged.back().second += entry.second;
+        } else {
+            merged.push_back(entry);
+        }
+    }
+    volumes = std::move(merged);
     return index;
 }
 
-std::optional<Volume> VolumeIndex::find(QStringView datum, QStringView startzeit) const
+std::optional<Volume> VolumeIndex::find(const QDate& date, QStringView startzeit) const
 {
-    const auto found = m_volumes.constFind(keyOf(datum, startzeit));
-    return found == m_volumes.cend() ? std::nullopt : std::optional(*found);
+    const qint64 start = ClockText::seconds(startzeit.data(), startzeit.size());
+    if (start < 0) {
+        return std::nullopt;
+    }
+    const qint64 key = keyOf(date.toJulianDay(), start);
+    const auto found = std::lower_bound(m_volumes.begin(), m_volumes.end(), key,
+                                        [](const auto& entry, qint64 k) { return entry.first < k; });
+    return found == m_volumes.end() || found->first != key ? std::nullopt : std::optional(found->second);
 }
 
 std::vector<ReportRow> periodRows(const LogTable& table, const std::vector<int>& indices,
@@ -63,7 +117,7 @@ std::vector<ReportRow> periodRows(const LogTable& table, const std::vector<int>&
         r.seconds = *row.seconds;
         r.duration = row.text(4).trimmed().toString();
         r.begunMinutes = begunMinutesOf(r.seconds);
-        r.volume = volumes.find(row.text(1), row.text(2));
+        r.volume = volumes.find(*row.date, row.text(2).trimmed());
         if (priceMilliCent) {
             r.costMilliCent = r.begunMinutes * *priceMilliCent;
         }

@@ -1,26 +1,34 @@
 #pragma once
 
+#include "core/DateTime.h"
+#include "core/TextConversions.h"
 #include "core/logview/LogTable.h"
 #include "core/volume/Volume.h"
 
 #include <QByteArray>
 #include <QDate>
-#include <QHash>
 #include <QString>
 
 #include <optional>
 #include <vector>
 
-// The volume file's lines by the log line they pair with: its `Datum` and `Startzeit`.
+// The volume file's lines by the log line they pair with: the date its `Datum` converts to and
+// its `Startzeit`, read from the bytes as the totals read them.
 class VolumeIndex
 {
 public:
     // Lines that are no volume lines count nowhere, as in the totals.
-    static VolumeIndex fromBytes(QByteArrayView bytes);
-    std::optional<Volume> find(QStringView datum, QStringView startzeit) const;
+    static VolumeIndex fromBytes(QByteArrayView bytes, const QString& dateFormat = systemDateFormat());
+    std::optional<Volume> find(const QDate& date, QStringView startzeit) const;
 
 private:
-    QHash<QString, Volume> m_volumes;
+    static qint64 keyOf(qint64 julianDay, qint64 startSeconds)
+    {
+        return julianDay * SecondsPerDay + startSeconds;
+    }
+
+    // By key, each key once: the file comes mostly in order, so sorting it costs little.
+    std::vector<std::pair<qint64, Volume>> m_volumes;
 };
 
 // One line of a report: a period, or the sum of a day's or a month's periods.

@@ -21,7 +21,7 @@ const QByteArray Vol = "28.12.2026;23:30:00;1000;2000\r\n"
 std::vector<ReportRow> rowsOf(const ReportRange& range, std::optional<qint64> price = std::nullopt)
 {
     const LogTable table = LogTable::fromBytes(Log, WrittenDateFormat);
-    return periodRows(table, {}, VolumeIndex::fromBytes(Vol), range, price);
+    return periodRows(table, {}, VolumeIndex::fromBytes(Vol, WrittenDateFormat), range, price);
 }
 
 } // namespace
@@ -41,6 +41,7 @@ private slots:
     void csvIsWhatAGermanSpreadsheetOpens();
     void jsonHasLocalIsoMomentsAcrossMidnightAndDays();
     void selectedRowsInTheirOrder();
+    void volumeLinesPairByDateAndStartAndAddUp();
 };
 
 void TestReport::csvFieldIsMadeHarmlessAndQuoted_data()
@@ -169,10 +170,28 @@ void TestReport::selectedRowsInTheirOrder()
 {
     const LogTable table = LogTable::fromBytes(Log, WrittenDateFormat);
     // The third line does not convert: a selected row that is no entry is left out.
-    const auto rows = periodRows(table, {3, 0, 2}, VolumeIndex::fromBytes(Vol), {}, std::nullopt);
+    const auto rows =
+        periodRows(table, {3, 0, 2}, VolumeIndex::fromBytes(Vol, WrittenDateFormat), {}, std::nullopt);
     QCOMPARE(rows.size(), size_t(2));
     QCOMPARE(rows[0].date, QDate(2026, 12, 30));
     QCOMPARE(rows[1].date, QDate(2026, 12, 28));
+}
+
+void TestReport::volumeLinesPairByDateAndStartAndAddUp()
+{
+    // Out of order, one period twice, a one-digit day, a bad byte count, a line without its end.
+    const VolumeIndex index = VolumeIndex::fromBytes("30.12.2026;10:00:00;5;6\r\n"
+                                                     "1.12.2026;08:00:00;1;2\n"
+                                                     "30.12.2026;10:00:00;10;20\r\n"
+                                                     "29.12.2026;10:00:00;x;1\r\n"
+                                                     "28.12.2026;23:59:59;7;8",
+                                                     WrittenDateFormat);
+    QCOMPARE(index.find(QDate(2026, 12, 30), u"10:00:00"), std::optional(Volume{15, 26}));
+    QCOMPARE(index.find(QDate(2026, 12, 1), u"08:00:00"), std::optional(Volume{1, 2}));
+    QCOMPARE(index.find(QDate(2026, 12, 29), u"10:00:00"), std::nullopt);
+    QCOMPARE(index.find(QDate(2026, 12, 28), u"23:59:59"), std::optional(Volume{7, 8}));
+    QCOMPARE(index.find(QDate(2026, 12, 30), u"10:00:01"), std::nullopt);
+    QCOMPARE(index.find(QDate(2026, 12, 30), u"kaputt"), std::nullopt);
 }
 
 QTEST_GUILESS_MAIN(TestReport)
