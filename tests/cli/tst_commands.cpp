@@ -304,7 +304,7 @@ void TestCommands::followAsksTheRunningProgramWhenAPeriodStartsAndEnds()
     QDBusMessage call = QDBusMessage::createMethodCall("org.example.zorvel", "/org/example/zorvel",
                                                        "org.example.zorvel.Status", "ShowWindow");
     call << QStringLiteral("main");
-    QDBusConnection client = bus.connect("client");
+    QDBusConnection client = bus.connect("window-client");
     QDBusPendingCall pending = client.asyncCall(call);
     QTRY_VERIFY(pending.isFinished());
     QCOMPARE(pending.reply().arguments().value(0).toBool(), true);
@@ -317,7 +317,7 @@ void TestCommands::aRunningProgramForAnotherLogIsNotAsked()
     if (!bus.unavailableReason().isEmpty()) {
         QSKIP(qPrintable(bus.unavailableReason()));
     }
-    StatusBusObject object(bus.connect("program"), m_dir->file("other.log"), {});
+    StatusBusObject object(bus.connect("other-program"), m_dir->file("other.log"), {});
     StatusState state;
     state.today = 42;
     object.setStatus(state);
