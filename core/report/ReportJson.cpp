@@ -16,6 +16,16 @@ QJsonValue orNull(const std::optional<qint64>& value)
     return value ? QJsonValue(double(*value)) : QJsonValue(QJsonValue::Null);
 }
 
+// In euros, rounded to the cent.
+QJsonValue costOf(const std::optional<qint64>& milliCent)
+{
+    if (!milliCent) {
+        return QJsonValue(QJsonValue::Null);
+    }
+    const qint64 cents = (*milliCent + 500) / 1000;
+    return QJsonValue(static_cast<double>(cents) / 100.0);
+}
+
 QString isoMoment(const QDate& date, const QTime& time)
 {
     return QDateTime(date, time).toString(Qt::ISODate);
@@ -61,9 +71,7 @@ QByteArray write(const std::vector<ReportRow>& rows, ReportGroup group)
         o.insert(QStringLiteral("received"),
                  orNull(row.volume ? std::optional(row.volume->received) : std::nullopt));
         o.insert(QStringLiteral("sent"), orNull(row.volume ? std::optional(row.volume->sent) : std::nullopt));
-        o.insert(QStringLiteral("cost"), row.costMilliCent
-                                             ? QJsonValue(double((*row.costMilliCent + 500) / 1000) / 100.0)
-                                             : QJsonValue(QJsonValue::Null));
+        o.insert(QStringLiteral("cost"), costOf(row.costMilliCent));
         periods.append(o);
     }
     static const char* const groups[] = {"period", "day", "month"};
