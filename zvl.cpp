@@ -121,14 +121,17 @@ int main(int argc, char** argv)
     ProgramStatus programStatus(clock, volumeTotals, runningVolume,
                                 [&settings] { return settings.statistik(); });
     ReportedOnce statusFailure(messages);
-    QObject::connect(&recorder, &Recorder::ticked, &statusBus, [&](const RecorderTick& tick) {
+    const auto offerStatus = [&](const RecorderTick& tick) {
         statusFailure.run([&] {
             if (const std::optional<StatusState> state = programStatus.of(tick)) {
                 statusBus.setStatus(*state);
             }
         });
-    });
+    };
+    QObject::connect(&recorder, &Recorder::ticked, &statusBus, offerStatus);
     recorder.begin();
+    // Before the loop answers the first question on the bus, not a tick later.
+    statusFailure.run([&] { offerStatus(recorder.snapshot()); });
     // A lost display ends the program inside the loop: the running period is logged all the same.
     UnexpectedExit lostDisplay([&] {
         messages.toStandardError();

@@ -3,6 +3,7 @@
 #include "tests/support/PrivateBus.h"
 #include "tests/support/TestFiles.h"
 
+#include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusPendingCall>
 #include <QDBusPendingReply>
@@ -11,6 +12,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTest>
 
 #include <csignal>
@@ -62,6 +64,7 @@ private slots:
     void followEndsWhenTheReaderIsGone();
     void followAsksTheRunningProgramWhenAPeriodStartsAndEnds();
     void aRunningProgramForAnotherLogIsNotAsked();
+    void theRealProgramAnswersWithTheSettingsItRunsWith();
 
 private:
     Result run(const QStringList& args, const QString& busAddress = QString());
@@ -327,6 +330,45 @@ void TestCommands::aRunningProgramForAnotherLogIsNotAsked()
     // The bus object answers from this process's loop.
     QTRY_VERIFY_WITH_TIMEOUT(p.state() == QProcess::NotRunning, 20000);
     QCOMPARE(QJsonDocument::fromJson(p.readAllStandardOutput()).object().value("today").toInteger(), 3600);
+}
+
+void TestCommands::theRealProgramAnswersWithTheSettingsItRunsWith()
+{
+    PrivateBus bus;
+    if (!bus.unavailableReason().isEmpty()) {
+        QSKIP(qPrintable(bus.unavailableReason()));
+    }
+    QProcess program;
+    QProcessEnvironment env = environment(bus.address());
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    env.insert("DBUS_SYSTEM_BUS_ADDRESS", QStringLiteral("unix:path=") + m_dir->file("no-system-bus"));
+    env.remove("LD_PRELOAD");
+    program.setProcessEnvironment(env);
+    program.setProcessChannelMode(QProcess::ForwardedChannels);
+    program.start(m_dir->programPath, {});
+    QVERIFY(program.waitForStarted());
+    const auto stop = qScopeGuard([&program] {
+        program.terminate();
+        program.waitForFinished(10000);
+    });
+    QDBusConnection client = bus.connect("real-client");
+    QTRY_VERIFY_WITH_TIMEOUT(client.interface()->isServiceRegistered("org.example.zorvel").value(), 20000);
+    // The program keeps the settings it loaded; the files now say otherwise.
+    writeFile(m_dir->iniPath(), "[statistik]\nstat_allowance=5:00\n");
+    const Result fromProgram = run({"status", "--format", "json"}, bus.address());
+    QCOMPARE(fromProgram.exitCode, 0);
+    const QJsonObject json = QJsonDocument::fromJson(fromProgram.out).object();
+    QCOMPARE(json.value("allowance_time").toInteger(), 7200);
+    QCOMPARE(json.value("allowance_volume").toInteger(), 100'000'000);
+    QCOMPARE(json.value("online").toBool(), false);
+    QCOMPARE(json.value("total").toInteger(), 5400 + 7200);
+    // Without it, the files answer.
+    program.terminate();
+    QVERIFY(program.waitForFinished(10000));
+    QTRY_VERIFY_WITH_TIMEOUT(!client.interface()->isServiceRegistered("org.example.zorvel").value(), 10000);
+    const QJsonObject files =
+        QJsonDocument::fromJson(run({"status", "--format", "json"}, bus.address()).out).object();
+    QCOMPARE(files.value("allowance_time").toInteger(), 18000);
 }
 
 QTEST_GUILESS_MAIN(TestCommands)
