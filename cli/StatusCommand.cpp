@@ -11,7 +11,6 @@
 #include "settings/StatistikSection.h"
 
 #include <QCoreApplication>
-#include <QDateTime>
 #include <QTimer>
 
 using CommandLine::StatusFormat;
@@ -39,29 +38,34 @@ QByteArray formatted(const StatusState& state, StatusFormat format)
 class StatusReader
 {
 public:
-    StatusReader(const FileLocations& where, const QDBusConnection& bus) : m_where(where), m_bus(bus) {}
+    StatusReader(const FileLocations& where, const QDBusConnection& bus)
+        : m_logFile(LogFiles(where, m_messages).log_file()),
+          m_iniFile(LogFiles(where, m_messages).ini_file()), m_bus(bus), m_files(where, m_clock, m_messages)
+    {}
 
     // Raises IoError for a file that cannot be read.
     StatusState read()
     {
-        const LogFiles files(m_where, m_messages);
-        if (const std::optional<StatusState> running = askRunningProgram(m_bus, files.log_file())) {
+        if (const std::optional<StatusState> running = askRunningProgram(m_bus, m_logFile)) {
             return *running;
         }
-        const auto settings = StatistikSection::load(files.ini_file());
+        const auto settings = StatistikSection::load(m_iniFile);
         if (!m_settingsReported) {
             m_settingsReported = true;
             for (const QString& problem : settings.problems) {
                 m_messages.message(problem);
             }
         }
-        return statusFromFiles(m_where, settings.values, QDateTime::currentDateTime(), m_messages);
+        return m_files.read(settings.values);
     }
 
 private:
-    const FileLocations m_where;
-    QDBusConnection m_bus;
     StandardErrorMessages m_messages;
+    SystemClock m_clock;
+    const QString m_logFile;
+    const QString m_iniFile;
+    QDBusConnection m_bus;
+    StatusFromFiles m_files;
     bool m_settingsReported = false;
 };
 

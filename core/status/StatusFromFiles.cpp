@@ -1,13 +1,9 @@
 #include "core/status/StatusFromFiles.h"
 
-#include "core/Clock.h"
 #include "core/PosixFile.h"
-#include "core/log/LogFiles.h"
-#include "core/log/LogTotals.h"
 #include "core/log/TotalsByDate.h"
 #include "core/status/StatusInputs.h"
 #include "core/volume/VolumeFiles.h"
-#include "core/volume/VolumeTotals.h"
 
 namespace {
 
@@ -22,7 +18,7 @@ private:
     QDateTime m_now;
 };
 
-// The checkpoint's lines as TotalsByDate counts a log.
+// The checkpoint's lines as TotalsByDate counts a log; it holds a few lines at most.
 TotalsByDate checkpointTotals(const QString& path, const QString& dateFormat)
 {
     TotalsByDate totals(dateFormat);
@@ -42,24 +38,25 @@ Volume monthOf(VolumeTotals& totals, const QDate& first, const QDate& last)
 
 } // namespace
 
-StatusState statusFromFiles(const FileLocations& where, const StatistikSettings& settings,
-                            const QDateTime& now, MessageDisplay& messages, const QString& dateFormat)
+StatusFromFiles::StatusFromFiles(const FileLocations& where, const Clock& clock, MessageDisplay& messages,
+                                 const QString& dateFormat)
+    : m_clock(clock), m_dateFormat(dateFormat), m_files(where, messages),
+      m_log(m_files.log_file(), clock, messages, dateFormat),
+      m_volume(VolumeFiles(where).vol_file(), messages, dateFormat),
+      m_volumeWaiting(VolumeFiles(where).checkpoint_file(), messages, dateFormat)
+{}
+
+StatusState StatusFromFiles::read(const StatistikSettings& settings)
 {
-    const FixedClock clock(now);
-    const LogFiles files(where, messages);
-    LogTotals log(files.log_file(), clock, messages, dateFormat);
-    const LogTotals::Sums sums = log.sums();
-    const TotalsByDate checkpoint = checkpointTotals(files.tmp_file(), dateFormat);
-    const TotalsByDate::Seconds waiting = checkpoint.sums(now.date());
+    const QDateTime now = m_clock.now();
+    const LogTotals::Sums sums = m_log.sums();
+    const TotalsByDate::Seconds waiting = checkpointTotals(m_files.tmp_file(), m_dateFormat).sums(now.date());
 
     const QDate today = now.date();
     const QDate first(today.year(), today.month(), 1);
     const QDate last = first.addDays(today.daysInMonth() - 1);
-    const VolumeFiles volumeFiles(where);
-    VolumeTotals volume(volumeFiles.vol_file(), messages, dateFormat);
-    VolumeTotals volumeWaiting(volumeFiles.checkpoint_file(), messages, dateFormat);
-    Volume month = monthOf(volume, first, last);
-    month += monthOf(volumeWaiting, first, last);
+    Volume month = monthOf(m_volume, first, last);
+    month += monthOf(m_volumeWaiting, first, last);
 
     StatusInputs in;
     in.today = toSeconds(sums.today) + waiting.today;
@@ -69,4 +66,11 @@ StatusState statusFromFiles(const FileLocations& where, const StatistikSettings&
     in.settings = settings;
     in.now = now;
     return assembleStatus(in);
+}
+
+StatusState statusFromFiles(const FileLocations& where, const StatistikSettings& settings,
+                            const QDateTime& now, MessageDisplay& messages, const QString& dateFormat)
+{
+    const FixedClock clock(now);
+    return StatusFromFiles(where, clock, messages, dateFormat).read(settings);
 }

@@ -88,6 +88,10 @@ QProcessEnvironment TestCommands::environment(const QString& busAddress) const
     env.insert("DBUS_SESSION_BUS_ADDRESS",
                busAddress.isEmpty() ? QStringLiteral("unix:path=") + m_dir->file("no-bus") : busAddress);
     env.insert("LC_ALL", "C.UTF-8");
+    // No display to be had: a command that made a window or an icon would abort.
+    env.insert("QT_QPA_PLATFORM", "xcb");
+    env.remove("DISPLAY");
+    env.remove("WAYLAND_DISPLAY");
     // A fixed moment for the program alone; Qt's timers keep the real monotonic clock.
     env.insert("LD_PRELOAD", FakeTimeLibrary);
     env.insert("FAKETIME", "2026-12-30 20:15:02");
