@@ -1,11 +1,15 @@
+#include "cli/CommandLine.h"
+#include "cli/Commands.h"
 #include "core/BuildInfo.h"
 #include "core/Clock.h"
 #include "core/ErrorReport.h"
 #include "core/FileLocations.h"
+#include "core/ReportedOnce.h"
 #include "core/allowance/AllowanceMonitor.h"
 #include "core/log/LogFiles.h"
 #include "core/log/LogTotals.h"
 #include "core/recording/Recorder.h"
+#include "core/status/ProgramStatus.h"
 #include "core/tariff/PlanTotals.h"
 #include "core/volume/VolumeRecorder.h"
 #include "core/volume/VolumeTotals.h"
@@ -16,6 +20,7 @@
 #include "platform/UnexpectedExit.h"
 #include "platform/links/InterfaceCounters.h"
 #include "platform/links/LinkWatcher.h"
+#include "platform/status/StatusBusObject.h"
 #include "platform/tray/NotificationIcon.h"
 #include "settings/KeychainPasswordStore.h"
 #include "settings/LiveSettings.h"
@@ -38,6 +43,9 @@
 
 int main(int argc, char** argv)
 {
+    if (CommandLine::isCommand(argc, argv)) {
+        return runCommand(argc, argv);
+    }
     QApplication app(argc, argv);
     installQtTranslations(QLocale());
     // No display name: Qt would append it to every window caption ("Info — Zorvel").
@@ -90,6 +98,7 @@ int main(int argc, char** argv)
     VolumeTotals volumeTotals(volumeFiles.vol_file(), messages);
     PlanTotals planTotals(files.log_file(), volumeFiles.vol_file());
     TLogView LogView(files, clock, messages);
+    LogView.setPriceSource([&settings] { return settings.statistik().priceMilliCent; });
     TAboutBox AboutBox;
     TMySQLProperties MySQLProperties(settings, database, messages);
     TStatistik Statistik(totals, clock, messages, settings);
@@ -125,7 +134,22 @@ int main(int argc, char** argv)
     Statistik.FormCreate();
     allowance.watchVolume(volumeTotals);
     allowance.watchPlans(planTotals, [&settings] { return settings.plans(); });
+    // What `zvl status` asks for, and a window shown by name.
+    StatusBusObject statusBus(QDBusConnection::sessionBus(), files.log_file(),
+                              [&windows](const QString& name) { return windows.show(name); });
+    ProgramStatus programStatus(clock, volumeTotals, [&settings] { return settings.statistik(); });
+    ReportedOnce statusFailure(messages);
+    const auto offerStatus = [&](const RecorderTick& tick) {
+        statusFailure.run([&] {
+            if (const std::optional<StatusState> state = programStatus.of(tick)) {
+                statusBus.setStatus(*state);
+            }
+        });
+    };
+    QObject::connect(&recorder, &Recorder::ticked, &statusBus, offerStatus);
     recorder.begin();
+    // Before the loop answers the first question on the bus, not a tick later.
+    statusFailure.run([&] { offerStatus(recorder.snapshot()); });
     // A lost display ends the program inside the loop: the running period is logged all the same.
     UnexpectedExit lostDisplay([&] {
         messages.toStandardError();

@@ -25,7 +25,7 @@ format)
     ;;
 tidy)
     build=${2:?usage: $0 tidy <build dir>}
-    files=$(sources 'core/*.cpp' 'db/*.cpp' 'platform/*.cpp' 'settings/*.cpp' 'ui/*.cpp' 'zvl.cpp')
+    files=$(sources 'cli/*.cpp' 'core/*.cpp' 'db/*.cpp' 'platform/*.cpp' 'settings/*.cpp' 'ui/*.cpp' 'zvl.cpp')
     [ -n "$files" ] || { echo "check-code: no C++ file found below $PWD" >&2; exit 1; }
     xargs -P "$(nproc)" -n 4 clang-tidy -p "$build" --quiet --warnings-as-errors='*' <<<"$files" 2>&1 |
         { grep -v -E '^[0-9]+ warnings? (and [0-9]+ errors? )?generated\.$|^Suppressed [0-9]+ warnings|^Use -header-filter' || true; }

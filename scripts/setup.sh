@@ -37,6 +37,9 @@ test_packages+=(galera-4 rsync)
 test_packages+=(desktop-file-utils appstream man-db debhelper dpkg-dev lintian)
 # Window managers the windows are brought back under, the launcher of desktop entries, dark themes.
 test_packages+=(xfwm4 libgtk-3-bin gnome-themes-extra qt6-gtk-platformtheme breeze)
+# The command line's clients: a fixed date for the program, the status-bar programs that run
+# `zvl status`, tesseract reading what they draw, and LibreOffice Calc opening the report.
+test_packages+=(faketime libfaketime i3blocks polybar tesseract-ocr tesseract-ocr-eng libreoffice-calc-nogui)
 # The code checks (format, clang-tidy) run as tests.
 test_packages+=(clang-format clang-tidy)
 # The benchmarks: vnstatd as the reference for the CPU of a second, valgrind to count instructions.

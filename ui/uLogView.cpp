@@ -5,11 +5,14 @@
 #include "core/PosixFile.h"
 #include "core/logview/LogSelection.h"
 #include "core/logview/LogTableModel.h"
+#include "core/report/LogExport.h"
 #include "ui/NoTaskbarEntry.h"
 #include "ui/WindowLook.h"
 
 #include <QCloseEvent>
 #include <QCollator>
+#include <QDir>
+#include <QFileDialog>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
@@ -63,7 +66,11 @@ void showInPanel(QLabel* panel, const QString& text)
 TLogView::TLogView(const LogFiles& files, const Clock& clock, MessageDisplay& messages, QWidget* parent,
                    LogReader read)
     : QWidget(parent, Qt::Window), m_files(files), m_clock(clock), m_messages(messages, this),
-      m_read(std::move(read))
+      m_read(std::move(read)), m_askExportPath([](QWidget* window) {
+          return QFileDialog::getSaveFileName(window, QStringLiteral("Exportieren"),
+                                              QDir::homePath() + QStringLiteral("/zvl.csv"),
+                                              QStringLiteral("CSV-Dateien (*.csv)"));
+      })
 {
     setObjectName(QStringLiteral("LogView"));
     setWindowTitle(QStringLiteral("Logdatei-Betrachter"));
@@ -154,6 +161,9 @@ void TLogView::createPanel()
             &TLogView::btnTagClick);
     connect(addButton("btnMonat", QStringLiteral("akt. Monat"), 424, 48), &QPushButton::clicked, this,
             &TLogView::btnMonatClick);
+    QPushButton* exportButton = addButton("btnExport", QStringLiteral("Exportieren..."), 512, 48);
+    exportButton->setFixedWidth(155);
+    connect(exportButton, &QPushButton::clicked, this, &TLogView::btnExportClick);
 }
 
 void TLogView::showEvent(QShowEvent* event)
@@ -293,6 +303,24 @@ void TLogView::btnMonatClick()
     runReported(m_messages, [this] {
         const QDate today = m_clock.now().date();
         selectRuns(m_model->table().runsInMonthOf(today));
+    });
+}
+
+void TLogView::btnExportClick()
+{
+    runReported(m_messages, [this] {
+        const QString path = m_askExportPath ? m_askExportPath(this) : QString();
+        if (path.isEmpty()) {
+            return;
+        }
+        std::vector<int> rows;
+        for (int row = 0; row < m_model->rowCount(); ++row) {
+            if (ListView1->selectionModel()->isRowSelected(row)) {
+                rows.push_back(row);
+            }
+        }
+        const std::optional<qint64> price = m_price ? m_price() : std::nullopt;
+        writeExport(path, exportCsv(m_model->table(), rows, m_files.log_file(), price));
     });
 }
 

@@ -10,6 +10,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 
 class LogTableModel;
 class QItemSelection;
@@ -29,6 +30,12 @@ public:
 
     TLogView(const LogFiles& files, const Clock& clock, MessageDisplay& messages, QWidget* parent = nullptr,
              LogReader read = PosixFile::readInto);
+
+    // "Exportieren...": where to write (empty: cancelled), a file dialog unless replaced; and the
+    // price per begun minute in force, for the cost column.
+    using ExportPathAsker = std::function<QString(QWidget* parent)>;
+    void setExportPathAsker(ExportPathAsker ask) { m_askExportPath = std::move(ask); }
+    void setPriceSource(std::function<std::optional<qint64>()> price) { m_price = std::move(price); }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -53,6 +60,7 @@ private:
     void btnNichtsClick();
     void btnTagClick();
     void btnMonatClick();
+    void btnExportClick();
 
     void load_log();
     void selectRuns(const QList<RowRun>& runs);
@@ -61,6 +69,8 @@ private:
     const Clock& m_clock;
     WindowMessages m_messages;
     LogReader m_read;
+    ExportPathAsker m_askExportPath;
+    std::function<std::optional<qint64>()> m_price;
     LogSortState m_sort;
     bool m_centred = false;
     QSize m_frame{0, 0};

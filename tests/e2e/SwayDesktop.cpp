@@ -58,7 +58,8 @@ QString readLog(const QString& path)
 
 } // namespace
 
-SwayDesktop::SwayDesktop(QString busAddress) : m_busAddress(std::move(busAddress))
+SwayDesktop::SwayDesktop(QString busAddress)
+    : m_busAddress(std::move(busAddress)), m_panelConfig(WaybarConfig), m_panelStyle(WaybarStyle)
 {
     m_env = m_user.environment(m_busAddress);
     m_env.insert(QStringLiteral("WLR_BACKENDS"), QStringLiteral("headless"));
@@ -79,6 +80,12 @@ SwayDesktop::~SwayDesktop()
     }
 }
 
+void SwayDesktop::setPanelConfig(QByteArray config, QByteArray style)
+{
+    m_panelConfig = std::move(config);
+    m_panelStyle = std::move(style);
+}
+
 QString SwayDesktop::start()
 {
     if (!m_user.problem().isEmpty()) {
@@ -90,8 +97,8 @@ QString SwayDesktop::start()
         }
     }
     if (!m_user.writeFile(QStringLiteral("sway.conf"), SwayConfig) ||
-        !m_user.writeFile(QStringLiteral(".config/waybar/config"), WaybarConfig) ||
-        !m_user.writeFile(QStringLiteral(".config/waybar/style.css"), WaybarStyle)) {
+        !m_user.writeFile(QStringLiteral(".config/waybar/config"), m_panelConfig) ||
+        !m_user.writeFile(QStringLiteral(".config/waybar/style.css"), m_panelStyle)) {
         return QStringLiteral("cannot write the desktop's configuration into ") + m_user.home();
     }
     m_sway = m_user.start(QStringLiteral("sway"),

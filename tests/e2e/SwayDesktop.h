@@ -36,6 +36,8 @@ public:
     explicit SwayDesktop(QString busAddress);
     ~SwayDesktop();
 
+    // waybar's bar and style in place of the tray alone; before start().
+    void setPanelConfig(QByteArray config, QByteArray style);
     // Starts sway and the pointer; empty, or why the desktop cannot be had here.
     QString start();
     // A desktop for the program: the compositor's socket.
@@ -64,6 +66,8 @@ private:
     bool pointer(const QString& command);
 
     QString m_busAddress;
+    QByteArray m_panelConfig;
+    QByteArray m_panelStyle;
     DesktopUser m_user;
     QProcessEnvironment m_env;
     std::unique_ptr<QProcess> m_sway;

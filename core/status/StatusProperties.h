@@ -1,0 +1,20 @@
+#pragma once
+
+#include "core/status/StatusState.h"
+
+#include <QString>
+#include <QVariantMap>
+
+#include <optional>
+
+// The status as the running program's bus object offers it: each key of the JSON object a
+// property of the same name and type, where a bus value cannot be null: a figure without value
+// is -1, the comment while not online "". `log_file` names the log, so that a status for another
+// log is not taken for this one.
+namespace StatusProperties {
+
+QVariantMap of(const StatusState& state, const QString& logFile);
+std::optional<StatusState> toState(const QVariantMap& properties);
+QString logFileOf(const QVariantMap& properties);
+
+} // namespace StatusProperties

@@ -1,0 +1,13 @@
+#pragma once
+
+#include <QString>
+
+// Where the running program offers its status on the session bus: its application id as the
+// name, the same with "/" as the object's path, and ".Status" as the interface.
+namespace StatusBusName {
+
+QString service();
+QString path();
+QString interface();
+
+} // namespace StatusBusName

@@ -1,0 +1,130 @@
+#include "platform/status/StatusBusObject.h"
+
+#include "core/status/StatusProperties.h"
+#include "platform/status/StatusBusName.h"
+
+#include <QDBusMessage>
+#include <QDBusVariant>
+#include <QStringList>
+
+namespace {
+
+const QString PropertiesInterface = QStringLiteral("org.freedesktop.DBus.Properties");
+
+QString dbusType(const QVariant& value)
+{
+    switch (value.typeId()) {
+    case QMetaType::Bool:
+        return QStringLiteral("b");
+    case QMetaType::QString:
+        return QStringLiteral("s");
+    default:
+        return QStringLiteral("x");
+    }
+}
+
+} // namespace
+
+StatusBusObject::StatusBusObject(QDBusConnection bus, QString logFile, ShowWindow showWindow, QObject* parent)
+    : QDBusVirtualObject(parent), m_bus(std::move(bus)), m_logFile(std::move(logFile)),
+      m_showWindow(std::move(showWindow))
+{
+    m_current = StatusProperties::of(StatusState{}, m_logFile);
+    m_announced = m_current;
+    m_registered = m_bus.isConnected() && m_bus.registerVirtualObject(StatusBusName::path(), this) &&
+                   m_bus.registerService(StatusBusName::service());
+    m_announce.setInterval(1000);
+    connect(&m_announce, &QTimer::timeout, this, &StatusBusObject::publish);
+    m_announce.start();
+}
+
+StatusBusObject::~StatusBusObject()
+{
+    if (m_registered) {
+        m_bus.unregisterService(StatusBusName::service());
+    }
+    m_bus.unregisterObject(StatusBusName::path());
+}
+
+void StatusBusObject::setStatus(const StatusState& state)
+{
+    m_current = StatusProperties::of(state, m_logFile);
+}
+
+void StatusBusObject::publish()
+{
+    QVariantMap changed;
+    for (auto it = m_current.cbegin(); it != m_current.cend(); ++it) {
+        if (m_announced.value(it.key()) != it.value()) {
+            changed.insert(it.key(), it.value());
+        }
+    }
+    if (changed.isEmpty()) {
+        return;
+    }
+    m_announced = m_current;
+    QDBusMessage signal = QDBusMessage::createSignal(StatusBusName::path(), PropertiesInterface,
+                                                     QStringLiteral("PropertiesChanged"));
+    signal << StatusBusName::interface() << changed << QStringList();
+    m_bus.send(signal);
+}
+
+QString StatusBusObject::introspect(const QString& path) const
+{
+    (void)path;
+    QString xml = QStringLiteral("<interface name=\"%1\">\n").arg(StatusBusName::interface());
+    for (auto it = m_current.cbegin(); it != m_current.cend(); ++it) {
+        xml += QStringLiteral("<property name=\"%1\" type=\"%2\" access=\"read\">"
+                              "<annotation name=\"org.freedesktop.DBus.Property.EmitsChangedSignal\" "
+                              "value=\"true\"/></property>\n")
+                   .arg(it.key(), dbusType(it.value()));
+    }
+    xml += QStringLiteral("<method name=\"ShowWindow\"><arg name=\"name\" type=\"s\" direction=\"in\"/>"
+                          "<arg name=\"shown\" type=\"b\" direction=\"out\"/></method>\n</interface>\n");
+    xml += QStringLiteral(
+               "<interface name=\"%1\">"
+               "<method name=\"Get\"><arg type=\"s\" direction=\"in\"/><arg type=\"s\" direction=\"in\"/>"
+               "<arg type=\"v\" direction=\"out\"/></method>"
+               "<method name=\"GetAll\"><arg type=\"s\" direction=\"in\"/>"
+               "<arg type=\"a{sv}\" direction=\"out\"/></method>"
+               "<signal name=\"PropertiesChanged\"><arg type=\"s\"/><arg type=\"a{sv}\"/>"
+               "<arg type=\"as\"/></signal></interface>\n")
+               .arg(PropertiesInterface);
+    return xml;
+}
+
+QDBusMessage StatusBusObject::propertiesReply(const QDBusMessage& message) const
+{
+    const QList<QVariant> args = message.arguments();
+    const QString interface = args.value(0).toString();
+    if (interface != StatusBusName::interface() && !interface.isEmpty()) {
+        return message.createErrorReply(QStringLiteral("org.freedesktop.DBus.Error.UnknownInterface"),
+                                        interface);
+    }
+    if (message.member() == QLatin1String("GetAll")) {
+        return message.createReply(QVariant::fromValue(m_current));
+    }
+    if (message.member() == QLatin1String("Get") && m_current.contains(args.value(1).toString())) {
+        return message.createReply(
+            QVariant::fromValue(QDBusVariant(m_current.value(args.value(1).toString()))));
+    }
+    if (message.member() == QLatin1String("Set")) {
+        return message.createErrorReply(QStringLiteral("org.freedesktop.DBus.Error.PropertyReadOnly"),
+                                        args.value(1).toString());
+    }
+    return message.createErrorReply(QStringLiteral("org.freedesktop.DBus.Error.UnknownProperty"),
+                                    args.value(1).toString());
+}
+
+bool StatusBusObject::handleMessage(const QDBusMessage& message, const QDBusConnection& connection)
+{
+    if (message.interface() == PropertiesInterface) {
+        return connection.send(propertiesReply(message));
+    }
+    if (message.interface() == StatusBusName::interface() &&
+        message.member() == QLatin1String("ShowWindow")) {
+        const QString name = message.arguments().value(0).toString();
+        return connection.send(message.createReply(m_showWindow && m_showWindow(name)));
+    }
+    return false;
+}

@@ -1,0 +1,340 @@
+#include "core/Errors.h"
+#include "core/FileLocations.h"
+#include "core/log/LogTotals.h"
+#include "core/recording/Recorder.h"
+#include "core/status/ProgramStatus.h"
+#include "core/status/StatusFormats.h"
+#include "core/status/StatusFromFiles.h"
+#include "core/status/StatusProperties.h"
+#include "core/volume/VolumeTotals.h"
+#include "tests/support/RecordingMessages.h"
+#include "tests/support/TestClock.h"
+#include "tests/support/TestFiles.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTest>
+
+namespace {
+
+constexpr qint64 MB = 1'000'000;
+const QDateTime Now(QDate(2026, 12, 30), QTime(20, 15, 2));
+
+struct Period
+{
+    QDate date;
+    qint64 seconds;
+    qint64 received;
+    qint64 sent;
+};
+
+// The fixture: periods today, earlier this month, last month and last year, each with a volume.
+const QList<Period> Periods{{QDate(2026, 12, 30), 3600, 50 * MB, 2 * MB},
+                            {QDate(2026, 12, 30), 1800, 0, 0},
+                            {QDate(2026, 12, 2), 7200, 400 * MB, 30 * MB},
+                            {QDate(2026, 11, 30), 5400, 900 * MB, 10 * MB},
+                            {QDate(2025, 12, 30), 600, 1 * MB, 1 * MB}};
+
+QByteArray logBytes()
+{
+    QByteArray bytes;
+    int hour = 8;
+    for (const Period& p : Periods) {
+        const QTime start(hour++, 0, 0);
+        bytes += QStringLiteral("Mi.;%1;%2;%3;%4;DFÜ: Test\r\n")
+                     .arg(p.date.toString(QStringLiteral("dd.MM.yyyy")),
+                          start.toString(QStringLiteral("HH:mm:ss")),
+                          start.addSecs(int(p.seconds)).toString(QStringLiteral("HH:mm:ss")),
+                          QTime(0, 0).addSecs(int(p.seconds)).toString(QStringLiteral("H:mm:ss")))
+                     .toUtf8();
+    }
+    return bytes;
+}
+
+QByteArray volumeBytes()
+{
+    QByteArray bytes;
+    int hour = 8;
+    for (const Period& p : Periods) {
+        bytes += QStringLiteral("%1;%2;%3;%4\r\n")
+                     .arg(p.date.toString(QStringLiteral("dd.MM.yyyy")),
+                          QTime(hour++, 0).toString(QStringLiteral("HH:mm:ss")))
+                     .arg(p.received)
+                     .arg(p.sent)
+                     .toUtf8();
+    }
+    return bytes;
+}
+
+// The sums the fixture holds, added up here rather than by the program's readers.
+struct Expected
+{
+    qint64 today = 0;
+    qint64 month = 0;
+    qint64 total = 0;
+    Volume monthVolume;
+};
+
+Expected expectedSums()
+{
+    Expected e;
+    for (const Period& p : Periods) {
+        e.total += p.seconds;
+        if (p.date == Now.date()) {
+            e.today += p.seconds;
+        }
+        if (p.date.year() == Now.date().year() && p.date.month() == Now.date().month()) {
+            e.month += p.seconds;
+            e.monthVolume += Volume{p.received, p.sent};
+        }
+    }
+    return e;
+}
+
+StatistikSettings settingsWith(std::optional<qint64> allowanceMinutes, std::optional<qint64> volumeMb)
+{
+    StatistikSettings s;
+    s.allowanceMinutes = allowanceMinutes;
+    s.volumeMegabytes = volumeMb;
+    return s;
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(StatistikSettings)
+Q_DECLARE_METATYPE(std::optional<qint64>)
+
+// The status from the files and from a running program's tick, and the forms it is printed in.
+class TestStatus : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void jsonAndWaybarShowTheFixturesSums_data();
+    void jsonAndWaybarShowTheFixturesSums();
+    void checkpointLeftByACrashCountsAsTheNextStartWillLogIt();
+    void unreadableLogRaises();
+    void forecastIsTheUseAtThePaceSoFar();
+    void jsonReadsBackAsTheSameState();
+    void busPropertiesReadBackAsTheSameState();
+    void i3blocksAndPolybarLines_data();
+    void i3blocksAndPolybarLines();
+};
+
+void TestStatus::jsonAndWaybarShowTheFixturesSums_data()
+{
+    QTest::addColumn<bool>("running");
+    QTest::addColumn<bool>("connected");
+    QTest::addColumn<StatistikSettings>("settings");
+    QTest::addColumn<QString>("wantedClass");
+    QTest::addColumn<int>("wantedPercentage"); // -1: none
+
+    // The month holds 3:30:00 and 482 MB; the running period adds 10 minutes and, through a
+    // link, 6 MB.
+    QTest::newRow("idle, no allowance") << false << false << StatistikSettings{} << "idle" << -1;
+    QTest::newRow("online manual") << true << false << StatistikSettings{} << "online" << -1;
+    QTest::newRow("online through a link") << true << true << StatistikSettings{} << "online" << -1;
+    QTest::newRow("time allowance below the share")
+        << false << false << settingsWith(10 * 60, {}) << "idle" << 35;
+    QTest::newRow("time allowance past the share")
+        << false << false << settingsWith(4 * 60, {}) << "warning" << 87;
+    QTest::newRow("time allowance used up") << true << false << settingsWith(3 * 60, {}) << "critical" << 100;
+    QTest::newRow("volume plan past the share") << false << false << settingsWith({}, 600) << "warning" << 80;
+    QTest::newRow("volume plan used up by the running period")
+        << true << true << settingsWith({}, 487) << "critical" << 100;
+}
+
+void TestStatus::jsonAndWaybarShowTheFixturesSums()
+{
+    QFETCH(bool, running);
+    QFETCH(bool, connected);
+    QFETCH(StatistikSettings, settings);
+    QFETCH(QString, wantedClass);
+    QFETCH(int, wantedPercentage);
+
+    ProgramDir dir;
+    writeFile(dir.logPath(), logBytes());
+    writeFile(dir.file("zvl.vol"), volumeBytes());
+    const FileLocations where = FileLocations::beside(dir.programPath);
+    RecordingMessages messages;
+    const Expected e = expectedSums();
+    const qint64 runningSeconds = running ? 600 : 0;
+    const Volume runningVolume = connected ? Volume{5 * MB, 1 * MB} : Volume{};
+
+    StatusState state;
+    if (!running) {
+        state = statusFromFiles(where, settings, Now, messages, WrittenDateFormat);
+    } else {
+        TestClock clock(Now);
+        LogTotals totals(dir.logPath(), clock, messages, WrittenDateFormat);
+        VolumeTotals volumeTotals(dir.file("zvl.vol"), messages, WrittenDateFormat);
+        RecorderTick tick;
+        tick.state.Running = true;
+        tick.state.Connected = connected;
+        tick.state.Comment = connected ? QStringLiteral("DFÜ: Telekom LTE") : QStringLiteral("Manuell");
+        tick.state.StartTime = toDateTime(Now.addSecs(-runningSeconds));
+        tick.state.Elapsed = fromSeconds(runningSeconds);
+        tick.sums = totals.sums();
+        if (connected) {
+            tick.volume = RunningVolume{Now.date(), runningVolume};
+        }
+        ProgramStatus program(clock, volumeTotals, [&] { return settings; });
+        state = program.of(tick).value();
+    }
+    QVERIFY2(messages.messages.isEmpty() && messages.errors.isEmpty(),
+             qPrintable(messages.messages.join('\n')));
+
+    const QJsonObject json = QJsonDocument::fromJson(StatusFormats::json(state)).object();
+    QCOMPARE(json.value("version").toInt(), 1);
+    QCOMPARE(json.value("online").toBool(), running);
+    QCOMPARE(json.value("comment").isNull(), !running);
+    QCOMPARE(qint64(json.value("elapsed").toDouble()), runningSeconds);
+    QCOMPARE(qint64(json.value("today").toDouble()), e.today + runningSeconds);
+    QCOMPARE(qint64(json.value("month").toDouble()), e.month + runningSeconds);
+    QCOMPARE(qint64(json.value("total").toDouble()), e.total + runningSeconds);
+    QCOMPARE(qint64(json.value("period_received").toDouble()), runningVolume.received);
+    QCOMPARE(qint64(json.value("period_sent").toDouble()), runningVolume.sent);
+    QCOMPARE(json.value("cycle_start").toString(), QStringLiteral("2026-12-01"));
+    QCOMPARE(json.value("cycle_end").toString(), QStringLiteral("2026-12-31"));
+    QCOMPARE(qint64(json.value("cycle_time").toDouble()), e.month + runningSeconds);
+    QCOMPARE(qint64(json.value("cycle_received").toDouble()),
+             e.monthVolume.received + runningVolume.received);
+    QCOMPARE(qint64(json.value("cycle_sent").toDouble()), e.monthVolume.sent + runningVolume.sent);
+    QCOMPARE(json.value("allowance_time").isNull(), !settings.allowanceMinutes);
+    if (settings.allowanceMinutes) {
+        QCOMPARE(qint64(json.value("allowance_time").toDouble()), *settings.allowanceMinutes * 60);
+    }
+    QCOMPARE(json.value("allowance_volume").isNull(), !settings.volumeMegabytes);
+    if (settings.volumeMegabytes) {
+        QCOMPARE(qint64(json.value("allowance_volume").toDouble()), *settings.volumeMegabytes * MB);
+    }
+    QVERIFY(json.value("forecast_time").isDouble());
+    QVERIFY(json.value("forecast_volume").isDouble());
+
+    const QJsonObject waybar = QJsonDocument::fromJson(StatusFormats::waybar(state)).object();
+    QCOMPARE(waybar.value("text").toString(),
+             running ? QStringLiteral("00:10:00") : QStringLiteral("01:30:00"));
+    QCOMPARE(waybar.value("class").toString(), wantedClass);
+    QCOMPARE(waybar.contains("percentage"), wantedPercentage >= 0);
+    if (wantedPercentage >= 0) {
+        QCOMPARE(waybar.value("percentage").toInt(), wantedPercentage);
+    }
+    const QStringList tooltip = waybar.value("tooltip").toString().split('\n');
+    QVERIFY(tooltip.contains(QStringLiteral("Heute: ") + durationTextSeconds(e.today + runningSeconds)));
+    QVERIFY(tooltip.contains(QStringLiteral("Gesamt: ") + durationTextSeconds(e.total + runningSeconds)));
+    QVERIFY(tooltip.contains(QStringLiteral("Zeitraum: 01.12.2026–31.12.2026")));
+}
+
+void TestStatus::checkpointLeftByACrashCountsAsTheNextStartWillLogIt()
+{
+    ProgramDir dir;
+    writeFile(dir.logPath(), "Mi.;30.12.2026;08:00:00;09:00:00;1:00:00;a\r\n");
+    writeFile(dir.tmpPath(), "Mi.;30.12.2026;10:00:00;10:20:00;0:20:00;b\r\n");
+    writeFile(dir.file("zvl.vol"), "30.12.2026;08:00:00;1000;2000\r\n");
+    writeFile(dir.file("zvl.vol.tmp"), "30.12.2026;10:00:00;30;40\r\n");
+    RecordingMessages messages;
+    const StatusState state =
+        statusFromFiles(FileLocations::beside(dir.programPath), {}, Now, messages, WrittenDateFormat);
+    QCOMPARE(state.today, 4800);
+    QCOMPARE(state.total, 4800);
+    QCOMPARE(state.plan.volume, (Volume{1030, 2040}));
+    QVERIFY(!state.online);
+}
+
+void TestStatus::unreadableLogRaises()
+{
+    ProgramDir dir;
+    QVERIFY(QDir().mkdir(dir.logPath()));
+    RecordingMessages messages;
+    QVERIFY_THROWS_EXCEPTION(ZvlError, statusFromFiles(FileLocations::beside(dir.programPath), {}, Now,
+                                                       messages, WrittenDateFormat));
+}
+
+void TestStatus::forecastIsTheUseAtThePaceSoFar()
+{
+    // Ten days of December's 31 have passed at midnight of the 11th.
+    const QDateTime now(QDate(2026, 12, 11), QTime(0, 0));
+    const PlanStatus plan = generalPlan(settingsWith(60 * 60, 1000), now, 10 * 3600, {100 * MB, 0});
+    QCOMPARE(plan.forecastSeconds, std::optional<qint64>(31 * 3600));
+    QCOMPARE(plan.forecastBytes, std::optional<qint64>(310 * MB));
+    QCOMPARE(plan.allowanceSeconds, std::optional<qint64>(3600 * 60));
+    QCOMPARE(plan.allowanceBytes, std::optional<qint64>(1000 * MB));
+    // At the very start nothing has passed to go by.
+    const PlanStatus first = generalPlan({}, QDateTime(QDate(2026, 12, 1), QTime(0, 0)), 0, {});
+    QCOMPARE(first.forecastSeconds, std::nullopt);
+    QCOMPARE(first.forecastBytes, std::nullopt);
+}
+
+namespace {
+
+StatusState richState()
+{
+    StatusState s;
+    s.online = true;
+    s.comment = QStringLiteral("DFÜ: \"LTE\"; 1");
+    s.elapsed = 75;
+    s.today = 3675;
+    s.month = 90000;
+    s.total = 1234567;
+    s.period = {123, 456};
+    s.plan = generalPlan(settingsWith(30 * 60, {}), Now, 90000, {5 * MB, 7 * MB});
+    return s;
+}
+
+} // namespace
+
+void TestStatus::jsonReadsBackAsTheSameState()
+{
+    for (const StatusState& state : {richState(), StatusState{}}) {
+        const auto back =
+            StatusFormats::fromJson(QJsonDocument::fromJson(StatusFormats::json(state)).object());
+        QVERIFY(back);
+        QCOMPARE(StatusFormats::json(*back), StatusFormats::json(state));
+    }
+}
+
+void TestStatus::busPropertiesReadBackAsTheSameState()
+{
+    for (const StatusState& state : {richState(), StatusState{}}) {
+        const QVariantMap properties = StatusProperties::of(state, QStringLiteral("/x/zvl.log"));
+        QCOMPARE(StatusProperties::logFileOf(properties), QStringLiteral("/x/zvl.log"));
+        const auto back = StatusProperties::toState(properties);
+        QVERIFY(back);
+        QCOMPARE(StatusFormats::json(*back), StatusFormats::json(state));
+    }
+}
+
+void TestStatus::i3blocksAndPolybarLines_data()
+{
+    QTest::addColumn<bool>("online");
+    QTest::addColumn<qint64>("allowanceMinutes"); // 0: none
+    QTest::addColumn<QString>("i3blocks");
+    QTest::addColumn<QString>("polybar");
+
+    QTest::newRow("idle") << false << qint64(0) << "Heute 01:01:15\n01:01:15\n#AAAAAA"
+                          << "Heute 01:01:15";
+    QTest::newRow("online") << true << qint64(0) << "Online 00:01:15 (Heute 01:01:15)\n00:01:15\n#55FF55"
+                            << "Online 00:01:15 (Heute 01:01:15)";
+    QTest::newRow("warning") << false << qint64(26 * 60) << "Heute 01:01:15\n01:01:15\n#FFAA00"
+                             << "Heute 01:01:15";
+    QTest::newRow("used up") << false << qint64(25 * 60) << "Heute 01:01:15\n01:01:15\n#FF5555"
+                             << "Heute 01:01:15";
+}
+
+void TestStatus::i3blocksAndPolybarLines()
+{
+    QFETCH(bool, online);
+    QFETCH(qint64, allowanceMinutes);
+    QFETCH(QString, i3blocks);
+    QFETCH(QString, polybar);
+    StatusState s = richState();
+    s.online = online;
+    s.today = 3675;
+    s.plan = generalPlan(allowanceMinutes ? settingsWith(allowanceMinutes, {}) : StatistikSettings{}, Now,
+                         90000, {});
+    QCOMPARE(StatusFormats::i3blocks(s), i3blocks);
+    QCOMPARE(StatusFormats::polybar(s), polybar);
+}
+
+QTEST_GUILESS_MAIN(TestStatus)
+#include "tst_status.moc"
