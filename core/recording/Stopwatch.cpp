@@ -285,7 +285,8 @@ template <typename Periods> QList<VolumeLine> volumesOf(const Periods& periods)
 
 // The ended periods go into the log, their volumes after them; what the log did not take stays in
 // the checkpoint, before the `running` period's line (none while idle). The checkpoint only goes
-// once nothing is left for it. The volume checkpoint follows the log's, period for period.
+// once nothing is left for it. The volume checkpoint follows the log's, period for period, once
+// the log's is written: where that fails, one box says it for both.
 void Stopwatch::save(const std::optional<TLogEintrag>& running)
 {
     std::optional<IoError> appendFailure;
@@ -302,17 +303,18 @@ void Stopwatch::save(const std::optional<TLogEintrag>& running)
             appendFailure = e;
         }
     }
-    saveVolume(running);
     QStringList lines = linesOf(m_unwritten) + linesOf(m_awaitingDatabase);
     if (running) {
         lines << running->toLine();
     }
     if (lines.isEmpty()) {
         m_files.removeCheckpoint();
+        saveVolume(running);
         return;
     }
     try {
         m_files.writeCheckpointLines(lines);
+        saveVolume(running);
         m_unwrittenOnDisk = m_unwritten.size();
         m_nowhereReported = false;
     } catch (const IoError& e) {
