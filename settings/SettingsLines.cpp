@@ -13,12 +13,6 @@ struct Line
     QByteArray text;    // what must survive
 };
 
-QByteArray unquoted(const QByteArray& value)
-{
-    return value.size() >= 2 && value.front() == '"' && value.back() == '"' ? value.mid(1, value.size() - 2)
-                                                                            : value;
-}
-
 Line lineOf(const QByteArray& raw, const QByteArray& section)
 {
     const QByteArray t = raw.trimmed();

@@ -111,7 +111,7 @@ struct Program
     void tick(bool online)
     {
         clock.advanceMs(Stopwatch::TickMs);
-        stopwatch.tick({true, online ? 1 : 0, online ? QStringLiteral("Provider") : QString()});
+        stopwatch.tick({true, online ? 1 : 0, online ? QStringLiteral("Provider") : QString(), {}});
     }
 
     RecordingMessages messages;
