@@ -87,7 +87,7 @@ void StatistikVolume::draw(const VolumeHistory& history)
     if (radioDatenvolumen->isChecked()) {
         drawCharts(history);
     }
-    const Volume figures[] = {history.thisMonth().volume, history.previousMonth().volume};
+    const Volume figures[] = {history.thisMonth().amount, history.previousMonth().amount};
     for (qsizetype i = 0; i < m_rows.size() && i < 2; ++i) {
         const VolumeSummary s = summarizeVolume(figures[i]);
         m_rows[i].received->setText(s.received);
