@@ -45,10 +45,10 @@ QPushButton* button(const char* name, const QString& text)
 
 } // namespace
 
-TStatistik::TStatistik(LogTotals& totals, const Clock& clock, MessageDisplay& messages, LiveSettings& config,
-                       QString dateFormat, QWidget* parent)
+TStatistik::TStatistik(LogTotals& totals, const Clock& clock, MessageDisplay& messages,
+                       LiveSettings& settings, QString dateFormat, QWidget* parent)
     : QWidget(parent, Qt::Window), m_totals(totals), m_clock(clock), m_messages(messages, this),
-      m_config(config), m_dateFormat(std::move(dateFormat)), m_lookFailure(m_messages),
+      m_settings(settings), m_dateFormat(std::move(dateFormat)), m_lookFailure(m_messages),
       m_volumeFailure(m_messages)
 {
     setObjectName(QStringLiteral("Statistik"));
@@ -177,13 +177,13 @@ QGroupBox* TStatistik::createSettings()
 
 void TStatistik::FormCreate()
 {
-    runReported(m_messages, [this] { m_config.loadStatistik(); });
+    runReported(m_messages, [this] { m_settings.loadStatistik(); });
     showSettings();
 }
 
 void TStatistik::showSettings()
 {
-    const StatistikSettings& s = m_config.statistik();
+    const StatistikSettings& s = m_settings.statistik();
     checkKontingent->setChecked(s.allowanceMinutes.has_value());
     editStunden->setValue(int(s.allowanceMinutes.value_or(0) / 60));
     editMinuten->setValue(int(s.allowanceMinutes.value_or(0) % 60));
@@ -233,7 +233,7 @@ void TStatistik::checkVolumenClick()
 void TStatistik::btnSaveClick()
 {
     runReported(m_messages, [this] {
-        m_config.saveStatistik(enteredSettings());
+        m_settings.saveStatistik(enteredSettings());
         showSettings();
         m_logged.reset();
         follow();
@@ -310,13 +310,13 @@ void TStatistik::draw(const OnlineHistory& history)
     }
     chartTage->showBars(history.days, dayLabels(history.days, m_dateFormat));
     std::optional<qint64> limit;
-    const StatistikSettings& settings = m_config.statistik();
-    if (settings.allowanceMinutes) {
-        limit = *settings.allowanceMinutes * 60;
+    const StatistikSettings& statistik = m_settings.statistik();
+    if (statistik.allowanceMinutes) {
+        limit = *statistik.allowanceMinutes * 60;
     }
     chartMonate->showBars(history.months, months, limit);
-    showSummary(m_current, summarize(QStringLiteral("akt. Monat"), history.thisMonth(), settings));
-    showSummary(m_previous, summarize(QStringLiteral("Vormonat"), history.previousMonth(), settings));
+    showSummary(m_current, summarize(QStringLiteral("akt. Monat"), history.thisMonth(), statistik));
+    showSummary(m_previous, summarize(QStringLiteral("Vormonat"), history.previousMonth(), statistik));
 }
 
 void TStatistik::showSummary(Summary& s, const MonthSummary& figures)
