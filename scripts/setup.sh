@@ -59,8 +59,9 @@ install_missing() {
     DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get -o DPkg::Lock::Timeout=900 install -y -qq --no-install-recommends "${missing[@]}"
 }
 
+# Extra arguments go to CMake's configure step.
 build() {
-    cmake -S . -B "$build_dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+    cmake -S . -B "$build_dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
     cmake --build "$build_dir" -j "$(nproc)"
 }
 
@@ -72,7 +73,8 @@ run)
     ;;
 test)
     install_missing "${build_packages[@]}" "${run_packages[@]}" "${test_packages[@]}"
-    build
+    # A new compiler warning fails the test command.
+    build -DZVL_WERROR=ON
     ctest --test-dir "$build_dir" --output-on-failure -j "$(nproc)" --timeout 600
     # The unit and widget tests once more, built with AddressSanitizer and UndefinedBehaviorSanitizer.
     sanitize_dir="$build_dir-sanitize"
@@ -80,6 +82,17 @@ test)
         -DZVL_BENCH=OFF >/dev/null
     cmake --build "$sanitize_dir" -j "$(nproc)"
     ctest --test-dir "$sanitize_dir" --output-on-failure -j "$(nproc)" --timeout 600
+    # The suites where a second thread runs (the database's) and the recorder that hands it
+    # periods, built with ThreadSanitizer.
+    thread_dir="$build_dir-tsan"
+    thread_suites=(tst_periodwriter tst_hungserver tst_stopwatch tst_stopwatchfiles tst_recorder)
+    cmake -S . -B "$thread_dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZVL_SANITIZE=thread -DZVL_END_TO_END=OFF \
+        -DZVL_BENCH=OFF >/dev/null
+    cmake --build "$thread_dir" -j "$(nproc)" --target "${thread_suites[@]}"
+    # The suites start their servers through QProcess, which forks beside the database thread.
+    TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 die_after_fork=0 suppressions=$PWD/tests/support/tsan-suppressions.txt" \
+        ctest --test-dir "$thread_dir" --output-on-failure -j "$(nproc)" --timeout 600 \
+        -R "^($(IFS='|'; echo "${thread_suites[*]}"))\$"
     ;;
 package)
     install_missing "${build_packages[@]}" "${package_packages[@]}"

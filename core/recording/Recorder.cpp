@@ -9,7 +9,7 @@
 Recorder::Recorder(const Clock& clock, LogFiles& files, LinkSource& links, LogTotals& totals,
                    MessageDisplay& messages, QObject* parent)
     : QObject(parent), m_files(files), m_links(links), m_totals(totals), m_messages(messages),
-      m_stopwatch(clock, files, *this), Timer1(new QTimer(this)), m_totalsFailure(messages)
+      m_stopwatch(clock, files), Timer1(new QTimer(this)), m_totalsFailure(messages)
 {
     Timer1->setObjectName(QStringLiteral("Timer1"));
     Timer1->setInterval(Stopwatch::TickMs);
@@ -46,34 +46,43 @@ void Recorder::begin()
     Timer1->start();
 }
 
+template <typename Step> void Recorder::drive(Step&& step)
+{
+    const StopwatchState before = m_stopwatch.state();
+    runReported(m_messages, step);
+    const TimingChange change = timingChange(before, m_stopwatch.state());
+    if (change.ended) {
+        emit timingChanged(false);
+    }
+    if (change.started) {
+        emit timingChanged(true);
+    }
+}
+
 void Recorder::start()
 {
-    runReported(m_messages, [this] { m_stopwatch.start(); });
+    drive([this] { m_stopwatch.start(); });
 }
 
 void Recorder::stop()
 {
-    runReported(m_messages, [this] { m_stopwatch.stop(); });
+    drive([this] { m_stopwatch.stop(); });
 }
 
-// A running stopwatch asks for the display itself, before its checkpoint; an idle one does not,
-// and is announced after the tick, so that a date's turn or a log changed by another program shows
-// within a second all the same.
+// Every tick is announced once, after the stopwatch's step, whether a period runs or not, so that
+// a date's turn or a log changed by another program shows within a second all the same.
 void Recorder::Timer1Timer()
 {
     const LinkPoll poll = m_links.poll();
-    m_announceDue = true;
-    runReported(m_messages, [this, &poll] { m_stopwatch.tick(poll); });
-    if (std::exchange(m_announceDue, false)) {
-        announce();
-    }
+    drive([this, &poll] { m_stopwatch.tick(poll); });
+    announce();
 }
 
 void Recorder::shutdown()
 {
     Timer1->stop();
     // Each step on its own: a period that cannot be written still lets the connection close.
-    runReported(m_messages, [this] { m_stopwatch.shutdown(); });
+    drive([this] { m_stopwatch.shutdown(); });
     runReported(m_messages, [this] {
         if (m_disconnectDb) {
             m_disconnectDb();
@@ -81,21 +90,10 @@ void Recorder::shutdown()
     });
 }
 
-void Recorder::showTiming(bool running)
-{
-    emit timingChanged(running);
-}
-
-void Recorder::update_display()
-{
-    if (std::exchange(m_announceDue, false)) {
-        announce();
-    }
-}
-
 void Recorder::announce()
 {
     RecorderTick tick{m_stopwatch.state(), std::nullopt, m_volume ? m_volume->running() : std::nullopt};
     m_totalsFailure.run([this, &tick] { tick.sums = m_totals.sums(); });
-    emit ticked(tick);
+    // What a window does with it is its own: a failure there is reported and the ticks go on.
+    runReported(m_messages, [this, &tick] { emit ticked(tick); });
 }

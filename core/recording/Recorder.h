@@ -9,7 +9,6 @@
 #include "core/recording/PeriodDatabase.h"
 #include "core/recording/RunningPeriod.h"
 #include "core/recording/Stopwatch.h"
-#include "core/recording/StopwatchView.h"
 #include "core/volume/VolumeRecorder.h"
 
 #include <QObject>
@@ -36,7 +35,7 @@ struct RecorderTick
 // The recording engine: the stopwatch, the one tick that drives it, the links it polls, the
 // checkpoint recovered at start and the period ended at shutdown. Windows and monitors subscribe
 // to what it announces and draw; none of them keeps a clock of its own.
-class Recorder : public QObject, private StopwatchView
+class Recorder : public QObject
 {
     Q_OBJECT
 
@@ -71,8 +70,8 @@ signals:
     void ticked(const RecorderTick& tick);
 
 private:
-    void showTiming(bool running) override;
-    void update_display() override;
+    // Runs a step of the stopwatch, then says what it did to the timing.
+    template <typename Step> void drive(Step&& step);
     void announce();
 
     LogFiles& m_files;
@@ -85,5 +84,4 @@ private:
     // An unreadable log is one box, not one a second.
     ReportedOnce m_totalsFailure;
     VolumeRecorder* m_volume = nullptr;
-    bool m_announceDue = false; // during a tick, until it is announced
 };

@@ -74,9 +74,13 @@ void rescue(const QStringList& lines, const LogFiles& files)
 
 } // namespace
 
-Stopwatch::Stopwatch(const Clock& clock, LogFiles& files, StopwatchView& view)
-    : m_clock(clock), m_files(files), m_view(view)
-{}
+TimingChange timingChange(const StopwatchState& before, const StopwatchState& after)
+{
+    const bool samePeriod = before.Running && after.Running && before.StartTime == after.StartTime;
+    return {before.Running && !samePeriod, after.Running && !samePeriod};
+}
+
+Stopwatch::Stopwatch(const Clock& clock, LogFiles& files) : m_clock(clock), m_files(files) {}
 
 void Stopwatch::start()
 {
@@ -85,7 +89,6 @@ void Stopwatch::start()
     m_state.StartTime = toDateTime(m_clock.now());
     m_state.Comment = QStringLiteral("manuell");
     m_startMs = m_clock.monotonicMs();
-    m_view.showTiming(true);
     m_state.TickCount = 0;
     rememberTick();
     if (m_volume) {
@@ -102,13 +105,7 @@ void Stopwatch::stopAt(DateTime moment)
 {
     m_state.Running = false;
     m_state.StopTime = moment;
-    try {
-        recordPeriod();
-    } catch (const ZvlError&) {
-        m_view.showTiming(false);
-        throw;
-    }
-    m_view.showTiming(false);
+    recordPeriod();
 }
 
 // The period is on disk before the database is asked: as its line in the log, or, with the text
@@ -187,7 +184,6 @@ void Stopwatch::tick(const LinkPoll& poll)
         if (m_volume) {
             m_volume->count();
         }
-        failure.attempt([this] { m_view.update_display(); });
         if (m_state.TickCount >= TicksPerCheckpoint - 1) {
             // A checkpoint that cannot be written is tried again with the next one, a minute on:
             // a box every second would make the program unusable while the disk is full.
@@ -285,7 +281,8 @@ template <typename Periods> QList<VolumeLine> volumesOf(const Periods& periods)
 
 // The ended periods go into the log, their volumes after them; what the log did not take stays in
 // the checkpoint, before the `running` period's line (none while idle). The checkpoint only goes
-// once nothing is left for it. The volume checkpoint follows the log's, period for period.
+// once nothing is left for it. The volume checkpoint follows the log's, period for period, once
+// the log's is written: where that fails, one box says it for both.
 void Stopwatch::save(const std::optional<TLogEintrag>& running)
 {
     std::optional<IoError> appendFailure;
@@ -302,17 +299,18 @@ void Stopwatch::save(const std::optional<TLogEintrag>& running)
             appendFailure = e;
         }
     }
-    saveVolume(running);
     QStringList lines = linesOf(m_unwritten) + linesOf(m_awaitingDatabase);
     if (running) {
         lines << running->toLine();
     }
     if (lines.isEmpty()) {
         m_files.removeCheckpoint();
+        saveVolume(running);
         return;
     }
     try {
         m_files.writeCheckpointLines(lines);
+        saveVolume(running);
         m_unwrittenOnDisk = m_unwritten.size();
         m_nowhereReported = false;
     } catch (const IoError& e) {

@@ -6,7 +6,6 @@
 #include "core/log/LogLine.h"
 #include "core/recording/LinkSource.h"
 #include "core/recording/PeriodDatabase.h"
-#include "core/recording/StopwatchView.h"
 #include "core/volume/VolumeRecorder.h"
 
 #include <QString>
@@ -26,6 +25,16 @@ struct StopwatchState
     int TickCount = 0; // counted ticks since Start or the last checkpoint, 0..60
 };
 
+// What a step of the stopwatch did to the timing, read from its state before and after: also a
+// step that failed half-way has ended or begun what it did.
+struct TimingChange
+{
+    bool ended = false;   // a period ended
+    bool started = false; // a period began (after the one that ended, where both)
+};
+
+TimingChange timingChange(const StopwatchState& before, const StopwatchState& after);
+
 class Stopwatch
 {
 public:
@@ -34,7 +43,7 @@ public:
     // The checkpoint is rewritten on every 61st counted tick, about once a minute.
     static constexpr int TicksPerCheckpoint = 61;
 
-    Stopwatch(const Clock& clock, LogFiles& files, StopwatchView& view);
+    Stopwatch(const Clock& clock, LogFiles& files);
 
     void setDatabase(PeriodDatabase* database) { m_database = database; }
     // What counts each period's volume and writes its line beside the log line.
@@ -78,7 +87,6 @@ private:
 
     const Clock& m_clock;
     LogFiles& m_files;
-    StopwatchView& m_view;
     PeriodDatabase* m_database = nullptr;
     VolumeRecorder* m_volume = nullptr;
     StopwatchState m_state;

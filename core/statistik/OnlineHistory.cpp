@@ -6,19 +6,12 @@
 
 namespace {
 
-QDate lastOfMonth(const QDate& first)
-{
-    return first.addDays(first.daysInMonth() - 1);
-}
-
 void addRunning(std::vector<HistoryBar>& bars, const RunningPeriod& running)
 {
-    for (HistoryBar& bar : bars) {
-        if (running.startDay >= bar.first && running.startDay <= bar.last) {
-            bar.amount.seconds += running.seconds;
-            bar.amount.begunMinutes += begunMinutesOf(running.seconds);
-        }
-    }
+    addToSpanOf(bars, running.startDay, [&running](TotalsByDate::Amount& amount) {
+        amount.seconds += running.seconds;
+        amount.begunMinutes += begunMinutesOf(running.seconds);
+    });
 }
 
 } // namespace
@@ -26,22 +19,15 @@ void addRunning(std::vector<HistoryBar>& bars, const RunningPeriod& running)
 OnlineHistory readHistory(LogTotals& totals, const QDate& today, const std::optional<RunningPeriod>& running,
                           int cycleDay)
 {
-    std::vector<LogTotals::Span> spans;
-    for (int i = HistoryDays - 1; i >= 0; --i) {
-        const QDate day = today.addDays(-i);
-        spans.emplace_back(day, day);
-    }
-    const QDate thisMonth = BillingPeriod::containing(today, cycleDay).first;
-    for (int i = HistoryMonths - 1; i >= 0; --i) {
-        const QDate first = thisMonth.addMonths(-i);
-        spans.emplace_back(first, first.addMonths(1).addDays(-1));
-    }
+    // One reading of the log for both charts.
+    const std::vector<DateSpan> days = historyDaySpans(today);
+    const std::vector<DateSpan> months = historyMonthSpans(today, cycleDay);
+    std::vector<DateSpan> spans = days;
+    spans.insert(spans.end(), months.begin(), months.end());
     const std::vector<TotalsByDate::Amount> amounts = totals.amounts(spans);
-    OnlineHistory history;
-    for (size_t i = 0; i < spans.size(); ++i) {
-        auto& bars = i < size_t(HistoryDays) ? history.days : history.months;
-        bars.push_back({spans[i].first, spans[i].second, amounts[i]});
-    }
+    const auto split = amounts.begin() + std::ptrdiff_t(days.size());
+    OnlineHistory history{barsOf(days, std::vector(amounts.begin(), split)),
+                          barsOf(months, std::vector(split, amounts.end()))};
     if (running) {
         addRunning(history.days, *running);
         addRunning(history.months, *running);
@@ -51,11 +37,10 @@ OnlineHistory readHistory(LogTotals& totals, const QDate& today, const std::opti
 
 qint64 monthSeconds(LogTotals& totals, const QDate& today, const std::optional<RunningPeriod>& running)
 {
-    const QDate first(today.year(), today.month(), 1);
-    std::vector<HistoryBar> month{
-        {first, lastOfMonth(first), totals.amounts({{first, lastOfMonth(first)}}).front()}};
+    const std::vector<DateSpan> month{monthSpanOf(today)};
+    std::vector<HistoryBar> bars = barsOf(month, totals.amounts(month));
     if (running) {
-        addRunning(month, *running);
+        addRunning(bars, *running);
     }
-    return month.front().amount.seconds;
+    return bars.front().amount.seconds;
 }

@@ -2,6 +2,7 @@
 
 #include "core/log/TotalsByDate.h"
 #include "core/recording/RunningPeriod.h"
+#include "core/statistik/HistorySpans.h"
 
 #include <QDate>
 
@@ -10,28 +11,9 @@
 
 class LogTotals;
 
-inline constexpr int HistoryDays = 31;
-inline constexpr int HistoryMonths = 24;
-
-struct HistoryBar
-{
-    QDate first;
-    QDate last;
-    TotalsByDate::Amount amount;
-    bool operator==(const HistoryBar&) const = default;
-};
-
-// Online time per day over the last 31 days and per month (of its year) over the last 24 months,
-// oldest first, today's day and month last.
-struct OnlineHistory
-{
-    std::vector<HistoryBar> days;
-    std::vector<HistoryBar> months;
-
-    const HistoryBar& thisMonth() const { return months.back(); }
-    const HistoryBar& previousMonth() const { return months[months.size() - 2]; }
-    bool operator==(const OnlineHistory&) const = default;
-};
+// Online time per day and per month over the spans of the Statistik window.
+using HistoryBar = SpanBar<TotalsByDate::Amount>;
+using OnlineHistory = SpanHistory<TotalsByDate::Amount>;
 
 OnlineHistory readHistory(LogTotals& totals, const QDate& today, const std::optional<RunningPeriod>& running,
                           int cycleDay = 1);

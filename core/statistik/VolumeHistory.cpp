@@ -6,28 +6,14 @@
 
 namespace {
 
-QDate lastOfMonth(const QDate& first)
-{
-    return first.addDays(first.daysInMonth() - 1);
-}
-
 void addRunning(std::vector<VolumeBar>& bars, const RunningVolume& running)
 {
-    for (VolumeBar& bar : bars) {
-        if (running.startDay >= bar.first && running.startDay <= bar.last) {
-            bar.volume += running.volume;
-        }
-    }
+    addToSpanOf(bars, running.startDay, [&running](Volume& volume) { volume += running.volume; });
 }
 
-std::vector<VolumeBar> barsOf(VolumeTotals& totals, const std::vector<VolumeTotals::Span>& spans)
+std::vector<VolumeBar> readBars(VolumeTotals& totals, const std::vector<DateSpan>& spans)
 {
-    const std::vector<Volume> amounts = totals.amounts(spans);
-    std::vector<VolumeBar> bars;
-    for (size_t i = 0; i < spans.size(); ++i) {
-        bars.push_back({spans[i].first, spans[i].second, amounts[i]});
-    }
-    return bars;
+    return barsOf(spans, totals.amounts(spans));
 }
 
 } // namespace
@@ -35,17 +21,8 @@ std::vector<VolumeBar> barsOf(VolumeTotals& totals, const std::vector<VolumeTota
 VolumeHistory readVolumeHistory(VolumeTotals& totals, const QDate& today,
                                 const std::optional<RunningVolume>& running, int cycleDay)
 {
-    std::vector<VolumeTotals::Span> days;
-    for (int i = HistoryDays - 1; i >= 0; --i) {
-        days.emplace_back(today.addDays(-i), today.addDays(-i));
-    }
-    std::vector<VolumeTotals::Span> months;
-    const QDate thisMonth = BillingPeriod::containing(today, cycleDay).first;
-    for (int i = HistoryMonths - 1; i >= 0; --i) {
-        const QDate first = thisMonth.addMonths(-i);
-        months.emplace_back(first, first.addMonths(1).addDays(-1));
-    }
-    VolumeHistory history{barsOf(totals, days), barsOf(totals, months)};
+    VolumeHistory history{readBars(totals, historyDaySpans(today)),
+                          readBars(totals, historyMonthSpans(today, cycleDay))};
     if (running) {
         addRunning(history.days, *running);
         addRunning(history.months, *running);
@@ -55,12 +32,11 @@ VolumeHistory readVolumeHistory(VolumeTotals& totals, const QDate& today,
 
 Volume monthVolume(VolumeTotals& totals, const QDate& today, const std::optional<RunningVolume>& running)
 {
-    const QDate first(today.year(), today.month(), 1);
-    std::vector<VolumeBar> month = barsOf(totals, {{first, lastOfMonth(first)}});
+    std::vector<VolumeBar> month = readBars(totals, {monthSpanOf(today)});
     if (running) {
         addRunning(month, *running);
     }
-    return month.front().volume;
+    return month.front().amount;
 }
 
 VolumeSummary summarizeVolume(const Volume& volume)

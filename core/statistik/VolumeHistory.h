@@ -12,25 +12,10 @@
 
 class VolumeTotals;
 
-struct VolumeBar
-{
-    QDate first;
-    QDate last;
-    Volume volume;
-    bool operator==(const VolumeBar&) const = default;
-};
-
-// Volume per day over the last 31 days and per month over the last 24, as OnlineHistory has
-// the time, the running period's volume on the day it began.
-struct VolumeHistory
-{
-    std::vector<VolumeBar> days;
-    std::vector<VolumeBar> months;
-
-    const VolumeBar& thisMonth() const { return months.back(); }
-    const VolumeBar& previousMonth() const { return months[months.size() - 2]; }
-    bool operator==(const VolumeHistory&) const = default;
-};
+// Volume per day and per month over the spans of the Statistik window, as OnlineHistory has the
+// time, the running period's volume on the day it began.
+using VolumeBar = SpanBar<Volume>;
+using VolumeHistory = SpanHistory<Volume>;
 
 VolumeHistory readVolumeHistory(VolumeTotals& totals, const QDate& today,
                                 const std::optional<RunningVolume>& running, int cycleDay = 1);

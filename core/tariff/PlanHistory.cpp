@@ -105,6 +105,6 @@ void narrowToPlan(VolumeHistory& history, PlanTotals& byPlan, const TariffPlans&
     }
     const auto volumeOf = [](const PlanTotals::Use& use) { return use.volume; };
     const QDate day = running ? running->startDay : QDate();
-    narrow(history.days, &VolumeBar::volume, byPlan, claims, amount, day, runningIsChosen, volumeOf);
-    narrow(history.months, &VolumeBar::volume, byPlan, claims, amount, day, runningIsChosen, volumeOf);
+    narrow(history.days, &VolumeBar::amount, byPlan, claims, amount, day, runningIsChosen, volumeOf);
+    narrow(history.months, &VolumeBar::amount, byPlan, claims, amount, day, runningIsChosen, volumeOf);
 }

@@ -1,6 +1,7 @@
 #include "platform/tray/DesktopNotifications.h"
 
 #include "core/BuildInfo.h"
+#include "platform/tray/BusTimeouts.h"
 #include "platform/tray/DBusTypes.h"
 
 #include <QDBusMessage>
@@ -11,10 +12,8 @@ namespace {
 
 const QString Service = QStringLiteral("org.freedesktop.Notifications");
 const QString DBusService = QStringLiteral("org.freedesktop.DBus");
-// A service that does not answer within this is as good as none.
-constexpr int BusTimeoutMs = 3000;
-// How long a message stays up.
-constexpr int MessageMs = 15000;
+using BusTimeouts::BusTimeoutMs;
+using BusTimeouts::MessageMs;
 
 } // namespace
 

@@ -1,6 +1,7 @@
 #include "platform/tray/NotificationIcon.h"
 
 #include "core/BuildInfo.h"
+#include "platform/tray/BusTimeouts.h"
 #include "platform/tray/DesktopNotifications.h"
 #include "platform/tray/StatusNotifierItem.h"
 
@@ -17,10 +18,8 @@ namespace {
 
 const QString Watcher = QStringLiteral("org.kde.StatusNotifierWatcher");
 const QString WatcherPath = QStringLiteral("/StatusNotifierWatcher");
-// A panel that does not answer within this is as good as none.
-constexpr int BusTimeoutMs = 3000;
-// How long a message stays up.
-constexpr int MessageMs = 15000;
+using BusTimeouts::BusTimeoutMs;
+using BusTimeouts::MessageMs;
 // How often the X11 tray is looked for while the icon is not in one: one small X request at most,
 // Qt keeps a tray it knows up to date by itself.
 constexpr int TrayPollMs = 2000;

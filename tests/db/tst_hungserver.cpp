@@ -5,7 +5,6 @@
 #include "core/recording/Stopwatch.h"
 #include "db/DatabaseConnection.h"
 #include "settings/LiveSettings.h"
-#include "tests/support/FakeView.h"
 #include "tests/support/RecordingMessages.h"
 #include "tests/support/TestClock.h"
 #include "tests/support/TestFiles.h"
@@ -102,7 +101,7 @@ struct Program
 {
     Program(const QString& programPath, bool textLog, const TestServer& server)
         : files(programPath, messages), settings(files.ini_file(), messages),
-          database(settings, messages, files.pending_file()), stopwatch(clock, files, view)
+          database(settings, messages, files.pending_file()), stopwatch(clock, files)
     {
         writeFile(files.ini_file(), settingsFor(server, textLog));
         settings.loadDatabase();
@@ -111,12 +110,11 @@ struct Program
     void tick(bool online)
     {
         clock.advanceMs(Stopwatch::TickMs);
-        stopwatch.tick({true, online ? 1 : 0, online ? QStringLiteral("Provider") : QString()});
+        stopwatch.tick({true, online ? 1 : 0, online ? QStringLiteral("Provider") : QString(), {}});
     }
 
     RecordingMessages messages;
     TestClock clock;
-    NullView view;
     LogFiles files;
     LiveSettings settings;
     DatabaseConnection database;

@@ -176,6 +176,18 @@ bool Program::waitForIcon(int timeoutMs) const
            isRunning();
 }
 
+QString Program::startWithIcon(const QString& setup)
+{
+    if (!start(setup)) {
+        return QStringLiteral("the program did not start: ") + QString::fromLocal8Bit(output());
+    }
+    if (!waitForIcon()) {
+        return QStringLiteral("no icon of the program in the notification area: ") +
+               QString::fromLocal8Bit(output());
+    }
+    return {};
+}
+
 bool Program::terminate(int timeoutMs)
 {
     if (!isRunning()) {

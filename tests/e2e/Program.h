@@ -36,6 +36,9 @@ public:
     bool isRunning() const;
     // Started up: its icon is in the notification area.
     bool waitForIcon(int timeoutMs = 20000) const;
+    // start(setup), then waitForIcon(): empty when the icon is there, else what went wrong, with
+    // what the program wrote.
+    QString startWithIcon(const QString& setup = {});
 
     // SIGTERM, then the wait for the end; false if it did not end in time.
     bool terminate(int timeoutMs = 15000);

@@ -20,9 +20,9 @@ inline constexpr int CheckpointTicks = Stopwatch::TicksPerCheckpoint;
 class Scenario
 {
 public:
-    Scenario() : m_desktop(Desktop::fromEnvironment()) {}
+    Scenario() : m_desktop(Desktop::fromEnvironment()) { keepWorkIfAsked(); }
     // On a desktop the scenario brought up itself.
-    explicit Scenario(Desktop desktop) : m_desktop(std::move(desktop)) {}
+    explicit Scenario(Desktop desktop) : m_desktop(std::move(desktop)) { keepWorkIfAsked(); }
 
     // Why this scenario cannot run here, or empty.
     QString unavailable() const
@@ -66,9 +66,25 @@ public:
     }
 
 private:
+    // E2E_KEEP set: the work folder stays for a person to look into.
+    void keepWorkIfAsked()
+    {
+        if (qEnvironmentVariableIsSet("E2E_KEEP") && m_work.isValid()) {
+            m_work.setAutoRemove(false);
+            qInfo("work folder kept: %s", qPrintable(m_work.path()));
+        }
+    }
+
     Desktop m_desktop;
     QTemporaryDir m_work{QDir::tempPath() + QStringLiteral("/zvl-e2e-XXXXXX")};
 };
+
+// A helper's answer of what is wrong: empty passes, anything else fails with that text.
+#define E2E_VERIFY(problem)                                                                                  \
+    do {                                                                                                     \
+        const QString problem_ = (problem);                                                                  \
+        QVERIFY2(problem_.isEmpty(), qPrintable(problem_));                                                  \
+    } while (false)
 
 #define E2E_REQUIRE(scenario)                                                                                \
     do {                                                                                                     \

@@ -38,8 +38,7 @@ QByteArray seedLog(int variant)
 void restartAndCheckRecovery(const Scenario& scenario, const QString& folder, const QByteArray& expectedLog)
 {
     auto zvl = scenario.program(folder);
-    QVERIFY2(zvl->start(), zvl->output().constData());
-    QVERIFY2(zvl->waitForIcon(), zvl->output().constData());
+    E2E_VERIFY(zvl->startWithIcon());
     QVERIFY2(waitUntil([&] { return !QFile::exists(zvl->tmpPath()); }, 5000), "the checkpoint stays");
     QVERIFY(zvl->terminate());
     QVERIFY2(zvl->exitedCleanly(), zvl->output().constData());
@@ -135,8 +134,7 @@ void tst_e2e_crash::killedLongPeriodComesBackFromItsCheckpoint()
     const QByteArray seed = seedLog(0);
     QVERIFY(writeBytes(folder + QStringLiteral("/zvl.log"), seed));
     auto zvl = scenario.program(folder);
-    QVERIFY2(zvl->start(), zvl->output().constData());
-    QVERIFY2(zvl->waitForIcon(), zvl->output().constData());
+    E2E_VERIFY(zvl->startWithIcon());
 
     DialUpLink link;
     QVERIFY2(link.up(zvl->pid(), QStringLiteral("lang")), qPrintable(link.errorText()));

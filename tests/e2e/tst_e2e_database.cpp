@@ -156,8 +156,7 @@ void tst_e2e_database::periodsGoToTheTableUntilTheServerGoes()
     QVERIFY(writeBytes(folder + QStringLiteral("/zvl.ini"), settingsFor(server)));
 
     auto zvl = scenario.program(folder);
-    QVERIFY2(zvl->start(serverSocketSetup(server)), zvl->output().constData());
-    QVERIFY2(zvl->waitForIcon(), zvl->output().constData());
+    E2E_VERIFY(zvl->startWithIcon(serverSocketSetup(server)));
     QTest::qWait(2 * TickMs);
     QVERIFY2(desktop.shownWindowsOf(zvl->pid()).isEmpty(), "a box at start-up: no connection to the server?");
 
@@ -177,7 +176,7 @@ void tst_e2e_database::periodsGoToTheTableUntilTheServerGoes()
     // The insert fails at once on a closed connection; the client's timeouts bound any other wait.
     QVERIFY2(waitUntil([&] { return (box = shownWindow(desktop, zvl->pid(), BoxTitle)) != 0; }, 30000),
              "no insert failure message");
-    scenario.keepScreenshot(QStringLiteral("6-insert-failure-box"));
+    scenario.keepScreenshot(QStringLiteral("insert-failure-box"));
     QVERIFY(desktop.key(box, QStringLiteral("Return")));
     QVERIFY(waitUntil([&] { return shownWindow(desktop, zvl->pid(), BoxTitle) == 0; }, 5000));
 
@@ -218,8 +217,7 @@ void tst_e2e_database::lateAnswerIsAboutThePeriodItWasAskedFor()
     const QString folder = scenario.programFolder();
     QVERIFY(writeBytes(folder + QStringLiteral("/zvl.ini"), settingsFor(server, false)));
     auto zvl = scenario.program(folder);
-    QVERIFY2(zvl->start(serverSocketSetup(server)), zvl->output().constData());
-    QVERIFY2(zvl->waitForIcon(), zvl->output().constData());
+    E2E_VERIFY(zvl->startWithIcon(serverSocketSetup(server)));
     QTest::qWait(2 * TickMs);
     QVERIFY2(desktop.shownWindowsOf(zvl->pid()).isEmpty(), "a box at start-up: no connection to the server?");
 

@@ -126,7 +126,7 @@ void tst_e2e_desktops::statusNotifierItemOnX11()
 
     QCOMPARE(panel.call(item, QStringLiteral("Activate"), 600, 10), QString());
     QVERIFY2(waitForShown(desktop, *zvl, MainTitle, 1), "Activate does not show the main window");
-    scenario.keepScreenshot(QStringLiteral("30-sni-x11-main-window"));
+    scenario.keepScreenshot(QStringLiteral("sni-x11-main-window"));
     QCOMPARE(panel.call(item, QStringLiteral("Activate"), 600, 10), QString());
     QVERIFY2(waitForShown(desktop, *zvl, MainTitle, 0), "a second Activate does not hide the main window");
 
@@ -187,7 +187,7 @@ void tst_e2e_desktops::waylandItemWindowAndPeriod()
     QCOMPARE(panel.call(item, QStringLiteral("Activate"), 600, 10), QString());
     QVERIFY2(waitForShown(desktop, *zvl, MainTitle, 1), "the compositor does not list the main window");
     QTest::qWait(500);
-    scenario.keepScreenshot(QStringLiteral("31-wayland-main-window"));
+    scenario.keepScreenshot(QStringLiteral("wayland-main-window"));
 
     DialUpLink link;
     QVERIFY2(link.up(zvl->pid(), QStringLiteral("nord")), qPrintable(link.errorText()));
@@ -249,7 +249,7 @@ void tst_e2e_desktops::noNotificationAreaShowsTheMainWindow()
     QVERIFY2(zvl->start(), zvl->output().constData());
     QVERIFY2(waitForShown(desktop, *zvl, MainTitle, 1), "the main window is not shown at start");
     QVERIFY(panel.items().isEmpty());
-    scenario.keepScreenshot(QStringLiteral("32-no-notification-area-") +
+    scenario.keepScreenshot(QStringLiteral("no-notification-area-") +
                             (desktop.isWayland() ? QStringLiteral("wayland") : QStringLiteral("x11")));
     QVERIFY(zvl->terminate());
     QVERIFY2(zvl->exitedCleanly(), zvl->output().constData());

@@ -25,8 +25,8 @@ std::unique_ptr<Program> startTiming(const Scenario& scenario, DialUpLink& link,
 {
     const Desktop& desktop = scenario.desktop();
     auto zvl = scenario.program(scenario.programFolder());
-    if (!zvl->start() || !zvl->waitForIcon()) {
-        problem = QString::fromLocal8Bit(zvl->output());
+    problem = zvl->startWithIcon();
+    if (!problem.isEmpty()) {
         return nullptr;
     }
     const QImage idle = steadyIcon(desktop, zvl->pid());
@@ -71,8 +71,7 @@ void tst_e2e_faults::boxLeftOpenKeepsTheClockTheLinkWatchAndTheCheckpoints()
         "Mo.;kaputt;10:00:00;10:00:05;00:00:05;manuell\r\n";
     QVERIFY(writeBytes(folder + QStringLiteral("/zvl.log"), seed));
     auto zvl = scenario.program(folder);
-    QVERIFY2(zvl->start(), zvl->output().constData());
-    QVERIFY2(zvl->waitForIcon(), zvl->output().constData());
+    E2E_VERIFY(zvl->startWithIcon());
 
     DialUpLink link;
     QVERIFY2(link.up(zvl->pid(), QStringLiteral("offen")), qPrintable(link.errorText()));
@@ -272,8 +271,7 @@ void tst_e2e_faults::aPeriodReachesTheDiskBeforeItsCheckpointGoes()
     const Desktop& desktop = scenario.desktop();
     const QString folder = scenario.programFolder();
     auto zvl = scenario.program(folder);
-    QVERIFY2(zvl->start(), zvl->output().constData());
-    QVERIFY2(zvl->waitForIcon(), zvl->output().constData());
+    E2E_VERIFY(zvl->startWithIcon());
     const QImage idle = steadyIcon(desktop, zvl->pid());
     SyscallTrace trace;
     QVERIFY2(trace.attach(zvl->pid(), scenario.workDir() + QStringLiteral("/strace.out")),

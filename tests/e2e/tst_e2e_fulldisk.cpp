@@ -85,8 +85,7 @@ void tst_e2e_fulldisk::fullDiskIsReportedAndLosesNoPeriod()
         QStringLiteral("mount -t tmpfs -o size=%1 tmpfs '%2' && cp '%3' '%2/zvl' && cp '%4/zvl.log' '%2/' &&")
             .arg(fsSize)
             .arg(folder, qEnvironmentVariable("ZVL_BINARY"), stage);
-    QVERIFY2(zvl->start(setup), zvl->output().constData());
-    QVERIFY2(zvl->waitForIcon(), zvl->output().constData());
+    E2E_VERIFY(zvl->startWithIcon(setup));
 
     DialUpLink link;
     QVERIFY2(link.up(zvl->pid(), QStringLiteral("voll")), qPrintable(link.errorText()));
@@ -99,7 +98,7 @@ void tst_e2e_fulldisk::fullDiskIsReportedAndLosesNoPeriod()
     WindowId box = 0;
     QVERIFY2(waitUntil([&] { return (box = shownWindow(desktop, zvl->pid(), BoxTitle)) != 0; }, 5000),
              "no message box when the line cannot be written");
-    scenario.keepScreenshot(QStringLiteral("5-full-disk-box"));
+    scenario.keepScreenshot(QStringLiteral("full-disk-box"));
     QVERIFY(zvl->isRunning());
     QCOMPARE(readBytes(zvl->logPath()), seed);
     QCOMPARE(readBytes(zvl->tmpPath()), checkpoint);

@@ -99,8 +99,7 @@ void tst_e2e_logview::viewerSumsABigLogWhileTheClockKeepsCounting()
     const QByteArray seed = bigLog();
     QVERIFY(writeBytes(folder + QStringLiteral("/zvl.log"), seed));
     auto zvl = scenario.program(folder);
-    QVERIFY2(zvl->start(), zvl->output().constData());
-    QVERIFY2(zvl->waitForIcon(), zvl->output().constData());
+    E2E_VERIFY(zvl->startWithIcon());
 
     DialUpLink link;
     QVERIFY2(link.up(zvl->pid(), QStringLiteral("lesen")), qPrintable(link.errorText()));
@@ -136,7 +135,7 @@ void tst_e2e_logview::viewerSumsABigLogWhileTheClockKeepsCounting()
     const qint64 summedMs = work.elapsed();
     QTest::qWait(3 * TickMs);
     clock.stop();
-    scenario.keepScreenshot(QStringLiteral("8-logview-alles"));
+    scenario.keepScreenshot(QStringLiteral("logview-alles"));
     qInfo("viewer open after %lld ms, \"alles\" summed after %lld ms; the clock changed %d times, at most "
           "%lld ms apart",
           openedMs, summedMs, clock.changes(), clock.longestStallMs());

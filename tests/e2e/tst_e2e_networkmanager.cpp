@@ -41,8 +41,7 @@ void tst_e2e_networkmanager::gsmConnectionUpAndDownLogsItsName()
 
     auto zvl = scenario.program(scenario.programFolder());
     zvl->setSystemBus(bus.address());
-    QVERIFY2(zvl->start(), zvl->output().constData());
-    QVERIFY2(zvl->waitForIcon(), zvl->output().constData());
+    E2E_VERIFY(zvl->startWithIcon());
     const QImage idle = steadyIcon(desktop, zvl->pid());
     QVERIFY(!idle.isNull());
 
@@ -55,7 +54,7 @@ void tst_e2e_networkmanager::gsmConnectionUpAndDownLogsItsName()
     up.start();
     QVERIFY2(waitUntil([&] { return icon(desktop, zvl->pid()) != idle; }, 2 * TickMs + DesktopSlackMs),
              "the icon does not show timing within two ticks of the connection being activated");
-    scenario.keepScreenshot(QStringLiteral("9-networkmanager-timing"));
+    scenario.keepScreenshot(QStringLiteral("networkmanager-timing"));
     QTest::qWait(5000);
     QVERIFY2(!QFile::exists(zvl->logPath()), "a line before the connection ended");
 

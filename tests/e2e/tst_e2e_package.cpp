@@ -116,8 +116,7 @@ void tst_e2e_package::installedProgramKeepsItsFilesInTheUsersHome()
     const QString& home = package.home;
 
     auto first = package.program(scenario);
-    QVERIFY2(first->start(package.overlay), first->output().constData());
-    QVERIFY2(first->waitForIcon(), first->output().constData());
+    E2E_VERIFY(first->startWithIcon(package.overlay));
     QCOMPARE(uidOf(first->pid()), User);
     QVERIFY2(desktop.shownWindowsOf(first->pid()).isEmpty(), "a window (an error box?) is shown at start-up");
     const QString data = home + QStringLiteral("/.local/share/zvl");
@@ -173,7 +172,7 @@ void tst_e2e_package::dataFolderThatCannotBeMadeIsReportedAtStartUp()
     WindowId box = 0;
     QVERIFY2(waitUntil([&] { return (box = shownWindow(desktop, zvl->pid(), BoxTitle)) != 0; }, 20000),
              "no error box for a data folder that cannot be made");
-    scenario.keepScreenshot(QStringLiteral("9-data-folder-box"));
+    scenario.keepScreenshot(QStringLiteral("data-folder-box"));
     QVERIFY(desktop.key(box, QStringLiteral("Return")));
     QVERIFY2(waitUntil([&] { return shownWindow(desktop, zvl->pid(), BoxTitle) == 0; }, 5000),
              "the box does not close with Return");

@@ -85,10 +85,8 @@ void tst_e2e_readonly::readOnlyLogKeepsTheEndedPeriodsForTheNextStart()
     auto zvl = scenario.program(folder);
     // Only the log is read-only, and only inside the program's namespace.
     const QString log = folder + QStringLiteral("/zvl.log");
-    QVERIFY2(
-        zvl->start(QStringLiteral("mount --bind '%1' '%1' && mount -o remount,ro,bind '%1' &&").arg(log)),
-        zvl->output().constData());
-    QVERIFY2(zvl->waitForIcon(), zvl->output().constData());
+    E2E_VERIFY(zvl->startWithIcon(
+        QStringLiteral("mount --bind '%1' '%1' && mount -o remount,ro,bind '%1' &&").arg(log)));
 
     // Longer than a checkpoint: the period, not its checkpoint of a minute, is what is kept.
     DialUpLink first;
@@ -114,8 +112,7 @@ void tst_e2e_readonly::readOnlyLogKeepsTheEndedPeriodsForTheNextStart()
 
     // The next start, with the log writable, moves both into it.
     auto next = scenario.program(folder);
-    QVERIFY2(next->start(), next->output().constData());
-    QVERIFY2(next->waitForIcon(), next->output().constData());
+    E2E_VERIFY(next->startWithIcon());
     const LoggedLines logged = waitForLinesAfter(log, seed, 2, 10000);
     QVERIFY2(logged.ok(), qPrintable(logged.problem));
     QCOMPARE(logged.lines.size(), 2);
@@ -131,8 +128,7 @@ void tst_e2e_readonly::folderGoingReadOnlyLeavesThePeriodOnStandardError()
     const Desktop& desktop = scenario.desktop();
     const QString folder = scenario.programFolder();
     auto zvl = scenario.program(folder);
-    QVERIFY2(zvl->start(QStringLiteral("mount --bind '%1' '%1' &&").arg(folder)), zvl->output().constData());
-    QVERIFY2(zvl->waitForIcon(), zvl->output().constData());
+    E2E_VERIFY(zvl->startWithIcon(QStringLiteral("mount --bind '%1' '%1' &&").arg(folder)));
 
     DialUpLink link;
     QVERIFY2(link.up(zvl->pid(), QStringLiteral("eins")), qPrintable(link.errorText()));
@@ -176,8 +172,7 @@ void tst_e2e_readonly::linksPlantedWhereTheProgramWritesAreRefused()
         QVERIFY(QFile::link(target, folder + QLatin1Char('/') + QLatin1String(name)));
     }
     auto zvl = scenario.program(folder);
-    QVERIFY2(zvl->start(), zvl->output().constData());
-    QVERIFY2(zvl->waitForIcon(), zvl->output().constData());
+    E2E_VERIFY(zvl->startWithIcon());
 
     DialUpLink link;
     QVERIFY2(timePeriod(link, *zvl, QStringLiteral("eins"), 3), qPrintable(link.errorText()));
@@ -212,8 +207,7 @@ void tst_e2e_readonly::lockHeldByAnotherUserDoesNotStopTheTiming()
     QCOMPARE(::flock(fd, LOCK_EX | LOCK_NB), 0);
 
     auto zvl = scenario.program(folder);
-    QVERIFY2(zvl->start(), zvl->output().constData());
-    QVERIFY2(zvl->waitForIcon(), zvl->output().constData());
+    E2E_VERIFY(zvl->startWithIcon());
     QVERIFY2(waitForBox(desktop, *zvl), "no box about the lock that cannot be checked");
     DialUpLink link;
     QVERIFY2(timePeriod(link, *zvl, QStringLiteral("eins"), 3), qPrintable(link.errorText()));

@@ -52,8 +52,7 @@ void tst_e2e_recording::linkUpAndDownLogsOneDialUpLine()
     E2E_REQUIRE(scenario);
     const Desktop& desktop = scenario.desktop();
     auto zvl = scenario.program(scenario.programFolder());
-    QVERIFY2(zvl->start(), zvl->output().constData());
-    QVERIFY2(zvl->waitForIcon(), zvl->output().constData());
+    E2E_VERIFY(zvl->startWithIcon());
 
     QVERIFY2(desktop.shownWindowsOf(zvl->pid()).isEmpty(), "a window is shown at start-up");
     const QImage idle = steadyIcon(desktop, zvl->pid());
@@ -64,7 +63,7 @@ void tst_e2e_recording::linkUpAndDownLogsOneDialUpLine()
     QVERIFY2(waitUntil([&] { return icon(desktop, zvl->pid()) != idle; }, 2 * TickMs + DesktopSlackMs),
              "the icon does not show timing within two ticks of the link coming up");
     const QImage timing = steadyIcon(desktop, zvl->pid());
-    scenario.keepScreenshot(QStringLiteral("1-icon-timing"));
+    scenario.keepScreenshot(QStringLiteral("icon-timing"));
     QVERIFY(desktop.shownWindowsOf(zvl->pid()).isEmpty());
     QTest::qWait(6000);
     QVERIFY2(!QFile::exists(zvl->logPath()), "a line before the link went");
@@ -93,8 +92,7 @@ void tst_e2e_recording::manualPeriodEndsWhenTheLinkComesUpAndStoppLeavesNoSecond
     E2E_REQUIRE(scenario);
     const Desktop& desktop = scenario.desktop();
     auto zvl = scenario.program(scenario.programFolder());
-    QVERIFY2(zvl->start(), zvl->output().constData());
-    QVERIFY2(zvl->waitForIcon(), zvl->output().constData());
+    E2E_VERIFY(zvl->startWithIcon());
     const QImage idle = steadyIcon(desktop, zvl->pid());
 
     QVERIFY(clickIcon(desktop, zvl->pid(), 1));
@@ -104,7 +102,7 @@ void tst_e2e_recording::manualPeriodEndsWhenTheLinkComesUpAndStoppLeavesNoSecond
     QVERIFY(desktop.click(mainWindow, StartButton));
     QVERIFY2(waitUntil([&] { return icon(desktop, zvl->pid()) != idle; }, 5000), "Start does not start");
     QTest::qWait(2500);
-    scenario.keepScreenshot(QStringLiteral("2-manual-period-running"));
+    scenario.keepScreenshot(QStringLiteral("manual-period-running"));
 
     DialUpLink link;
     QVERIFY2(link.up(zvl->pid(), QStringLiteral("nord")), qPrintable(link.errorText()));
@@ -140,8 +138,7 @@ void tst_e2e_recording::terminationDuringAPeriodWritesItsLineFirst()
     E2E_REQUIRE(scenario);
     const Desktop& desktop = scenario.desktop();
     auto zvl = scenario.program(scenario.programFolder());
-    QVERIFY2(zvl->start(), zvl->output().constData());
-    QVERIFY2(zvl->waitForIcon(), zvl->output().constData());
+    E2E_VERIFY(zvl->startWithIcon());
     const QImage idle = steadyIcon(desktop, zvl->pid());
 
     DialUpLink link;
@@ -167,8 +164,7 @@ void tst_e2e_recording::secondStartKeepsOneIconAndOneLogger()
     const Desktop& desktop = scenario.desktop();
     const QString folder = scenario.programFolder();
     auto first = scenario.program(folder);
-    QVERIFY2(first->start(), first->output().constData());
-    QVERIFY2(first->waitForIcon(), first->output().constData());
+    E2E_VERIFY(first->startWithIcon());
     QCOMPARE(desktop.trayIconWindows().size(), 1);
     QVERIFY(desktop.shownWindowsOf(first->pid()).isEmpty());
 

@@ -87,8 +87,7 @@ void tst_e2e_statistik::allowanceWarnsAtTheIconAndStatistikOpensFromTheMenu()
     QVERIFY(writeBytes(folder + QStringLiteral("/zvl.ini"),
                        "[statistik]\nstat_allowance=1:00\nstat_warn_percent=80\n"));
     auto zvl = scenario.program(folder);
-    QVERIFY2(zvl->start(), zvl->output().constData());
-    QVERIFY2(zvl->waitForIcon(), zvl->output().constData());
+    E2E_VERIFY(zvl->startWithIcon());
 
     // 47 of 60 minutes is short of the share: nothing at start-up.
     QTest::qWait(3 * TickMs);
@@ -103,14 +102,14 @@ void tst_e2e_statistik::allowanceWarnsAtTheIconAndStatistikOpensFromTheMenu()
 
     QList<WindowId> balloons;
     if (!waitUntil([&] { return !(balloons = balloonsOf(desktop, zvl->pid())).isEmpty(); }, 120000)) {
-        const QString shot = scenario.keepScreenshot(QStringLiteral("14-no-balloon"));
+        const QString shot = scenario.keepScreenshot(QStringLiteral("no-balloon"));
         QFAIL(qPrintable(
             QStringLiteral("no message at the icon after a minute's period; %1 windows shown; see %2")
                 .arg(desktop.shownWindowsOf(zvl->pid()).size())
                 .arg(shot)));
     }
     const qint64 warnedAfterMs = running.elapsed();
-    const QString shot = scenario.keepScreenshot(QStringLiteral("14-allowance-balloon"));
+    const QString shot = scenario.keepScreenshot(QStringLiteral("allowance-balloon"));
     QVERIFY2(otherWindowsOf(desktop, zvl->pid(), {mainWindow}).isEmpty(), "a box came with the message");
     const QImage balloon = desktop.grab(balloons.first());
     qInfo("the balloon came %lld ms into the period; screenshot %s", warnedAfterMs, qPrintable(shot));
@@ -144,7 +143,7 @@ void tst_e2e_statistik::allowanceWarnsAtTheIconAndStatistikOpensFromTheMenu()
         waitUntil([&] { return (statistik = shownWindow(desktop, zvl->pid(), StatistikTitle)) != 0; }, 10000),
         "&Statistik... does not open the Statistik window");
     QTest::qWait(1000);
-    scenario.keepScreenshot(QStringLiteral("14-statistik"));
+    scenario.keepScreenshot(QStringLiteral("statistik"));
     const QImage window = desktop.grab(statistik);
     QVERIFY(!window.isNull());
     QVERIFY2(window.width() >= 600 && window.height() >= 500,

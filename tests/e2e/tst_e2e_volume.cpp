@@ -49,8 +49,7 @@ void tst_e2e_volume::periodsVolumeIsInItsFileAndInStatistik()
     E2E_REQUIRE(scenario);
     const Desktop& desktop = scenario.desktop();
     auto zvl = scenario.program(scenario.programFolder());
-    QVERIFY2(zvl->start(), zvl->output().constData());
-    QVERIFY2(zvl->waitForIcon(), zvl->output().constData());
+    E2E_VERIFY(zvl->startWithIcon());
 
     DialUpLink link;
     QVERIFY2(link.up(zvl->pid(), QStringLiteral("mobil")), qPrintable(link.errorText()));
@@ -87,7 +86,7 @@ void tst_e2e_volume::periodsVolumeIsInItsFileAndInStatistik()
     // The pointer rests on today's bar: its tooltip names the day's volume.
     QVERIFY(desktop.hover(statistik, bar + QPoint(-2, 20)));
     QTest::qWait(2500);
-    const QString shot = scenario.keepScreenshot(QStringLiteral("21-volume-statistik"));
+    const QString shot = scenario.keepScreenshot(QStringLiteral("volume-statistik"));
     qInfo("screenshot of the volume charts: %s", qPrintable(shot));
 
     QVERIFY(zvl->terminate());

@@ -57,7 +57,11 @@ private slots:
         LiveSettings settings(dir.iniPath(), messages);
         settings.loadDatabase();
         QCOMPARE(settings.database().login, QStringLiteral("Jörg"));
-        settings.saveStatistik({30 * 60, 90, 1900, std::nullopt});
+        StatistikSettings statistik;
+        statistik.allowanceMinutes = 30 * 60;
+        statistik.warnPercent = 90;
+        statistik.priceMilliCent = 1900;
+        settings.saveStatistik(statistik);
         settings.saveDatabase();
         QVERIFY(messages.messages.isEmpty());
         const QByteArray saved = readFile(dir.iniPath());

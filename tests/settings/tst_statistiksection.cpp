@@ -51,10 +51,10 @@ void TestStatistikSection::withoutAFileNothingIsSet()
 {
     ProgramDir dir;
     RecordingMessages messages;
-    LiveSettings config(dir.iniPath(), messages);
-    config.loadStatistik();
-    QCOMPARE(config.statistik(), StatistikSettings{});
-    QCOMPARE(config.statistik().warnPercent, 80);
+    LiveSettings settings(dir.iniPath(), messages);
+    settings.loadStatistik();
+    QCOMPARE(settings.statistik(), StatistikSettings{});
+    QCOMPARE(settings.statistik().warnPercent, 80);
     QVERIFY(messages.messages.isEmpty() && messages.errors.isEmpty());
     QVERIFY(!QFile::exists(dir.iniPath()));
 }
@@ -65,8 +65,8 @@ void TestStatistikSection::valuesThatAreNoneAreReportedAndNotSet()
     writeFile(dir.iniPath(), "[zvl]\nstat_allowance=10:00\n[statistik]\nstat_allowance=30 Stunden\n"
                              "stat_warn_percent=0\nstat_price_cent=1,9 Cent\nstat_volume_mb=10 GB\n");
     RecordingMessages messages;
-    LiveSettings config(dir.iniPath(), messages);
-    config.loadStatistik();
+    LiveSettings settings(dir.iniPath(), messages);
+    settings.loadStatistik();
     // Named as the window labels them, the key of the file after it.
     QCOMPARE(
         messages.messages,
@@ -79,7 +79,7 @@ void TestStatistikSection::valuesThatAreNoneAreReportedAndNotSet()
             QStringLiteral(
                 "'10 GB' ist kein gültiger Wert für „Monatliches Datenvolumen“ (stat_volume_mb).")}));
     // A key of that name in the database section is not ours.
-    QCOMPARE(config.statistik(), StatistikSettings{});
+    QCOMPARE(settings.statistik(), StatistikSettings{});
 }
 
 void TestStatistikSection::savingKeepsEverythingElseOfTheFileAndIsOwnerOnly()
@@ -90,11 +90,11 @@ void TestStatistikSection::savingKeepsEverythingElseOfTheFileAndIsOwnerOnly()
     QVERIFY(QFile::setPermissions(dir.iniPath(), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup |
                                                      QFile::ReadOther));
     RecordingMessages messages;
-    LiveSettings config(dir.iniPath(), messages);
-    config.loadStatistik();
+    LiveSettings settings(dir.iniPath(), messages);
+    settings.loadStatistik();
 
-    config.saveStatistik(allSet());
-    QCOMPARE(config.statistik(), allSet());
+    settings.saveStatistik(allSet());
+    QCOMPARE(settings.statistik(), allSet());
     QCOMPARE(linesOf(readFile(dir.iniPath())),
              linesOf(database + "[eigenes]\nschluessel=wert\n[statistik]\nstat_allowance=30:00\n"
                                 "stat_warn_percent=90\nstat_price_cent=1.9\nstat_volume_mb=10000\n"));
@@ -151,9 +151,9 @@ void TestStatistikSection::databaseSettingsComeBackAsTheyWereSaved()
     database.use = true;
     DatabaseSection::save(dir.iniPath(), database);
     RecordingMessages messages;
-    LiveSettings config(dir.iniPath(), messages);
-    config.saveStatistik(allSet());
-    config.saveStatistik(allSet());
+    LiveSettings settings(dir.iniPath(), messages);
+    settings.saveStatistik(allSet());
+    settings.saveStatistik(allSet());
 
     const DatabaseSettings read = DatabaseSection::load(dir.iniPath());
     QCOMPARE(read.password, database.password);
@@ -161,8 +161,8 @@ void TestStatistikSection::databaseSettingsComeBackAsTheyWereSaved()
     QCOMPARE(read.server, database.server);
     QVERIFY(read.use);
     DatabaseSection::save(dir.iniPath(), read);
-    config.loadStatistik();
-    QCOMPARE(config.statistik(), allSet());
+    settings.loadStatistik();
+    QCOMPARE(settings.statistik(), allSet());
 }
 
 void TestStatistikSection::aFileThatCannotBeWrittenKeepsTheSettingsInForce()
@@ -171,26 +171,26 @@ void TestStatistikSection::aFileThatCannotBeWrittenKeepsTheSettingsInForce()
     writeFile(dir.file(QStringLiteral("keine-mappe")), "");
     const QString path = dir.file(QStringLiteral("keine-mappe/zvl.ini"));
     RecordingMessages messages;
-    LiveSettings config(path, messages);
+    LiveSettings settings(path, messages);
     try {
-        config.saveStatistik(allSet());
+        settings.saveStatistik(allSet());
         QFAIL("saved into a folder that is a file");
     } catch (const ZvlError& e) {
         QCOMPARE(e.text(), QStringLiteral("In %1 kann nicht geschrieben werden").arg(path));
     }
-    QCOMPARE(config.statistik(), StatistikSettings{});
+    QCOMPARE(settings.statistik(), StatistikSettings{});
 }
 
 void TestStatistikSection::aFileThatCannotBeReadKeepsTheSettingsInForce()
 {
     ProgramDir dir;
     RecordingMessages messages;
-    LiveSettings config(dir.iniPath(), messages);
-    config.saveStatistik(allSet());
+    LiveSettings settings(dir.iniPath(), messages);
+    settings.saveStatistik(allSet());
     QVERIFY(QFile::remove(dir.iniPath()));
     QVERIFY(QDir().mkdir(dir.iniPath()));
-    QVERIFY_THROWS_EXCEPTION(IoError, config.loadStatistik());
-    QCOMPARE(config.statistik(), allSet());
+    QVERIFY_THROWS_EXCEPTION(IoError, settings.loadStatistik());
+    QCOMPARE(settings.statistik(), allSet());
 }
 
 QTEST_GUILESS_MAIN(TestStatistikSection)

@@ -3,7 +3,6 @@
 #include "core/log/LogFiles.h"
 #include "core/recording/Stopwatch.h"
 #include "db/DatabaseConnection.h"
-#include "tests/support/FakeView.h"
 #include "tests/support/NamedChild.h"
 #include "tests/support/RecordingMessages.h"
 #include "tests/support/TestClock.h"
@@ -33,7 +32,7 @@ struct SettingsProgram
 {
     explicit SettingsProgram(QDateTime start = QDateTime(QDate(2026, 12, 30), QTime(20, 15, 2)),
                              PasswordStore* passwords = nullptr)
-        : clock(std::move(start)), files(dir.programPath, messages), stopwatch(clock, files, view),
+        : clock(std::move(start)), files(dir.programPath, messages), stopwatch(clock, files),
           settings(dir.iniPath(), messages, passwords), database(settings, messages, files.pending_file()),
           window(settings, database, messages)
     {
@@ -63,7 +62,6 @@ struct SettingsProgram
     RecordingMessages messages;
     TestClock clock;
     LogFiles files;
-    NullView view;
     Stopwatch stopwatch;
     LiveSettings settings;
     DatabaseConnection database;

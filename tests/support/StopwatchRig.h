@@ -3,12 +3,11 @@
 #include "core/log/LogLine.h"
 #include "core/recording/Stopwatch.h"
 #include "tests/support/FakeDatabase.h"
-#include "tests/support/FakeView.h"
 #include "tests/support/RecordingMessages.h"
 #include "tests/support/TestClock.h"
 #include "tests/support/TestFiles.h"
 
-// A program folder with a stopwatch on it, and the fakes of the window and the database around it.
+// A program folder with a stopwatch on it, and the fake of the database around it.
 namespace StopwatchRig {
 
 inline const LinkPoll Offline{true, 0, {}, {}};
@@ -24,9 +23,8 @@ struct Rig
     ProgramDir dir;
     TestClock clock;
     RecordingMessages messages;
-    FakeView view;
     LogFiles files{dir.programPath, messages};
-    Stopwatch watch{clock, files, view};
+    Stopwatch watch{clock, files};
 
     void tick(const LinkPoll& poll)
     {

@@ -92,7 +92,7 @@ void StatistikVolume::draw(const VolumeHistory& history)
     }
     showBoxes(m_boxVolumes
                   ? *m_boxVolumes
-                  : std::array<Volume, 2>{history.thisMonth().volume, history.previousMonth().volume});
+                  : std::array<Volume, 2>{history.thisMonth().amount, history.previousMonth().amount});
 }
 
 void StatistikVolume::drawCharts(const VolumeHistory& history)

@@ -68,8 +68,8 @@ void VolumeChart::showBars(const std::vector<VolumeBar>& bars, const ChartLabels
     m_volumes.clear();
     qint64 highest = 0;
     for (const VolumeBar& bar : bars) {
-        m_volumes.push_back(bar.volume);
-        highest = std::max(highest, bar.volume.total());
+        m_volumes.push_back(bar.amount);
+        highest = std::max(highest, bar.amount.total());
     }
     const bool inGigabytes = highest >= Gigabyte;
     const double unit = inGigabytes ? Gigabyte : Megabyte;

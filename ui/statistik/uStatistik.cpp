@@ -49,10 +49,10 @@ QPushButton* button(const char* name, const QString& text)
 
 } // namespace
 
-TStatistik::TStatistik(LogTotals& totals, const Clock& clock, MessageDisplay& messages, LiveSettings& config,
-                       QString dateFormat, QWidget* parent)
+TStatistik::TStatistik(LogTotals& totals, const Clock& clock, MessageDisplay& messages,
+                       LiveSettings& settings, QString dateFormat, QWidget* parent)
     : QWidget(parent, Qt::Window), m_totals(totals), m_clock(clock), m_messages(messages, this),
-      m_config(config), m_dateFormat(std::move(dateFormat)), m_lookFailure(m_messages),
+      m_settings(settings), m_dateFormat(std::move(dateFormat)), m_lookFailure(m_messages),
       m_volumeFailure(m_messages), m_tariff(new StatistikTariff(this))
 {
     setObjectName(QStringLiteral("Statistik"));
@@ -191,7 +191,7 @@ void TStatistik::addButton(QPushButton* button)
 
 void TStatistik::FormCreate()
 {
-    runReported(m_messages, [this] { m_config.loadStatistik(); });
+    runReported(m_messages, [this] { m_settings.loadStatistik(); });
     showSettings();
 }
 
@@ -338,7 +338,7 @@ void TStatistik::draw(const OnlineHistory& history)
     }
     chartMonate->showBars(history.months, periodLabels(months, settings.cycleDay), limit);
     const PlanFigures plan = chosenPlanAt(m_clock.now());
-    if (m_config.plans().empty()) {
+    if (m_settings.plans().empty()) {
         showSummaries(settings, history.thisMonth(), history.previousMonth(), plan.usedBeforeSeconds);
     } else {
         showPlanSummaries(settings, plan);
@@ -372,7 +372,7 @@ void TStatistik::showPlanSummaries(const StatistikSettings& settings, const Plan
 
 PlanFigures TStatistik::chosenPlanAt(const QDateTime& now)
 {
-    std::vector<PlanFigures> plans = plansAt(m_config.statistik(), now.date(), m_config.plans());
+    std::vector<PlanFigures> plans = plansAt(m_settings.statistik(), now.date(), m_settings.plans());
     countTime(plans, m_totals, m_running, m_byPlan, m_runningComment);
     if (m_volume) {
         m_volume->countInto(plans, m_runningVolume, m_byPlan, m_runningComment);
@@ -390,32 +390,32 @@ PlanFigures TStatistik::chosenPlanAt(const QDateTime& now)
 StatistikSettings TStatistik::chosenSettings() const
 {
     const QString name = m_plans ? m_plans->chosen() : QString();
-    for (const TariffPlan& plan : m_config.plans()) {
+    for (const TariffPlan& plan : m_settings.plans()) {
         if (!name.isEmpty() && plan.name == name) {
             return plan.settings;
         }
     }
-    return m_config.statistik();
+    return m_settings.statistik();
 }
 
 void TStatistik::saveChosen(const StatistikSettings& settings)
 {
     const QString name = m_plans ? m_plans->chosen() : QString();
-    for (const TariffPlan& plan : m_config.plans()) {
+    for (const TariffPlan& plan : m_settings.plans()) {
         if (!name.isEmpty() && plan.name == name) {
-            m_config.savePlan({plan.name, plan.match, settings});
+            m_settings.savePlan({plan.name, plan.match, settings});
             return;
         }
     }
-    m_config.saveStatistik(settings);
+    m_settings.saveStatistik(settings);
 }
 
 OnlineHistory TStatistik::historyOf(const QDate& today, const std::optional<RunningPeriod>& running,
                                     int cycleDay)
 {
     OnlineHistory history = readHistory(m_totals, today, running, cycleDay);
-    if (m_byPlan && !m_config.plans().empty()) {
-        narrowToPlan(history, *m_byPlan, m_config.plans(), m_plans->chosen(), running, m_runningComment);
+    if (m_byPlan && !m_settings.plans().empty()) {
+        narrowToPlan(history, *m_byPlan, m_settings.plans(), m_plans->chosen(), running, m_runningComment);
     }
     return history;
 }
@@ -426,8 +426,8 @@ void TStatistik::showPlans(PlanTotals& byPlan)
     m_plans = new StatistikPlans(this);
     if (m_volume) {
         m_volume->setNarrowing([this](VolumeHistory& history, const std::optional<RunningVolume>& running) {
-            if (!m_config.plans().empty()) {
-                narrowToPlan(history, *m_byPlan, m_config.plans(), m_plans->chosen(), running,
+            if (!m_settings.plans().empty()) {
+                narrowToPlan(history, *m_byPlan, m_settings.plans(), m_plans->chosen(), running,
                              m_runningComment);
             }
         });
@@ -436,15 +436,15 @@ void TStatistik::showPlans(PlanTotals& byPlan)
     connect(m_plans, &StatistikPlans::chosenChanged, this, &TStatistik::planChosen);
     connect(m_plans, &StatistikPlans::addRequested, this, [this](const QString& name, const QString& match) {
         // The general plan's allowance to begin with; what was used before is the general plan's.
-        StatistikSettings settings = m_config.statistik();
+        StatistikSettings settings = m_settings.statistik();
         settings.usedSince.reset();
         settings.usedMinutes.reset();
         settings.usedMegabytes.reset();
-        runReported(m_messages, [&] { m_config.savePlan({name, match, settings}); });
+        runReported(m_messages, [&] { m_settings.savePlan({name, match, settings}); });
         listPlans();
     });
     connect(m_plans, &StatistikPlans::removeRequested, this, [this](const QString& name) {
-        runReported(m_messages, [&] { m_config.removePlan(name); });
+        runReported(m_messages, [&] { m_settings.removePlan(name); });
         listPlans();
     });
 }
@@ -452,7 +452,7 @@ void TStatistik::showPlans(PlanTotals& byPlan)
 void TStatistik::listPlans()
 {
     if (m_plans) {
-        m_lookFailure.run([this] { m_plans->showPlans(m_config.plans(), m_byPlan->comments()); });
+        m_lookFailure.run([this] { m_plans->showPlans(m_settings.plans(), m_byPlan->comments()); });
     }
 }
 

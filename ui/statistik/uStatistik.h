@@ -40,7 +40,7 @@ class TStatistik : public QWidget
     Q_OBJECT
 
 public:
-    TStatistik(LogTotals& totals, const Clock& clock, MessageDisplay& messages, LiveSettings& config,
+    TStatistik(LogTotals& totals, const Clock& clock, MessageDisplay& messages, LiveSettings& settings,
                QString dateFormat = systemDateFormat(), QWidget* parent = nullptr);
 
     // The volume beside the time: its charts a switch away, its figures in the month boxes.
@@ -107,7 +107,7 @@ private:
     LogTotals& m_totals;
     const Clock& m_clock;
     WindowMessages m_messages;
-    LiveSettings& m_config;
+    LiveSettings& m_settings;
     std::optional<RunningPeriod> m_running; // as the last tick had it
     std::optional<RunningVolume> m_runningVolume;
     const QString m_dateFormat;

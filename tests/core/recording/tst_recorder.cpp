@@ -1,3 +1,4 @@
+#include "core/Errors.h"
 #include "core/log/LogLine.h"
 #include "core/recording/Recorder.h"
 #include "tests/support/FakeLinks.h"
@@ -52,6 +53,8 @@ class TestRecorder : public QObject
 private slots:
     void everyTickIsAnnouncedOnceWithTheRunningPeriodsTimeAndVolumeAndTheTotals();
     void anUnreadableLogIsReportedOnceWhileTheTicksGoOn();
+    void timingChangesAreAnnouncedAlsoWhenTheStepFails();
+    void aFailingSubscriberStopsNeitherCountingNorCheckpoints();
     void beginRecoversBothCheckpointsAndStartsTheOneTimerThatShutdownEnds();
 };
 
@@ -114,6 +117,42 @@ void TestRecorder::anUnreadableLogIsReportedOnceWhileTheTicksGoOn()
     QVERIFY(QDir().mkdir(r.dir.logPath()));
     r.tick();
     QCOMPARE(r.messages.errors.size(), 2);
+}
+
+// A Stopp whose line cannot be written has ended the period all the same, so "Stopp" cannot be
+// pressed twice; a link ending a manual period ends one and begins the next.
+void TestRecorder::timingChangesAreAnnouncedAlsoWhenTheStepFails()
+{
+    Rig r;
+    r.recorder.start();
+    r.tick();
+    QVERIFY(QDir().mkdir(r.dir.logPath())); // the log cannot be opened for appending
+    r.recorder.stop();
+    QCOMPARE(r.timing, (QList<bool>{true, false}));
+    QCOMPARE(r.messages.errors.size(), 1);
+
+    r.recorder.start();
+    r.links.next = {true, 1, QStringLiteral("Provider"), {}};
+    r.tick();
+    QCOMPARE(r.timing, (QList<bool>{true, false, true, false, true}));
+    QVERIFY(r.recorder.state().Running);
+    QCOMPARE(r.recorder.state().Comment, QStringLiteral("DFÜ: Provider"));
+}
+
+void TestRecorder::aFailingSubscriberStopsNeitherCountingNorCheckpoints()
+{
+    Rig r;
+    QObject::connect(&r.recorder, &Recorder::ticked, [](const RecorderTick&) {
+        throw ConvertError(QStringLiteral("'x' ist keine gültige Uhrzeit"));
+    });
+    r.links.next = {true, 1, QStringLiteral("Provider"), {}};
+    for (int i = 0; i < Stopwatch::TicksPerCheckpoint; ++i) {
+        r.tick();
+    }
+    QCOMPARE(r.ticks.size(), Stopwatch::TicksPerCheckpoint);
+    QCOMPARE_GE(toSeconds(r.recorder.state().Elapsed), qint64(Stopwatch::TicksPerCheckpoint - 1));
+    QVERIFY(QFile::exists(r.dir.tmpPath()));
+    QCOMPARE(r.messages.errors.size(), Stopwatch::TicksPerCheckpoint);
 }
 
 void TestRecorder::beginRecoversBothCheckpointsAndStartsTheOneTimerThatShutdownEnds()

@@ -120,7 +120,6 @@ void TestStopwatch::stateTableHolds()
     QTEST(s.Connected, "connected");
     QTEST(int(rig.entries().size() - before), "newEntries");
     QTEST(s.Comment, "comment");
-    QCOMPARE(rig.view.timing.isEmpty() ? false : rig.view.timing.last(), s.Running);
     // A tick that keeps a period running counts a second; any other event counts nothing more.
     if (setup != IdleOffline && setup != IdleOnline && s.Running && (event == PollNone || event == PollOne) &&
         rig.entries().size() == before) {
@@ -134,7 +133,6 @@ void TestStopwatch::firstTickOfADetectedLinkCountsOneSecond()
     Rig rig;
     rig.tick(online());
     QCOMPARE(rig.elapsed(), qint64(1));
-    QCOMPARE(rig.view.refreshes, 1);
     QCOMPARE(rig.watch.state().StartTime, toDateTime(rig.clock.now()));
 }
 

@@ -29,7 +29,6 @@ private slots:
     void failedEntryStillEndsThePeriod();
     void unwrittenEntryGoesWithTheNextLine_data();
     void unwrittenEntryGoesWithTheNextLine();
-    void failedRefreshDoesNotStopCountingOrCheckpoints();
     void failedStopInATickStillStartsTheNewPeriod();
     void checkpointThatCannotBeWrittenIsReportedOncePerMinute();
     void endedPeriodsTheLogRefusesWaitInTheCheckpoint();
@@ -155,7 +154,6 @@ void TestStopwatchFiles::failedEntryStillEndsThePeriod()
 
     QVERIFY_THROWS_EXCEPTION(IoError, rig.watch.stop());
     QVERIFY(!rig.watch.state().Running);
-    QCOMPARE(rig.view.timing.last(), false);
     // The checkpoint keeps the period for the next start.
     QVERIFY(QFile::exists(rig.dir.tmpPath()));
 }
@@ -209,18 +207,6 @@ void TestStopwatchFiles::unwrittenEntryGoesWithTheNextLine()
     if (QFile::exists(rig.dir.tmpPath())) {
         QVERIFY(!readFile(rig.dir.tmpPath()).contains("voll"));
     }
-}
-
-void TestStopwatchFiles::failedRefreshDoesNotStopCountingOrCheckpoints()
-{
-    Rig rig;
-    rig.view.failRefresh = true;
-    for (int i = 0; i < Stopwatch::TicksPerCheckpoint; ++i) {
-        rig.clock.advanceMs(Stopwatch::TickMs);
-        QVERIFY_THROWS_EXCEPTION(ConvertError, rig.watch.tick(online()));
-    }
-    QCOMPARE_GE(rig.elapsed(), qint64(Stopwatch::TicksPerCheckpoint - 1));
-    QVERIFY(QFile::exists(rig.dir.tmpPath()));
 }
 
 void TestStopwatchFiles::failedStopInATickStillStartsTheNewPeriod()

@@ -47,12 +47,12 @@ void TestVolumeHistory::linesCountOnTheDayTheirPeriodBegan()
     const VolumeHistory h = readVolumeHistory(totals, Today, std::nullopt);
     QCOMPARE(h.days.size(), size_t(HistoryDays));
     QCOMPARE(h.months.size(), size_t(HistoryMonths));
-    QCOMPARE(h.days.back().volume, (Volume{52 * MB, 1 * MB}));
+    QCOMPARE(h.days.back().amount, (Volume{52 * MB, 1 * MB}));
     QCOMPARE(h.days.front().first, QDate(2026, 11, 30));
-    QCOMPARE(h.thisMonth().volume, (Volume{52 * MB + 7, 1 * MB + 3}));
-    QCOMPARE(h.previousMonth().volume, (Volume{100, 100}));
-    QCOMPARE(h.months.front().volume, Volume{}); // Jan 2025: the line of 2024 is older
-    const VolumeSummary s = summarizeVolume(h.days.back().volume);
+    QCOMPARE(h.thisMonth().amount, (Volume{52 * MB + 7, 1 * MB + 3}));
+    QCOMPARE(h.previousMonth().amount, (Volume{100, 100}));
+    QCOMPARE(h.months.front().amount, Volume{}); // Jan 2025: the line of 2024 is older
+    const VolumeSummary s = summarizeVolume(h.days.back().amount);
     QCOMPARE(s.received, QStringLiteral("52,0 MB"));
     QCOMPARE(s.sent, QStringLiteral("1,0 MB"));
     QCOMPARE(s.total, QStringLiteral("53,0 MB"));
@@ -66,8 +66,8 @@ void TestVolumeHistory::runningPeriodCountsOnItsStartDay()
     VolumeTotals totals(dir.file("zvl.vol"), messages, WrittenDateFormat); // no file yet
     const RunningVolume running{Today.addDays(-1), {5 * MB, 1 * MB}};
     const VolumeHistory h = readVolumeHistory(totals, Today, running);
-    QCOMPARE(h.days.back().volume, Volume{});
-    QCOMPARE(h.days[h.days.size() - 2].volume, running.volume);
+    QCOMPARE(h.days.back().amount, Volume{});
+    QCOMPARE(h.days[h.days.size() - 2].amount, running.volume);
     QCOMPARE(monthVolume(totals, Today, running), running.volume);
     QCOMPARE(monthVolume(totals, Today.addMonths(1), running), Volume{});
 }
@@ -82,7 +82,7 @@ void TestVolumeHistory::badLinesAreReportedOncePerReadingAndCountNowhere()
                                    "30.12.2026;12:00:00;1;1\r\n");
     RecordingMessages messages;
     VolumeTotals totals(dir.file("zvl.vol"), messages, WrittenDateFormat);
-    QCOMPARE(readVolumeHistory(totals, Today, std::nullopt).days.back().volume, (Volume{101, 11}));
+    QCOMPARE(readVolumeHistory(totals, Today, std::nullopt).days.back().amount, (Volume{101, 11}));
     readVolumeHistory(totals, Today, std::nullopt);
     QCOMPARE(messages.errors,
              QStringList{"'30.12.2026;11:00:00;viel;10' ist keine gültige Zeile der Volumendatei.\n"

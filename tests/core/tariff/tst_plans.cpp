@@ -232,7 +232,7 @@ void TestPlans::chartsOfAPlanHoldItsPeriodsAndItsRunningOne()
     QTEST(time.thisMonth().amount.seconds, "month");
     VolumeHistory volume = readVolumeHistory(rig.volumes, today, runningVolume);
     narrowToPlan(volume, rig.byPlan, rig.plans, chosen, runningVolume, runningComment);
-    QTEST(volume.days.back().volume.total(), "todayBytes");
+    QTEST(volume.days.back().amount.total(), "todayBytes");
 }
 
 QTEST_GUILESS_MAIN(TestPlans)

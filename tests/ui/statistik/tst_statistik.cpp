@@ -52,7 +52,7 @@ struct Rig
         if (!ini.isEmpty()) {
             writeFile(dir.iniPath(), ini);
         }
-        window = std::make_unique<TStatistik>(totals, clock, messages, config, Format);
+        window = std::make_unique<TStatistik>(totals, clock, messages, settings, Format);
         window->FormCreate();
     }
     template <typename T> T* find(const char* name) const
@@ -72,7 +72,7 @@ struct Rig
     TestClock clock{QDateTime(Today, QTime(20, 0))};
     RecordingMessages messages;
     LogTotals totals{dir.logPath(), clock, messages, Format};
-    LiveSettings config{dir.iniPath(), messages};
+    LiveSettings settings{dir.iniPath(), messages};
     std::optional<RunningPeriod> running;
     std::unique_ptr<TStatistik> window;
 };
@@ -265,7 +265,7 @@ void TestStatistik::settingsAreSavedInTheirOwnSectionAndReadBack()
     expected.allowanceMinutes = 30 * 60 + 5;
     expected.warnPercent = 90;
     expected.priceMilliCent = 1900;
-    QCOMPARE(r.config.statistik(), expected);
+    QCOMPARE(r.settings.statistik(), expected);
     LiveSettings reread(r.dir.iniPath(), r.messages);
     TStatistik again(r.totals, r.clock, r.messages, reread, Format);
     again.FormCreate();
@@ -277,10 +277,10 @@ void TestStatistik::settingsAreSavedInTheirOwnSectionAndReadBack()
     r.find<QCheckBox>("checkKontingent")->setChecked(false);
     r.find<QCheckBox>("checkPreis")->setChecked(false);
     QTest::mouseClick(r.find<QPushButton>("btnSave"), Qt::LeftButton);
-    QCOMPARE(r.config.statistik(), (StatistikSettings{std::nullopt, 90, std::nullopt, std::nullopt}));
+    QCOMPARE(r.settings.statistik(), (StatistikSettings{std::nullopt, 90, std::nullopt, std::nullopt}));
     LiveSettings cleared(r.dir.iniPath(), r.messages);
     cleared.loadStatistik();
-    QCOMPARE(cleared.statistik(), r.config.statistik());
+    QCOMPARE(cleared.statistik(), r.settings.statistik());
     QVERIFY(r.messages.messages.isEmpty() && r.messages.errors.isEmpty());
 }
 
@@ -324,7 +324,7 @@ void TestStatistik::pastedTextNeverReachesTheFile()
     QTest::mouseClick(r.find<QPushButton>("btnSave"), Qt::LeftButton);
     QVERIFY(r.messages.errors.isEmpty());
 
-    const StatistikSettings& shown = r.config.statistik();
+    const StatistikSettings& shown = r.settings.statistik();
     QCOMPARE(shown.allowanceMinutes, std::optional<qint64>(r.find<QSpinBox>("editStunden")->value() * 60 +
                                                            r.find<QSpinBox>("editMinuten")->value()));
     QCOMPARE(shown.warnPercent, r.find<QSpinBox>("editWarnen")->value());

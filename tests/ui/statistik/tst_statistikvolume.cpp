@@ -38,7 +38,7 @@ struct Rig
     Rig()
     {
         writeFile(dir.programPath + ".vol", Volumes);
-        window = std::make_unique<TStatistik>(totals, clock, messages, config, Format);
+        window = std::make_unique<TStatistik>(totals, clock, messages, settings, Format);
         window->showVolume(volumes);
         window->FormCreate();
     }
@@ -51,7 +51,7 @@ struct Rig
     RecordingMessages messages;
     LogTotals totals{dir.logPath(), clock, messages, Format};
     VolumeTotals volumes{dir.programPath + ".vol", messages, Format};
-    LiveSettings config{dir.iniPath(), messages};
+    LiveSettings settings{dir.iniPath(), messages};
     std::unique_ptr<TStatistik> window;
 };
 
@@ -151,7 +151,7 @@ void TestStatistikVolume::volumeAllowanceIsSavedWithTheOtherSettings()
     QTest::mouseClick(r.find<QPushButton>("btnSave"), Qt::LeftButton);
     QVERIFY(readFile(r.dir.iniPath()).contains("[statistik]"));
     QVERIFY(readFile(r.dir.iniPath()).contains("stat_volume_mb=10000"));
-    QCOMPARE(r.config.statistik().volumeMegabytes, std::optional<qint64>(10'000));
+    QCOMPARE(r.settings.statistik().volumeMegabytes, std::optional<qint64>(10'000));
 
     RecordingMessages messages;
     LiveSettings reread(r.dir.iniPath(), messages);
