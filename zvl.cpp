@@ -4,6 +4,7 @@
 #include "core/FileLocations.h"
 #include "core/allowance/AllowanceMonitor.h"
 #include "core/log/LogFiles.h"
+#include "core/log/LogLock.h"
 #include "core/log/LogTotals.h"
 #include "core/recording/Recorder.h"
 #include "core/volume/VolumeRecorder.h"
@@ -27,6 +28,22 @@
 
 #include <QApplication>
 #include <QFile>
+
+#include <cstdio>
+
+namespace {
+
+// Said where a program that ends at start-up leaves it: on standard error, and in a box until the
+// user closes it.
+int endWithMessage(QtMessageDisplay& messages, const QString& text)
+{
+    std::fputs(qPrintable(text + QLatin1Char('\n')), stderr);
+    QApplication::setQuitOnLastWindowClosed(true);
+    messages.message(text);
+    return QApplication::exec();
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -56,6 +73,12 @@ int main(int argc, char** argv)
         messages.message(instance.problem());
     }
     runReported(messages, [&where] { where.createFolders(); });
+    // Another user's program on the same folder: this one must neither time into its log nor take
+    // its live checkpoint for a crashed one.
+    LogLock logLock(files.lock_file());
+    if (logLock.take() == LogLock::Outcome::HeldElsewhere) {
+        return endWithMessage(messages, logInUseText(logLock.holder(), files.log_file()));
+    }
 
     // From here on a SIGTERM waits in the pipe until the loop runs, and then closes normally.
     TerminationSignals termination;

@@ -18,6 +18,8 @@ public:
     QString log_file() const { return m_dataBase + QStringLiteral(".log"); }
     QString tmp_file() const { return m_dataBase + QStringLiteral(".tmp"); }
     QString ini_file() const { return m_settingsBase + QStringLiteral(".ini"); }
+    // Held by the program that times into the log (LogLock).
+    QString lock_file() const { return m_dataBase + QStringLiteral(".lock"); }
 
     // Appends lines, each with CR LF, in a single write: all of them or none.
     void appendLines(const QStringList& lines);
