@@ -17,16 +17,13 @@ QByteArray native(const QString& path)
     return QFile::encodeName(path);
 }
 
-// Opened to be locked, never followed; one made by another user who left the write bits to their
-// own is still locked through a descriptor opened for reading.
+// Opened to be locked, never followed, and for reading only: flock() needs no more, another user's
+// lock file can be opened so, and a descriptor open for writing would keep the folder's file
+// system from being remounted read-only.
 int openLockFile(const QByteArray& path)
 {
-    const int flags = O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY;
-    const int fd = ::open(path.constData(), O_RDWR | O_CREAT | flags, 0666);
-    if (fd >= 0 || (errno != EACCES && errno != EROFS && errno != EPERM)) {
-        return fd;
-    }
-    return ::open(path.constData(), O_RDONLY | flags);
+    return ::open(path.constData(), O_RDONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY,
+                  0666);
 }
 
 // The process that holds an flock() on this file, from the kernel's list of locks ("1: FLOCK
