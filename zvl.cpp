@@ -61,7 +61,9 @@ int main(int argc, char** argv)
     const FileLocations where = FileLocations::forProgram(QCoreApplication::applicationFilePath(),
                                                           QFile::decodeName(BuildInfo::InstalledBinDir),
                                                           QProcessEnvironment::systemEnvironment());
-    LogFiles files(where, messages);
+    LogFiles files(where, messages,
+                   RescueFile(RescueFile::folderFor(QProcessEnvironment::systemEnvironment()),
+                              where.dataBase + QStringLiteral(".log")));
 
     SingleInstance instance(files.log_file(),
                             SingleInstance::lockFolder(QProcessEnvironment::systemEnvironment()));
