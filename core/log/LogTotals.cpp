@@ -2,6 +2,7 @@
 
 #include "core/ErrorReport.h"
 #include "core/Errors.h"
+#include "core/PosixFile.h"
 #include "core/UniqueFd.h"
 #include "core/log/TotalsByDate.h"
 
@@ -51,15 +52,11 @@ struct Stamp
 
 qint64 preadSome(int fd, char* into, qint64 count, qint64 at)
 {
-    for (;;) {
-        const ssize_t n = ::pread(fd, into, size_t(count), off_t(at));
-        if (n >= 0) {
-            return n;
-        }
-        if (errno != EINTR) {
-            throw IoError::fromErrno(errno);
-        }
+    const ssize_t n = PosixFile::readSomeAt(fd, into, size_t(count), off_t(at));
+    if (n < 0) {
+        throw IoError::fromErrno(errno);
     }
+    return n;
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "core/ErrorReport.h"
 #include "core/Errors.h"
+#include "core/PosixFile.h"
 #include "core/TextCodec.h"
 #include "core/UniqueFd.h"
 #include "core/volume/VolumeLine.h"
@@ -112,10 +113,7 @@ bool VolumeTotals::read(int fd, qint64 from)
     QByteArray data;
     char buffer[65536];
     for (qint64 at = from - back;;) {
-        const ssize_t n = ::pread(fd, buffer, sizeof buffer, off_t(at));
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
+        const ssize_t n = PosixFile::readSomeAt(fd, buffer, sizeof buffer, off_t(at));
         if (n < 0) {
             throw IoError::fromErrno(errno, m_path);
         }
