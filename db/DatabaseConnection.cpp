@@ -3,6 +3,8 @@
 #include "core/ErrorReport.h"
 #include "core/TextConversions.h"
 
+#include <QTimer>
+
 #include <utility>
 
 namespace {
@@ -42,10 +44,14 @@ DatabaseConnection::DatabaseConnection(LiveSettings& settings, MessageDisplay& m
     QObject::connect(&m_settings, &LiveSettings::passwordSettled, this, &DatabaseConnection::passwordSettled);
 }
 
-void DatabaseConnection::withPassword(std::function<void()> call)
+void DatabaseConnection::withPassword(std::function<void()> call, std::function<void()> ifLocked)
 {
+    // A keyring that stayed locked is asked again: the call waits for its answer.
+    m_settings.askPasswordAgain();
     if (m_settings.passwordPending()) {
-        m_awaitingPassword.push_back(std::move(call));
+        m_awaitingPassword.push_back({std::move(call), std::move(ifLocked)});
+    } else if (m_settings.passwordLocked()) {
+        ifLocked();
     } else {
         call();
     }
@@ -53,8 +59,8 @@ void DatabaseConnection::withPassword(std::function<void()> call)
 
 void DatabaseConnection::passwordSettled()
 {
-    for (const std::function<void()>& call : std::exchange(m_awaitingPassword, {})) {
-        call();
+    for (const AwaitingPassword& waiting : std::exchange(m_awaitingPassword, {})) {
+        m_settings.passwordLocked() ? waiting.ifLocked() : waiting.call();
     }
 }
 
@@ -68,12 +74,15 @@ void DatabaseConnection::connect_db()
 {
     ++m_batch;
     m_connected = false;
-    withPassword([this, batch = m_batch] {
-        const DatabaseThread::Login with = login();
-        m_thread.connect(with, batch, [this, name = with.database](const DatabaseThread::Answer& a) {
-            connectAnswered(a, name);
-        });
-    });
+    // Without the password from a locked keyring there is nothing to connect with; the setting stays.
+    withPassword(
+        [this, batch = m_batch] {
+            const DatabaseThread::Login with = login();
+            m_thread.connect(with, batch, [this, name = with.database](const DatabaseThread::Answer& a) {
+                connectAnswered(a, name);
+            });
+        },
+        [] {});
 }
 
 void DatabaseConnection::connectAnswered(const DatabaseThread::Answer& answer, const QString& database)
@@ -90,15 +99,18 @@ void DatabaseConnection::log_period(const EndedPeriod& ended, Stored stored)
 {
     const int id = m_nextId++;
     m_waiting.emplace(id, std::move(stored));
-    withPassword([this, id, ended, batch = m_batch] {
-        const DatabaseThread::Login with = login();
-        const DatabaseThread::Period period{m_settings.database().table, ended.comment, ended.start,
-                                            ended.stop};
-        m_thread.insert(with, period, batch,
-                        [this, id, name = with.database](const DatabaseThread::Answer& a) {
-                            insertAnswered(id, a, name);
-                        });
-    });
+    withPassword(
+        [this, id, ended, batch = m_batch] {
+            const DatabaseThread::Login with = login();
+            const DatabaseThread::Period period{m_settings.database().table, ended.comment, ended.start,
+                                                ended.stop};
+            m_thread.insert(with, period, batch,
+                            [this, id, name = with.database](const DatabaseThread::Answer& a) {
+                                insertAnswered(id, a, name);
+                            });
+        },
+        // Not stored: the text log takes the period, later, as any answer comes.
+        [this, id] { QTimer::singleShot(0, this, [this, id] { settle(id, false); }); });
 }
 
 void DatabaseConnection::insertAnswered(int id, const DatabaseThread::Answer& answer, const QString& database)

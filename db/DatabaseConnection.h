@@ -47,7 +47,9 @@ public:
 
 private:
     // At once, or once the keyring has answered for the password.
-    void withPassword(std::function<void()> call);
+    // `call` once the password in force is the one; `ifLocked` instead where the keyring holding
+    // it stays locked.
+    void withPassword(std::function<void()> call, std::function<void()> ifLocked);
     void passwordSettled();
     DatabaseThread::Login login() const;
     void connectAnswered(const DatabaseThread::Answer& answer, const QString& database);
@@ -65,5 +67,10 @@ private:
     int m_batch = 0;
     int m_nextId = 0;
     QHash<int, Stored> m_waiting;
-    std::vector<std::function<void()>> m_awaitingPassword;
+    struct AwaitingPassword
+    {
+        std::function<void()> call;
+        std::function<void()> ifLocked;
+    };
+    std::vector<AwaitingPassword> m_awaitingPassword;
 };

@@ -29,6 +29,8 @@ test_packages+=(sway swaybg waybar mako-notifier grim libwayland-dev)
 test_packages+=(gnome-shell gnome-shell-extension-appindicator gjs dconf-cli dconf-service)
 # The keyring the database password is kept in, on a private bus.
 test_packages+=(gnome-keyring)
+# Its real prompt, answered on an X server of the test's own, for a keyring that is locked.
+test_packages+=(gcr)
 # Checking the installed tree, and the package the end-to-end suite unpacks and lintian checks.
 test_packages+=(desktop-file-utils appstream man-db debhelper dpkg-dev lintian)
 # The code checks (format, clang-tidy) run as tests.
