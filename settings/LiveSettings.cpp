@@ -74,8 +74,9 @@ void LiveSettings::saveDatabase()
 {
     const StoredPassword now = storedPassword(m_database);
     const bool keptThere = m_inStore == now;
-    // Writing an empty one now would overwrite what the store is about to answer.
-    const bool stillReading = m_passwordPending && now.password.isEmpty();
+    // Writing an empty one now would overwrite what the store is about to answer, or what its
+    // locked keyring holds.
+    const bool stillReading = (m_passwordPending || m_passwordLocked) && now.password.isEmpty();
     DatabaseSettings inFile = m_database;
     if (m_passwords && (keptThere || stillReading)) {
         inFile.password.clear();

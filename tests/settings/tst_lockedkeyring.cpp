@@ -143,6 +143,12 @@ private slots:
         QVERIFY(!database.isConnected());
         QCOMPARE(DatabaseSection::load(dir.iniPath()).use, true);
         QCOMPARE(passwordLine(dir.iniPath()), QByteArray());
+        // A save meanwhile ("OK" with the field left empty) must not put an empty password in the
+        // keyring's place once it opens.
+        settings.saveDatabase();
+        QCOMPARE(passwordLine(dir.iniPath()), QByteArray("mysql_password="));
+        QTest::qWait(1000);
+        QCOMPARE(messages.messages.size(), 1);
     }
 
     // The desktop's prompt, answered: the password is read; dismissed: the file keeps the new one,
