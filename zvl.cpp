@@ -7,6 +7,7 @@
 #include "core/ReportedOnce.h"
 #include "core/allowance/AllowanceMonitor.h"
 #include "core/log/LogFiles.h"
+#include "core/log/LogLock.h"
 #include "core/log/LogTotals.h"
 #include "core/recording/Recorder.h"
 #include "core/status/ProgramStatus.h"
@@ -41,6 +42,20 @@
 
 #include <cstdio>
 
+namespace {
+
+// Said where a program that ends at start-up leaves it: on standard error, and in a box until the
+// user closes it.
+int endWithMessage(QtMessageDisplay& messages, const QString& text)
+{
+    std::fputs(qPrintable(text + QLatin1Char('\n')), stderr);
+    QApplication::setQuitOnLastWindowClosed(true);
+    messages.message(text);
+    return QApplication::exec();
+}
+
+} // namespace
+
 int main(int argc, char** argv)
 {
     if (CommandLine::isCommand(argc, argv)) {
@@ -68,7 +83,9 @@ int main(int argc, char** argv)
     const FileLocations where = FileLocations::forProgram(QCoreApplication::applicationFilePath(),
                                                           QFile::decodeName(BuildInfo::InstalledBinDir),
                                                           QProcessEnvironment::systemEnvironment());
-    LogFiles files(where, messages);
+    LogFiles files(where, messages,
+                   RescueFile(RescueFile::folderFor(QProcessEnvironment::systemEnvironment()),
+                              where.dataBase + QStringLiteral(".log")));
 
     SingleInstance instance(files.log_file(),
                             SingleInstance::lockFolder(QProcessEnvironment::systemEnvironment()));
@@ -80,6 +97,12 @@ int main(int argc, char** argv)
         messages.message(instance.problem());
     }
     runReported(messages, [&where] { where.createFolders(); });
+    // Another user's program on the same folder: this one must neither time into its log nor take
+    // its live checkpoint for a crashed one.
+    LogLock logLock(files.lock_file());
+    if (logLock.take() == LogLock::Outcome::HeldElsewhere) {
+        return endWithMessage(messages, logInUseText(logLock.holder(), files.log_file()));
+    }
 
     // From here on a SIGTERM waits in the pipe until the loop runs, and then closes normally.
     TerminationSignals termination;

@@ -1,5 +1,7 @@
 #include "core/FollowedFile.h"
 
+#include "core/PosixFile.h"
+
 #include "core/Errors.h"
 #include "core/UniqueFd.h"
 
@@ -285,16 +287,12 @@ qint64 FollowedFile::take(const char* data, qint64 offset, qint64 pos, qint64 en
 
 qint64 FollowedFile::preadSome(int fd, char* into, qint64 count, qint64 at)
 {
-    for (;;) {
-        const ssize_t n = ::pread(fd, into, size_t(count), off_t(at));
-        if (n >= 0) {
-            m_bytesRead += n;
-            return n;
-        }
-        if (errno != EINTR) {
-            throw IoError::fromErrno(errno);
-        }
+    const ssize_t n = PosixFile::readSomeAt(fd, into, size_t(count), off_t(at));
+    if (n < 0) {
+        throw IoError::fromErrno(errno);
     }
+    m_bytesRead += n;
+    return n;
 }
 
 QString longLineReportText(qint64 line, const QString& file)

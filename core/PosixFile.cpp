@@ -54,21 +54,10 @@ int openRegular(const QString& path, const QString& at, int flags, mode_t mode =
     return file.release();
 }
 
-void writeAll(int fd, const QByteArray& bytes, const QString& path)
+void writeOrThrow(int fd, const QByteArray& bytes, const QString& path)
 {
-    qsizetype done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.constData() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n < 0) {
-            throw IoError::fromErrno(errno, path);
-        }
-        if (n == 0) {
-            throw IoError::fromErrno(ENOSPC, path);
-        }
-        done += n;
+    if (!PosixFile::writeAll(fd, bytes)) {
+        throw IoError::fromErrno(errno, path);
     }
 }
 
@@ -86,15 +75,11 @@ bool endsInLineEnd(int fd, off_t size, const QString& path)
         return true;
     }
     char last = 0;
-    for (;;) {
-        const ssize_t n = ::pread(fd, &last, 1, size - 1);
-        if (n >= 0) {
-            return n == 0 || last == '\n';
-        }
-        if (errno != EINTR) {
-            throw IoError::fromErrno(errno, path);
-        }
+    const ssize_t n = PosixFile::readSomeAt(fd, &last, 1, size - 1);
+    if (n < 0) {
+        throw IoError::fromErrno(errno, path);
     }
+    return n == 0 || last == '\n';
 }
 
 // After a rename the new name is only safe once the folder holding it is on disk. A folder that
@@ -200,10 +185,7 @@ void readFrom(const QString& path, QByteArray& data, int flags)
     UniqueFd fd(openRegular(path, (flags & O_NOFOLLOW) != 0 ? ownTarget(path) : path, flags));
     char buffer[65536];
     for (;;) {
-        const ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
+        const ssize_t n = PosixFile::readSome(fd.get(), buffer, sizeof buffer);
         if (n < 0) {
             throw IoError::fromErrno(errno, path);
         }
@@ -233,7 +215,7 @@ void append(const QString& path, const QByteArray& bytes)
         throw IoError::fromErrno(errno, path);
     }
     try {
-        writeAll(fd.get(), endsInLineEnd(fd.get(), st.st_size, path) ? bytes : "\r\n" + bytes, path);
+        writeOrThrow(fd.get(), endsInLineEnd(fd.get(), st.st_size, path) ? bytes : "\r\n" + bytes, path);
         // On disk before the caller goes on (and removes the checkpoint that also held it).
         flush(fd.get(), path);
     } catch (const IoError&) {
@@ -252,7 +234,7 @@ void replace(const QString& path, const QByteArray& bytes, Access access)
     // Made new, so the mode is the one asked for (less the umask), never one left from before.
     UniqueFd fd = createTemporary(at, access == Access::OwnerOnly ? 0600 : 0666, temp, path);
     try {
-        writeAll(fd.get(), bytes, path);
+        writeOrThrow(fd.get(), bytes, path);
         flush(fd.get(), path);
         fd.close(path);
         if (::rename(native(temp).constData(), native(at).constData()) != 0) {
@@ -281,6 +263,41 @@ void readInto(const QString& path, QByteArray& into)
 bool remove(const QString& path)
 {
     return ::unlink(native(path).constData()) == 0 || errno == ENOENT;
+}
+
+ssize_t readSome(int fd, void* into, size_t count)
+{
+    ssize_t n = 0;
+    do {
+        n = ::read(fd, into, count);
+    } while (n < 0 && errno == EINTR);
+    return n;
+}
+
+ssize_t readSomeAt(int fd, void* into, size_t count, off_t at)
+{
+    ssize_t n = 0;
+    do {
+        n = ::pread(fd, into, count, at);
+    } while (n < 0 && errno == EINTR);
+    return n;
+}
+
+bool writeAll(int fd, QByteArrayView bytes)
+{
+    qsizetype done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + done, size_t(bytes.size() - done));
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            errno = n == 0 ? ENOSPC : errno;
+            return false;
+        }
+        done += n;
+    }
+    return true;
 }
 
 } // namespace PosixFile

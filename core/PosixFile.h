@@ -1,9 +1,11 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 
 #include <optional>
+#include <sys/types.h>
 
 // File operations with errno-accurate failures (IoError), each opening and closing its file.
 namespace PosixFile {
@@ -34,5 +36,13 @@ void readInto(const QString& path, QByteArray& into);
 
 // True when the file is gone afterwards (also when it never existed).
 bool remove(const QString& path);
+
+// read(2), pread(2) and write(2) on a descriptor the caller holds, taken up again where a signal
+// interrupted them (EINTR) and otherwise as they are: -1 with errno on failure.
+ssize_t readSome(int fd, void* into, size_t count);
+ssize_t readSomeAt(int fd, void* into, size_t count, off_t at);
+// All of `bytes`, in as many writes as it takes: false with errno set where one fails (ENOSPC for
+// one that takes nothing).
+bool writeAll(int fd, QByteArrayView bytes);
 
 } // namespace PosixFile

@@ -5,6 +5,7 @@
 #include "core/TextConversions.h"
 
 #include <QSysInfo>
+#include <QTimer>
 
 #include <utility>
 
@@ -46,10 +47,14 @@ DatabaseConnection::DatabaseConnection(LiveSettings& settings, MessageDisplay& m
     QObject::connect(&m_settings, &LiveSettings::passwordSettled, this, &DatabaseConnection::passwordSettled);
 }
 
-void DatabaseConnection::withPassword(std::function<void()> call)
+void DatabaseConnection::withPassword(std::function<void()> call, std::function<void()> ifLocked)
 {
+    // A keyring that stayed locked is asked again: the call waits for its answer.
+    m_settings.askPasswordAgain();
     if (m_settings.passwordPending()) {
-        m_awaitingPassword.push_back(std::move(call));
+        m_awaitingPassword.push_back({std::move(call), std::move(ifLocked)});
+    } else if (m_settings.passwordLocked()) {
+        ifLocked();
     } else {
         call();
     }
@@ -57,8 +62,8 @@ void DatabaseConnection::withPassword(std::function<void()> call)
 
 void DatabaseConnection::passwordSettled()
 {
-    for (const std::function<void()>& call : std::exchange(m_awaitingPassword, {})) {
-        call();
+    for (const AwaitingPassword& waiting : std::exchange(m_awaitingPassword, {})) {
+        m_settings.passwordLocked() ? waiting.ifLocked() : waiting.call();
     }
 }
 
@@ -72,14 +77,17 @@ void DatabaseConnection::connect_db()
 {
     ++m_batch;
     m_connected = false;
-    withPassword([this, batch = m_batch] {
-        const DatabaseThread::Login with = login();
-        m_thread.connect(with, batch, [this, name = with.database](const DatabaseThread::Answer& a) {
-            connectAnswered(a, name);
-        });
-        // Queued behind the connect in its batch: a failed connect leaves them in the file.
-        sendPending(with, batch);
-    });
+    // Without the password from a locked keyring there is nothing to connect with; the setting stays.
+    withPassword(
+        [this, batch = m_batch] {
+            const DatabaseThread::Login with = login();
+            m_thread.connect(with, batch, [this, name = with.database](const DatabaseThread::Answer& a) {
+                connectAnswered(a, name);
+            });
+            // Queued behind the connect in its batch: a failed connect leaves them in the file.
+            sendPending(with, batch);
+        },
+        [] {});
 }
 
 void DatabaseConnection::sendPending(const DatabaseThread::Login& with, int batch)
@@ -139,7 +147,9 @@ void DatabaseConnection::log_period(const EndedPeriod& ended, Stored stored)
 {
     const int id = m_nextId++;
     m_waiting.insert(id, {std::move(stored), ended, {}});
-    withPassword([this, id, ended, batch = m_batch] { insert(id, login(), ended, batch); });
+    withPassword([this, id, ended, batch = m_batch] { insert(id, login(), ended, batch); },
+                 // Not stored: the text log takes the period, later, as any answer comes.
+                 [this, id] { QTimer::singleShot(0, this, [this, id] { settle(id, false); }); });
 }
 
 void DatabaseConnection::insertAnswered(int id, const DatabaseThread::Answer& answer, const QString& database)

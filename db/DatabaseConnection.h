@@ -74,7 +74,9 @@ private:
     void pendingStored(const QByteArray& line);
 
     // At once, or once the keyring has answered for the password.
-    void withPassword(std::function<void()> call);
+    // `call` once the password in force is the one; `ifLocked` instead where the keyring holding
+    // it stays locked.
+    void withPassword(std::function<void()> call, std::function<void()> ifLocked);
     void passwordSettled();
     DatabaseThread::Login login() const;
     void connectAnswered(const DatabaseThread::Answer& answer, const QString& database);
@@ -96,5 +98,10 @@ private:
     // Lines of the pending file with the server now, so a second switching on does not send them twice.
     QSet<QByteArray> m_pendingSent;
     QList<QByteArray> m_reportedJunk;
-    std::vector<std::function<void()>> m_awaitingPassword;
+    struct AwaitingPassword
+    {
+        std::function<void()> call;
+        std::function<void()> ifLocked;
+    };
+    std::vector<AwaitingPassword> m_awaitingPassword;
 };

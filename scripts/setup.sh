@@ -33,6 +33,8 @@ test_packages+=(gnome-shell gnome-shell-extension-appindicator gjs dconf-cli dco
 test_packages+=(gnome-keyring)
 # The cluster test: MariaDB's Galera engine, and rsync, with which a joining node copies the data.
 test_packages+=(galera-4 rsync)
+# Its real prompt, answered on an X server of the test's own, for a keyring that is locked.
+test_packages+=(gcr)
 # Checking the installed tree, and the package the end-to-end suite unpacks and lintian checks.
 test_packages+=(desktop-file-utils appstream man-db debhelper dpkg-dev lintian)
 # Window managers the windows are brought back under, the launcher of desktop entries, dark themes.

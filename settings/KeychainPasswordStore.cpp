@@ -19,6 +19,17 @@ template <typename JobType> JobType* newJob(const QString& key)
 
 void KeychainPasswordStore::read(const QString& key, QObject* context, ReadDone done)
 {
+    m_unlock.whenOpen(context, [key, context, done = std::move(done)](bool open) mutable {
+        if (!open) {
+            done(Outcome::Locked, QString());
+            return;
+        }
+        readOpen(key, context, std::move(done));
+    });
+}
+
+void KeychainPasswordStore::readOpen(const QString& key, QObject* context, ReadDone done)
+{
     auto* job = newJob<QKeychain::ReadPasswordJob>(key);
     QObject::connect(job, &QKeychain::Job::finished, context, [job, done = std::move(done)] {
         switch (job->error()) {
@@ -39,9 +50,22 @@ void KeychainPasswordStore::read(const QString& key, QObject* context, ReadDone 
 void KeychainPasswordStore::write(const QString& key, const QString& password, QObject* context,
                                   WriteDone done)
 {
+    m_unlock.whenOpen(context, [key, password, context, done = std::move(done)](bool open) mutable {
+        if (!open) {
+            done(Written::Locked);
+            return;
+        }
+        writeOpen(key, password, context, std::move(done));
+    });
+}
+
+void KeychainPasswordStore::writeOpen(const QString& key, const QString& password, QObject* context,
+                                      WriteDone done)
+{
     auto* job = newJob<QKeychain::WritePasswordJob>(key);
     job->setTextData(password);
-    QObject::connect(job, &QKeychain::Job::finished, context,
-                     [job, done = std::move(done)] { done(job->error() == QKeychain::NoError); });
+    QObject::connect(job, &QKeychain::Job::finished, context, [job, done = std::move(done)] {
+        done(job->error() == QKeychain::NoError ? Written::Stored : Written::Failed);
+    });
     job->start();
 }

@@ -36,16 +36,31 @@ LiveSettings::StoredPassword LiveSettings::storedPassword(const DatabaseSettings
     return {passwordKey(settings.server, settings.login), settings.password};
 }
 
+void LiveSettings::askPasswordAgain()
+{
+    if (m_passwords && m_passwordLocked && !m_passwordPending && m_database.password.isEmpty()) {
+        readPassword();
+    }
+}
+
 void LiveSettings::readPassword()
 {
     const QString key = storedPassword(m_database).key;
     m_passwordPending = true;
+    m_passwordLocked = false;
     const int read = ++m_passwordRead;
     m_passwords->read(key, this, [this, key, read](PasswordStore::Outcome outcome, const QString& password) {
         if (read != m_passwordRead) {
             return; // a later load asked again
         }
         m_passwordPending = false;
+        m_passwordLocked = outcome == PasswordStore::Outcome::Locked;
+        if (m_passwordLocked && m_database.use && !std::exchange(m_reportedLockedRead, true)) {
+            m_messages.message(
+                QStringLiteral("Der Schlüsselbund ist gesperrt; das Passwort für den MySQL-Server "
+                               "liegt darin. Bis er entsperrt ist, wird nicht mit dem Server "
+                               "verbunden, und die Zeiträume gehen in die Logdatei."));
+        }
         if (outcome == PasswordStore::Outcome::Found) {
             m_inStore = StoredPassword{key, password};
             if (storedPassword(m_database) == StoredPassword{key, QString()}) {
@@ -61,8 +76,9 @@ void LiveSettings::saveDatabase()
 {
     const StoredPassword now = storedPassword(m_database);
     const bool keptThere = m_inStore == now;
-    // Writing an empty one now would overwrite what the store is about to answer.
-    const bool stillReading = m_passwordPending && now.password.isEmpty();
+    // Writing an empty one now would overwrite what the store is about to answer, or what its
+    // locked keyring holds.
+    const bool stillReading = (m_passwordPending || m_passwordLocked) && now.password.isEmpty();
     DatabaseSettings inFile = m_database;
     if (m_passwords && (keptThere || stillReading)) {
         inFile.password.clear();
@@ -77,11 +93,18 @@ void LiveSettings::saveDatabase()
 // The file keeps the password until the store has it, so that a store that fails loses nothing.
 void LiveSettings::storePassword(const StoredPassword& password)
 {
-    m_passwords->write(password.key, password.password, this, [this, password](bool stored) {
-        if (stored) {
-            passwordStored(password);
-        }
-    });
+    m_passwords->write(
+        password.key, password.password, this, [this, password](PasswordStore::Written written) {
+            if (written == PasswordStore::Written::Stored) {
+                passwordStored(password);
+            } else if (written == PasswordStore::Written::Locked &&
+                       !std::exchange(m_reportedLockedWrite, true)) {
+                // Moved there at a later save, once the keyring is open.
+                m_messages.message(
+                    QStringLiteral("Der Schlüsselbund ist gesperrt; das Passwort bleibt in %1 gespeichert.")
+                        .arg(m_iniPath));
+            }
+        });
 }
 
 void LiveSettings::passwordStored(const StoredPassword& password)

@@ -36,6 +36,10 @@ public:
     void saveDatabase();
     // While the store has not yet answered the load's question, the password in force is not the one.
     bool passwordPending() const { return m_passwordPending; }
+    // The store's keyring stayed locked when the password was to be read from it: the password in
+    // force is not the one. askPasswordAgain() asks it to open once more.
+    bool passwordLocked() const { return m_passwordLocked; }
+    void askPasswordAgain();
 
     const StatistikSettings& statistik() const { return m_statistik; }
     // Each value that is none is reported, once, and counts as not set. Raises IoError.
@@ -78,6 +82,10 @@ private:
     bool m_reportedNotWhole = false;
     PasswordStore* const m_passwords;
     bool m_passwordPending = false;
+    bool m_passwordLocked = false;
+    // Said once each while the program runs.
+    bool m_reportedLockedRead = false;
+    bool m_reportedLockedWrite = false;
     int m_passwordRead = 0;
     // What the store is known to hold, and what was last written to the file (its password unblanked).
     std::optional<StoredPassword> m_inStore;

@@ -16,9 +16,12 @@ public:
         NotThere,
         // No keyring on the session bus, or it refused: the settings file keeps the password.
         Unavailable,
+        // The keyring is there but locked, and unlocking it was refused or could not be asked.
+        Locked,
     };
+    enum class Written { Stored, Locked, Failed };
     using ReadDone = std::function<void(Outcome, const QString& password)>;
-    using WriteDone = std::function<void(bool stored)>;
+    using WriteDone = std::function<void(Written)>;
 
     virtual ~PasswordStore() = default;
     virtual void read(const QString& key, QObject* context, ReadDone done) = 0;

@@ -1,5 +1,6 @@
 #include "core/log/LogFiles.h"
 
+#include "core/Errors.h"
 #include "core/PosixFile.h"
 #include "core/TextCodec.h"
 
@@ -38,8 +39,11 @@ LogFiles::LogFiles(const QString& programPath, MessageDisplay& messages)
     : LogFiles(FileLocations::beside(programPath), messages)
 {}
 
-LogFiles::LogFiles(const FileLocations& where, MessageDisplay& messages)
-    : m_dataBase(where.dataBase), m_settingsBase(where.settingsBase), m_messages(messages)
+LogFiles::LogFiles(const FileLocations& where, MessageDisplay& messages) : LogFiles(where, messages, {}) {}
+
+LogFiles::LogFiles(const FileLocations& where, MessageDisplay& messages, RescueFile rescue)
+    : m_dataBase(where.dataBase), m_settingsBase(where.settingsBase), m_messages(messages),
+      m_rescue(std::move(rescue))
 {}
 
 void LogFiles::appendLines(const QStringList& lines)
@@ -49,16 +53,32 @@ void LogFiles::appendLines(const QStringList& lines)
 
 void LogFiles::writeCheckpointLines(const QStringList& lines)
 {
-    PosixFile::replace(tmp_file(), withLineEnds(lines));
+    const QByteArray bytes = withLineEnds(lines);
+    try {
+        PosixFile::replace(tmp_file(), bytes);
+    } catch (const IoError&) {
+        if (m_rescue.isKept()) {
+            // Best effort: where this fails too, the lines still go to standard error at the end.
+            try {
+                m_rescue.write(bytes);
+            } catch (const IoError&) {
+                m_rescue.remove(); // an older one would stand in for a newer checkpoint
+            }
+        }
+        throw;
+    }
+    // The checkpoint is current again: a rescue file left from before would stand in for it.
+    m_rescue.remove();
 }
 
 bool LogFiles::hasCheckpoint() const
 {
-    return PosixFile::exists(tmp_file());
+    return PosixFile::exists(tmp_file()) || m_rescue.exists();
 }
 
 void LogFiles::removeCheckpoint()
 {
+    m_rescue.remove();
     if (PosixFile::remove(tmp_file()) || PosixFile::remove(tmp_file())) {
         return;
     }
@@ -68,7 +88,9 @@ void LogFiles::removeCheckpoint()
 // Its lines are copied into the log: a link planted in its place must not bring another file there.
 void LogFiles::recover_checkpoint()
 {
-    const QByteArray lines = nonEmptyLines(PosixFile::readAll(tmp_file(), PosixFile::Links::Refuse));
+    const bool rescued = m_rescue.exists();
+    const QByteArray lines =
+        nonEmptyLines(rescued ? m_rescue.read() : PosixFile::readAll(tmp_file(), PosixFile::Links::Refuse));
     if (!lines.isEmpty()) {
         PosixFile::append(log_file(), lines);
     }

@@ -1,6 +1,7 @@
 #include "core/recording/Stopwatch.h"
 
 #include "core/Errors.h"
+#include "core/PosixFile.h"
 #include "core/TextCodec.h"
 #include "core/log/LogLine.h"
 
@@ -60,16 +61,8 @@ void rescue(const QStringList& lines, const LogFiles& files)
     for (const QString& line : lines) {
         bytes += encodeLine(line) + "\r\n";
     }
-    for (qsizetype done = 0; done < bytes.size();) {
-        const ssize_t n = ::write(STDERR_FILENO, bytes.constData() + done, size_t(bytes.size() - done));
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n <= 0) {
-            return;
-        }
-        done += n;
-    }
+    // Nowhere left to say that standard error failed too.
+    [[maybe_unused]] const bool written = PosixFile::writeAll(STDERR_FILENO, bytes);
 }
 
 } // namespace

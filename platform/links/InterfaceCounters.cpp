@@ -1,5 +1,6 @@
 #include "platform/links/InterfaceCounters.h"
 
+#include "core/PosixFile.h"
 #include "core/UniqueFd.h"
 
 #include <QFile>
@@ -18,10 +19,7 @@ std::optional<quint64> readCounter(const QByteArray& path)
         return std::nullopt;
     }
     char text[32];
-    ssize_t n;
-    do {
-        n = ::read(fd.get(), text, sizeof text);
-    } while (n < 0 && errno == EINTR);
+    const ssize_t n = PosixFile::readSome(fd.get(), text, sizeof text);
     if (n <= 0) {
         return std::nullopt;
     }

@@ -1,5 +1,6 @@
 #include "platform/links/PppPeerName.h"
 
+#include "core/PosixFile.h"
 #include "core/TextCodec.h"
 #include "core/UniqueFd.h"
 
@@ -44,10 +45,7 @@ std::optional<QByteArray> readCapped(const QString& path, qsizetype cap)
     QByteArray bytes(cap + 1, Qt::Uninitialized);
     qsizetype used = 0;
     while (used < bytes.size()) {
-        const ssize_t n = ::read(fd, bytes.data() + used, size_t(bytes.size() - used));
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
+        const ssize_t n = PosixFile::readSome(fd, bytes.data() + used, size_t(bytes.size() - used));
         if (n < 0) {
             return std::nullopt;
         }

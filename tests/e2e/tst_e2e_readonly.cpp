@@ -70,6 +70,7 @@ class tst_e2e_readonly : public QObject
 private slots:
     void readOnlyLogKeepsTheEndedPeriodsForTheNextStart();
     void folderGoingReadOnlyLeavesThePeriodOnStandardError();
+    void folderGoingReadOnlyAfterACheckpointKeepsTheWholePeriodForTheNextStart();
     void linksPlantedWhereTheProgramWritesAreRefused();
     void lockHeldByAnotherUserDoesNotStopTheTiming();
 };
@@ -151,6 +152,48 @@ void tst_e2e_readonly::folderGoingReadOnlyLeavesThePeriodOnStandardError()
     verifyPeriod(rescued.lines[0], QStringLiteral("DFÜ: eins"), link);
     QVERIFY(!QFile::exists(zvl->logPath()));
     QVERIFY(!QFile::exists(zvl->tmpPath()));
+}
+
+// The checkpoint of a minute is stale once the folder turns read-only: the whole period waits in
+// the rescue file outside it, and the next start logs it in the checkpoint's place.
+void tst_e2e_readonly::folderGoingReadOnlyAfterACheckpointKeepsTheWholePeriodForTheNextStart()
+{
+    Scenario scenario;
+    E2E_REQUIRE(scenario);
+    const QString folder = scenario.programFolder();
+    auto zvl = scenario.program(folder);
+    QVERIFY2(zvl->start(QStringLiteral("mount --bind '%1' '%1' &&").arg(folder)), zvl->output().constData());
+    QVERIFY2(zvl->waitForIcon(), zvl->output().constData());
+
+    DialUpLink link;
+    QVERIFY2(link.up(zvl->pid(), QStringLiteral("eins")), qPrintable(link.errorText()));
+    QVERIFY2(waitUntil([&] { return QFile::exists(zvl->tmpPath()); }, CheckpointTicks * TickMs + 15000),
+             "no checkpoint after 61 seconds online");
+    const CommandResult readOnly = runCommand(
+        QStringLiteral("nsenter"), {QStringLiteral("--target"), QString::number(zvl->pid()),
+                                    QStringLiteral("--mount"), QStringLiteral("--"), QStringLiteral("mount"),
+                                    QStringLiteral("-o"), QStringLiteral("remount,ro,bind"), folder});
+    QVERIFY2(readOnly.ok(), readOnly.err.constData());
+    QTest::qWait(15000);
+    QVERIFY(link.down());
+    QTest::qWait(2 * TickMs);
+    QVERIFY(zvl->terminate());
+    QVERIFY(zvl->exitedCleanly());
+    const LoggedLines stale = readLog(zvl->tmpPath());
+    QVERIFY2(stale.ok() && stale.lines.size() == 1, qPrintable(stale.problem));
+    QVERIFY(!QFile::exists(zvl->logPath()));
+
+    auto next = scenario.program(folder);
+    QVERIFY2(next->start(), next->output().constData());
+    QVERIFY2(next->waitForIcon(), next->output().constData());
+    const LoggedLines logged = waitForLinesAfter(next->logPath(), {}, 1, 10000);
+    QVERIFY2(logged.ok(), qPrintable(logged.problem));
+    QVERIFY(next->terminate());
+    QCOMPARE(readLog(next->logPath()).lines.size(), 1);
+    verifyPeriod(logged.lines[0], QStringLiteral("DFÜ: eins"), link);
+    QCOMPARE_GT(logged.lines[0].durationSeconds, stale.lines[0].durationSeconds + 10);
+    QVERIFY(!QFile::exists(next->tmpPath()));
+    QVERIFY(QDir(scenario.workDir() + QStringLiteral("/.local/state/zvl")).isEmpty());
 }
 
 // Another user who can write the folder plants links: in the log's place, and under the names the

@@ -27,9 +27,9 @@ public:
     }
     void write(const QString& key, const QString& password, QObject* context, WriteDone done) override
     {
-        m_store.write(key, password, context, [this, done = std::move(done)](bool stored) {
-            writes << stored;
-            done(stored);
+        m_store.write(key, password, context, [this, done = std::move(done)](Written written) {
+            writes << (written == Written::Stored);
+            done(written);
         });
     }
     QList<bool> writes;

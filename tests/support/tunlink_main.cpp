@@ -4,6 +4,7 @@
 // the kernel receive that many bytes through the link, in IP packets; "rx BYTES" is printed back
 // once they are written.
 
+#include "core/PosixFile.h"
 #include "tests/support/TunLink.h"
 #include "tests/support/TunTraffic.h"
 
@@ -74,8 +75,8 @@ void holdUntilEnd(const TunLink& link, int signalFd)
             return;
         }
         if (fds[0].revents != 0) {
-            const ssize_t n = read(STDIN_FILENO, buffer, sizeof buffer);
-            if (n == 0 || (n < 0 && errno != EINTR && errno != EAGAIN)) {
+            const ssize_t n = PosixFile::readSome(STDIN_FILENO, buffer, sizeof buffer);
+            if (n == 0 || (n < 0 && errno != EAGAIN)) {
                 return;
             }
             pending.append(buffer, n > 0 ? n : 0);

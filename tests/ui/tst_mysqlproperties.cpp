@@ -32,7 +32,7 @@ class HeldPasswordStore : public PasswordStore
 public:
     explicit HeldPasswordStore(QString password) : m_password(std::move(password)) {}
     void read(const QString&, QObject*, ReadDone done) override { m_held = std::move(done); }
-    void write(const QString&, const QString&, QObject*, WriteDone done) override { done(false); }
+    void write(const QString&, const QString&, QObject*, WriteDone done) override { done(Written::Failed); }
     bool asked() const { return bool(m_held); }
     void answer() { std::exchange(m_held, {})(Outcome::Found, m_password); }
 

@@ -55,6 +55,7 @@ private slots:
     void plantedLinksNeverLeadAWriteToTheirTarget_data();
     void plantedLinksNeverLeadAWriteToTheirTarget();
     void temporaryFilesLeftByAKilledProgramGoWithTheNextWrite();
+    void aFolderGoneReadOnlyKeepsTheCheckpointInTheRescueFile();
 
 private:
     // A small tmpfs of our own with a program on it; only possible with a private mount namespace
@@ -82,7 +83,8 @@ void TestLogFiles::initTestCase()
 // The tests that need a disk of their own.
 void TestLogFiles::init()
 {
-    static const QSet<QByteArray> onSmallDisk{"fullDiskLeavesNoHalfLine", "fullDiskKeepsTheOldCheckpoint"};
+    static const QSet<QByteArray> onSmallDisk{"fullDiskLeavesNoHalfLine", "fullDiskKeepsTheOldCheckpoint",
+                                              "aFolderGoneReadOnlyKeepsTheCheckpointInTheRescueFile"};
     if (!m_canMount && onSmallDisk.contains(QTest::currentTestFunction())) {
         QSKIP(qPrintable(m_mountError));
     }
@@ -499,6 +501,54 @@ void TestLogFiles::temporaryFilesLeftByAKilledProgramGoWithTheNextWrite()
     QVERIFY(QFileInfo(link).isSymLink());
     QVERIFY(QFile::exists(other));
     QCOMPARE(readFile(dir.tmpPath()), QByteArray("x\r\n"));
+}
+
+// The checkpoint of a minute ago is stale once its folder turns read-only: what it would hold now
+// goes to the rescue file, which the next start takes in its place; a checkpoint written again
+// makes the rescue file go.
+void TestLogFiles::aFolderGoneReadOnlyKeepsTheCheckpointInTheRescueFile()
+{
+    const auto disk = mountTmpfs(QStringLiteral("size=1m"));
+    QVERIFY(disk);
+    QTemporaryDir state;
+    const QString rescueFolder = state.filePath(QStringLiteral("zvl"));
+    const FileLocations where = FileLocations::beside(disk->file(QStringLiteral("zvl")));
+    const RescueFile rescue(rescueFolder, where.dataBase + QStringLiteral(".log"));
+    RecordingMessages messages;
+    LogFiles files(where, messages, rescue);
+    files.writeCheckpointLine(QStringLiteral("Mi.;eins 00:01:01"));
+    const auto remount = [&](unsigned long flags) {
+        return ::mount(nullptr, QFile::encodeName(disk->folder).constData(), nullptr, MS_REMOUNT | flags,
+                       nullptr) == 0;
+    };
+    QVERIFY(remount(MS_RDONLY));
+    QVERIFY_THROWS_EXCEPTION(IoError, files.writeCheckpointLines({QStringLiteral("Mi.;eins 00:01:16")}));
+    QCOMPARE(readFile(files.tmp_file()), QByteArray("Mi.;eins 00:01:01\r\n"));
+    QCOMPARE(readFile(rescue.path()), QByteArray("Mi.;eins 00:01:16\r\n"));
+    QCOMPARE(stateOf(rescueFolder).mode & 0777, mode_t(0700));
+    QCOMPARE(stateOf(rescue.path()).mode & 0777, mode_t(0600));
+    // Neither written again: the newest the program had stays in the rescue file.
+    QVERIFY_THROWS_EXCEPTION(IoError, files.appendLine(QStringLiteral("Mi.;eins 00:01:20")));
+    QVERIFY_THROWS_EXCEPTION(IoError, files.writeCheckpointLines({QStringLiteral("Mi.;eins 00:01:20")}));
+
+    // The next start, the folder writable again.
+    QVERIFY(remount(0));
+    LogFiles next(where, messages, rescue);
+    QVERIFY(next.hasCheckpoint());
+    next.recover_checkpoint();
+    QCOMPARE(readFile(next.log_file()), QByteArray("Mi.;eins 00:01:20\r\n"));
+    QVERIFY(!QFile::exists(next.tmp_file()));
+    QVERIFY(!QFile::exists(rescue.path()));
+    QVERIFY(!next.hasCheckpoint());
+
+    // Written to the folder again, the checkpoint is the one: no rescue file stands in for it.
+    QVERIFY(remount(MS_RDONLY));
+    QVERIFY_THROWS_EXCEPTION(IoError, next.writeCheckpointLine(QStringLiteral("Mi.;zwei 00:01:01")));
+    QVERIFY(QFile::exists(rescue.path()));
+    QVERIFY(remount(0));
+    next.writeCheckpointLine(QStringLiteral("Mi.;zwei 00:02:02"));
+    QVERIFY(!QFile::exists(rescue.path()));
+    QVERIFY(messages.messages.isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestLogFiles)
