@@ -2,6 +2,7 @@
 #include "core/Clock.h"
 #include "core/ErrorReport.h"
 #include "core/FileLocations.h"
+#include "core/FollowedFile.h"
 #include "core/allowance/AllowanceMonitor.h"
 #include "core/log/LogFiles.h"
 #include "core/log/LogTotals.h"
@@ -61,6 +62,7 @@ int main(int argc, char** argv)
     TerminationSignals termination;
     LinkWatcher links(QDBusConnection::systemBus());
     LogTotals totals(files.log_file(), clock, messages);
+    totals.readInSlices(FollowedFile::GuiSlice);
     NotificationIcon icon(QDBusConnection::sessionBus());
     KeychainPasswordStore passwords;
     LiveSettings settings(files.ini_file(), messages, &passwords);
@@ -74,6 +76,7 @@ int main(int argc, char** argv)
     VolumeRecorder volume(counters, volumeFiles, messages);
     recorder.setPeriodObserver(&volume);
     VolumeTotals volumeTotals(volumeFiles.vol_file(), messages);
+    volumeTotals.readInSlices(FollowedFile::GuiSlice);
     const auto runningVolume = [&volume] { return volume.running(); };
     TLogView LogView(files, clock, messages);
     TAboutBox AboutBox;

@@ -1,6 +1,7 @@
 #include "core/FollowedFile.h"
 #include "tests/support/TestFiles.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QFileInfo>
 #include <QTest>
@@ -15,7 +16,6 @@ public:
     {
         lines.clear();
         pending.reset();
-        ++clears;
     }
     const char* addLines(const char* p, const char* end) override
     {
@@ -34,7 +34,6 @@ public:
 
     QList<QByteArray> lines;
     std::optional<QByteArray> pending;
-    int clears = 0;
 };
 
 void appendFile(const QString& path, const QByteArray& bytes)
@@ -76,6 +75,7 @@ private slots:
     void anotherProgramsAppendsCostWhatTheyAppended();
     void aLineTooLongIsSkippedAndNamedOnce_data();
     void aLineTooLongIsSkippedAndNamedOnce();
+    void aReadingInSlicesIsShownOnlyWhenWhole();
 };
 
 void TestFollowedFile::aRecentFileIsCheckedByItsRecentTailNotReadAgain()
@@ -83,21 +83,19 @@ void TestFollowedFile::aRecentFileIsCheckedByItsRecentTailNotReadAgain()
     ProgramDir dir;
     const QString path = dir.file("zvl.log");
     writeFile(path, linesOf(20'000, 50)); // 1 MB
-    FollowedFile file(path);
-    KeptLines sink;
+    Follower<KeptLines> follower(path);
     const QDateTime now = changed(path);
-    QVERIFY(file.follow(sink, nsOf(now)));
-    QCOMPARE(file.bytesRead(), qint64(1'000'000));
+    QVERIFY(follower.follow(nsOf(now)));
+    QCOMPARE(follower.file().bytesRead(), qint64(1'000'000));
     // Too recent to trust: looked at again, but only its tail is read, and nothing changed.
-    QVERIFY(!file.follow(sink, nsOf(now.addSecs(1))));
-    QVERIFY(file.bytesRead() <= 1'000'000 + 64 * 1024);
-    QVERIFY(!file.follow(sink, nsOf(now.addSecs(3))));
-    const qint64 settled = file.bytesRead();
+    QVERIFY(!follower.follow(nsOf(now.addSecs(1))));
+    QVERIFY(follower.file().bytesRead() <= 1'000'000 + 64 * 1024);
+    QVERIFY(!follower.follow(nsOf(now.addSecs(3))));
+    const qint64 settled = follower.file().bytesRead();
     // Old enough now: a stat, no read.
-    QVERIFY(!file.follow(sink, nsOf(now.addSecs(4))));
-    QCOMPARE(file.bytesRead(), settled);
-    QCOMPARE(sink.lines.size(), 20'000);
-    QCOMPARE(sink.clears, 1);
+    QVERIFY(!follower.follow(nsOf(now.addSecs(4))));
+    QCOMPARE(follower.file().bytesRead(), settled);
+    QCOMPARE(follower.current().lines.size(), 20'000);
 }
 
 // An appender that never lets the file settle: each line appended is read, with its neighbourhood,
@@ -107,23 +105,21 @@ void TestFollowedFile::anotherProgramsAppendsCostWhatTheyAppended()
     ProgramDir dir;
     const QString path = dir.file("zvl.log");
     writeFile(path, linesOf(20'000, 50));
-    FollowedFile file(path);
-    KeptLines sink;
+    Follower<KeptLines> follower(path);
     QDateTime now = changed(path);
-    file.follow(sink, nsOf(now));
+    follower.follow(nsOf(now));
     const QByteArray line = linesOf(1, 60);
     for (int i = 0; i < 30; ++i) {
         appendFile(path, line);
         now = changed(path);
-        file.follow(sink, nsOf(now));
-        file.follow(sink, nsOf(now.addSecs(1)));
+        follower.follow(nsOf(now));
+        follower.follow(nsOf(now.addSecs(1)));
     }
-    QCOMPARE(sink.lines.size(), 20'030);
-    QCOMPARE(sink.lines.back(), line.chopped(2) + '\r');
-    QCOMPARE(sink.clears, 1);
+    QCOMPARE(follower.current().lines.size(), 20'030);
+    QCOMPARE(follower.current().lines.back(), line.chopped(2) + '\r');
     // Per append: the head and the tail windows (4 KiB each) and the line, twice at most.
-    QVERIFY2(file.bytesRead() <= 1'000'000 + 30 * 2 * (8192 + 60 + 4096),
-             qPrintable(QString::number(file.bytesRead())));
+    const qint64 read = follower.file().bytesRead();
+    QVERIFY2(read <= 1'000'000 + 30 * 2 * (8192 + 60 + 4096), qPrintable(QString::number(read)));
 }
 
 void TestFollowedFile::aLineTooLongIsSkippedAndNamedOnce_data()
@@ -143,19 +139,53 @@ void TestFollowedFile::aLineTooLongIsSkippedAndNamedOnce()
     ProgramDir dir;
     const QString path = dir.file("zvl.log");
     writeFile(path, {});
-    FollowedFile file(path);
-    KeptLines sink;
+    Follower<KeptLines> follower(path);
     std::vector<qint64> named;
     const qint64 piece = all.size() / pieces + 1;
     for (qint64 at = 0; at < all.size(); at += piece) {
         appendFile(path, all.mid(at, piece));
-        file.follow(sink, nsOf(changed(path)));
-        const std::vector<qint64> more = file.takeLongLines();
+        follower.follow(nsOf(changed(path)));
+        const std::vector<qint64> more = follower.file().takeLongLines();
         named.insert(named.end(), more.begin(), more.end());
     }
-    QCOMPARE(sink.lines, (QList<QByteArray>{"first\r", justShortEnough.chopped(1), "last\r"}));
+    QCOMPARE(follower.current().lines, (QList<QByteArray>{"first\r", justShortEnough.chopped(1), "last\r"}));
     QCOMPARE(named, (std::vector<qint64>{2, 4}));
-    QCOMPARE(sink.clears, 1);
+}
+
+// The slices go on between the event loop's turns; whoever looks meanwhile sees the last whole
+// reading, never a part of one.
+void TestFollowedFile::aReadingInSlicesIsShownOnlyWhenWhole()
+{
+    ProgramDir dir;
+    const QString path = dir.file("zvl.log");
+    writeFile(path, linesOf(20'000, 50));
+    Follower<KeptLines> follower(path);
+    follower.setSliceBytes(256 * 1024);
+    const auto turnsUntil = [&](qsizetype lines, qsizetype before) {
+        int turns = 0;
+        for (; follower.current().lines.size() != lines && turns < 100; ++turns) {
+            const qsizetype seen = follower.current().lines.size();
+            if (seen != before) {
+                return -1;
+            }
+            QCoreApplication::processEvents();
+        }
+        return turns;
+    };
+    QVERIFY(!follower.follow(nsOf(changed(path))));
+    QCOMPARE(follower.current().lines.size(), 0);
+    const int turns = turnsUntil(20'000, 0);
+    QVERIFY2(turns >= 1, qPrintable(QString::number(turns)));
+    // The reading that ended between looks is told of at the next look.
+    QVERIFY(follower.follow(nsOf(changed(path).addSecs(3))));
+    QVERIFY(!follower.follow(nsOf(changed(path).addSecs(3))));
+
+    writeFile(path, linesOf(10'000, 50));
+    QVERIFY(!follower.follow(nsOf(changed(path))));
+    QCOMPARE(follower.current().lines.size(), 20'000);
+    QVERIFY(turnsUntil(10'000, 20'000) >= 1);
+    QVERIFY(follower.follow(nsOf(changed(path).addSecs(3))));
+    QCOMPARE(follower.current().lines.size(), 10'000);
 }
 
 QTEST_GUILESS_MAIN(TestFollowedFile)
