@@ -1,6 +1,8 @@
-// The log as another program treats it: one that keeps appending to it while the program follows
-// it, measured from the kernel's counts of what the program read.
+// The log as a user's machine treats it: another program that keeps appending to it while the
+// program follows it (measured from the kernel's counts of what the program read), and a memory
+// limit below what holding a big log would take.
 #include "tests/e2e/Command.h"
+#include "tests/e2e/DialUpLink.h"
 #include "tests/e2e/LogCheck.h"
 #include "tests/e2e/Scenario.h"
 
@@ -53,6 +55,7 @@ class tst_e2e_follow : public QObject
 
 private slots:
     void anAppendingProgramCostsWhatItAppends();
+    void aMemoryLimitLeavesThePeriodsLogged();
 };
 
 // Another program appends a line every two seconds for a minute: each look finds the log changed
@@ -104,6 +107,42 @@ void tst_e2e_follow::anAppendingProgramCostsWhatItAppends()
     QVERIFY2(readBusy <= quietPerMinute + 30 * 4 * (2 * 4096 + 200) + 4 * appended,
              qPrintable(QStringLiteral("%1 bytes read while %2 were appended").arg(readBusy).arg(appended)));
     QVERIFY2(zvl->terminate(), "no end on SIGTERM");
+}
+
+// Under an address-space limit below what holding a 2M-line log whole takes, the totals are read
+// in bounded memory: the program neither aborts nor stands still, a period is logged, and a
+// SIGTERM during the next one logs that one too.
+void tst_e2e_follow::aMemoryLimitLeavesThePeriodsLogged()
+{
+    Scenario scenario;
+    E2E_REQUIRE(scenario);
+    const QString folder = scenario.programFolder();
+    const QByteArray seed = seedLog(2'000'000);
+    QVERIFY(writeBytes(folder + QStringLiteral("/zvl.log"), seed));
+    auto zvl = scenario.program(folder);
+    QVERIFY2(zvl->start(QStringLiteral("prlimit --pid $$ --as=400000000")), zvl->output().constData());
+    QVERIFY2(zvl->waitForIcon(), zvl->output().constData());
+
+    DialUpLink link;
+    QVERIFY2(link.up(zvl->pid(), QStringLiteral("Begrenzt")), qPrintable(link.errorText()));
+    QTest::qWait(5 * TickMs);
+    QVERIFY(link.down());
+    LoggedLines log = waitForLinesAfter(zvl->logPath(), seed, 1, 4 * TickMs);
+    QVERIFY2(log.ok(), qPrintable(log.problem + QString::fromLocal8Bit(zvl->output())));
+    QCOMPARE(log.lines.size(), 1);
+    QCOMPARE(log.lines.first().comment, QStringLiteral("DFÜ: Begrenzt"));
+
+    QVERIFY2(link.up(zvl->pid(), QStringLiteral("Begrenzt")), qPrintable(link.errorText()));
+    QTest::qWait(3 * TickMs);
+    QElapsedTimer ending;
+    ending.start();
+    QVERIFY2(zvl->terminate(), "no end on SIGTERM under the memory limit");
+    qInfo("SIGTERM to exit under the memory limit: %lld ms", ending.elapsed());
+    QVERIFY2(zvl->exitedCleanly(), zvl->output().constData());
+    log = linesAfter(zvl->logPath(), seed);
+    QVERIFY2(log.ok(), qPrintable(log.problem));
+    QCOMPARE(log.lines.size(), 2);
+    QVERIFY2(!zvl->output().contains("bad_alloc"), zvl->output().constData());
 }
 
 QTEST_GUILESS_MAIN(tst_e2e_follow)
