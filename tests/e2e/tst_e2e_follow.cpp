@@ -47,6 +47,24 @@ QByteArray seedLog(int lines)
     return log;
 }
 
+// A volume file of three periods a day, as the program writes it.
+QByteArray seedVolume(int lines)
+{
+    QByteArray volume;
+    volume.reserve(qsizetype(lines) * 42);
+    const QDate first = QDate::currentDate().addDays(-lines / 3 - 1);
+    const char* const starts[] = {";00:15:00;", ";08:15:00;", ";16:15:00;"};
+    QByteArray day;
+    for (int i = 0; i < lines; ++i) {
+        if (i % 3 == 0) {
+            day = first.addDays(i / 3).toString(u"dd.MM.yyyy").toLatin1();
+        }
+        volume += day + starts[i % 3] + QByteArray::number(qint64(i) * 104729 % 900'000'000) + ';' +
+                  QByteArray::number(qint64(i) * 7919 % 90'000'000) + "\r\n";
+    }
+    return volume;
+}
+
 } // namespace
 
 class tst_e2e_follow : public QObject
@@ -109,8 +127,8 @@ void tst_e2e_follow::anAppendingProgramCostsWhatItAppends()
     QVERIFY2(zvl->terminate(), "no end on SIGTERM");
 }
 
-// Under an address-space limit below what holding a 2M-line log whole takes, the totals are read
-// in bounded memory: the program neither aborts nor stands still, a period is logged, and a
+// Under an address-space limit below what holding a 2M-line log and volume file whole takes, both
+// are read in bounded memory: the program neither aborts nor stands still, a period is logged, and a
 // SIGTERM during the next one logs that one too.
 void tst_e2e_follow::aMemoryLimitLeavesThePeriodsLogged()
 {
@@ -119,6 +137,7 @@ void tst_e2e_follow::aMemoryLimitLeavesThePeriodsLogged()
     const QString folder = scenario.programFolder();
     const QByteArray seed = seedLog(2'000'000);
     QVERIFY(writeBytes(folder + QStringLiteral("/zvl.log"), seed));
+    QVERIFY(writeBytes(folder + QStringLiteral("/zvl.vol"), seedVolume(2'000'000)));
     auto zvl = scenario.program(folder);
     QVERIFY2(zvl->start(QStringLiteral("prlimit --pid $$ --as=400000000")), zvl->output().constData());
     QVERIFY2(zvl->waitForIcon(), zvl->output().constData());
