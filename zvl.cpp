@@ -4,6 +4,7 @@
 #include "core/Clock.h"
 #include "core/ErrorReport.h"
 #include "core/FileLocations.h"
+#include "core/FollowedFile.h"
 #include "core/ReportedOnce.h"
 #include "core/allowance/AllowanceMonitor.h"
 #include "core/log/LogFiles.h"
@@ -108,6 +109,7 @@ int main(int argc, char** argv)
     TerminationSignals termination;
     LinkWatcher links(QDBusConnection::systemBus());
     LogTotals totals(files.log_file(), clock, messages);
+    totals.readInSlices(FollowedFile::GuiSlice);
     NotificationIcon icon(QDBusConnection::sessionBus());
     KeychainPasswordStore passwords;
     LiveSettings settings(files.ini_file(), messages, &passwords);
@@ -119,6 +121,7 @@ int main(int argc, char** argv)
     VolumeRecorder volume(counters, volumeFiles, messages);
     recorder.setVolume(&volume);
     VolumeTotals volumeTotals(volumeFiles.vol_file(), messages);
+    volumeTotals.readInSlices(FollowedFile::GuiSlice);
     PlanTotals planTotals(files.log_file(), volumeFiles.vol_file());
     TLogView LogView(files, clock, messages);
     LogView.setPriceSource([&settings] { return settings.statistik().priceMilliCent; });

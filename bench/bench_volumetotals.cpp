@@ -159,6 +159,9 @@ int main(int argc, char** argv)
             s.add(k + " 2m", run({readers[i], bigPath}).ms);
             s.add(k + " 200k", run({readers[i], smallPath}).ms);
             const Report both = reportOf(run({readers[i], bigPath, logPath}).out);
+            if (i == 0) {
+                s.add("sliced look", reportOf(run({readers[i], "--slices", bigPath, logPath}).out).lookMs);
+            }
             s.add(k + " peak", both.peakKb);
             s.add(k + " rss", both.rssKb);
             s.add(k + " look", both.lookMs);
@@ -183,6 +186,9 @@ int main(int argc, char** argv)
     }
     std::printf("%-10s %7.1f ms %9s %9.1f ms %8.2fx\n", "wc -l", s["wc 2m"], "", s["wc 200k"],
                 s["wc 2m"] / s["wc 200k"]);
+    std::printf("\nThe longest hold of the thread when read in slices between event-loop turns, as the\n"
+                "program does: %.1f ms\n",
+                s["sliced look"]);
     std::printf("\nTargets: 2M lines within 3x wc -l, linear (about 10x per 10x lines); peak within 1.2x of\n"
                 "the RSS after reading; the first look (log and volume file) under 50 ms.\n");
     return 0;

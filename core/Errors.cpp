@@ -22,6 +22,8 @@ QString ioErrorText(int error)
     case ENOSPC:
     case EDQUOT:
         return QStringLiteral("Zu wenig Speicherplatz");
+    case ENOTDIR:
+        return QStringLiteral("Kein Ordner");
     default:
         return QStringLiteral("E/A-Fehler %1").arg(error);
     }

@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <limits>
 #include <new>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -46,7 +47,7 @@ qint64 nanoseconds(const timespec& t)
 
 } // namespace
 
-// One pass over a part of the file.
+// One pass over a part of the file, and how far it got.
 struct FollowedFile::Read
 {
     Stamp stamp;          // of the file when looked at: the bytes end at its size
@@ -58,13 +59,20 @@ struct FollowedFile::Read
     quint64 hash = FnvBasis;
     bool skipping = false;
     std::vector<qint64> longLines;
+    bool trusted = false; // once read whole
+
+    std::vector<char> buffer;
+    qint64 bufOff = 0, bufLen = 0, pos = 0;
+    bool checked = false;
+    UniqueFd file; // while a whole read waits for its next slice
 };
 
 FollowedFile::FollowedFile(const QString& path) : m_path(QFile::encodeName(path)) {}
 
-void FollowedFile::forget(LineSink& sink)
+FollowedFile::~FollowedFile() = default;
+
+void FollowedFile::forget()
 {
-    sink.clear();
     m_stamp.reset();
     m_trusted = false;
     m_committedEnd = 0;
@@ -72,9 +80,29 @@ void FollowedFile::forget(LineSink& sink)
     m_tail.clear();
     m_skipping = false;
     m_skippedLines = 0;
+    m_reading.reset();
 }
 
-bool FollowedFile::follow(LineSink& sink, qint64 nowNs)
+FollowedFile::Change FollowedFile::follow(LineSink& current, LineSink& fresh, qint64 nowNs, qint64 sliceBytes)
+{
+    const QString path = QFile::decodeName(m_path);
+    try {
+        if (m_reading) {
+            return continueWhole(fresh, sliceBytes);
+        }
+        return look(current, fresh, nowNs, sliceBytes);
+    } catch (const IoError& e) {
+        forget();
+        fresh.clear();
+        throw e.about(path);
+    } catch (const std::bad_alloc&) {
+        forget();
+        fresh.clear();
+        throw IoError(QStringLiteral("Nicht genug Arbeitsspeicher, um %1 zu lesen.").arg(path));
+    }
+}
+
+FollowedFile::Change FollowedFile::look(LineSink& current, LineSink& fresh, qint64 nowNs, qint64 sliceBytes)
 {
     const QString path = QFile::decodeName(m_path);
     struct stat st;
@@ -82,65 +110,65 @@ bool FollowedFile::follow(LineSink& sink, qint64 nowNs)
         if (errno != ENOENT) {
             throw IoError::fromErrno(errno, path);
         }
-        forget(sink);
-        return true;
+        forget();
+        fresh.clear();
+        return Change::Replaced;
     }
     const auto stampOf = [](const struct stat& s) {
         return Stamp{s.st_dev, s.st_ino, s.st_size, nanoseconds(s.st_mtim), nanoseconds(s.st_ctim)};
     };
     if (m_stamp && m_trusted && *m_stamp == stampOf(st)) {
-        return false;
+        return Change::None;
     }
     if (!S_ISREG(st.st_mode)) {
-        forget(sink);
         throw IoError::notRegular(path);
     }
     // Without blocking: a FIFO put in the file's place between the stat and here must not hang us.
-    const int fd = ::open(m_path.constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-    if (fd < 0) {
+    UniqueFd file(::open(m_path.constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+    if (!file.isOpen()) {
         if (errno != ENOENT) {
             throw IoError::fromErrno(errno, path);
         }
-        forget(sink);
-        return true;
+        forget();
+        fresh.clear();
+        return Change::Replaced;
     }
-    const UniqueFd file(fd);
-    try {
-        if (::fstat(fd, &st) != 0) {
-            throw IoError::fromErrno(errno, path);
-        }
-        if (!S_ISREG(st.st_mode)) {
-            throw IoError::notRegular(path);
-        }
-        return read(fd, stampOf(st), sink, nowNs);
-    } catch (const IoError& e) {
-        forget(sink);
-        throw e.about(path);
-    } catch (const std::bad_alloc&) {
-        forget(sink);
-        throw IoError(QStringLiteral("Nicht genug Arbeitsspeicher, um %1 zu lesen.").arg(path));
+    if (::fstat(file.get(), &st) != 0) {
+        throw IoError::fromErrno(errno, path);
     }
-}
-
-bool FollowedFile::read(int fd, const Stamp& now, LineSink& sink, qint64 nowNs)
-{
+    if (!S_ISREG(st.st_mode)) {
+        throw IoError::notRegular(path);
+    }
+    const Stamp now = stampOf(st);
     const bool trusted = std::max(now.mtime, now.ctime) < nowNs - RacyNs;
     if (m_stamp && *m_stamp == now) {
-        if (recentTailUnchanged(fd)) {
+        if (recentTailUnchanged(file.get())) {
             m_trusted = trusted;
-            return false;
+            return Change::None;
         }
-    } else if (m_stamp && readAppended(fd, now, sink)) {
+    } else if (m_stamp && readAppended(file.get(), now, current)) {
         m_trusted = trusted;
-        return true;
+        return Change::Appended;
     }
-    forget(sink);
-    Read whole;
-    whole.stamp = now;
-    whole.hashFrom = std::max<qint64>(0, now.size - RecentTail);
-    stream(fd, whole, sink);
-    m_trusted = trusted;
-    return true;
+    forget();
+    fresh.clear();
+    m_reading = std::make_unique<Read>();
+    m_reading->stamp = now;
+    m_reading->hashFrom = std::max<qint64>(0, now.size - RecentTail);
+    m_reading->trusted = trusted;
+    m_reading->file = std::move(file);
+    return continueWhole(fresh, sliceBytes);
+}
+
+FollowedFile::Change FollowedFile::continueWhole(LineSink& fresh, qint64 sliceBytes)
+{
+    Read& r = *m_reading;
+    if (stream(r.file.get(), r, fresh, sliceBytes) == Step::More) {
+        return Change::Unfinished;
+    }
+    m_trusted = r.trusted;
+    m_reading.reset();
+    return Change::Replaced;
 }
 
 // An in-place edit that keeps both ends of the old contents, followed by an append, is taken for a
@@ -164,7 +192,7 @@ bool FollowedFile::readAppended(int fd, const Stamp& now, LineSink& sink)
     appended.parseFrom = m_committedEnd;
     appended.hashFrom = appended.from;
     appended.skipping = m_skipping;
-    return stream(fd, appended, sink);
+    return stream(fd, appended, sink, std::numeric_limits<qint64>::max()) == Step::Done;
 }
 
 bool FollowedFile::recentTailUnchanged(int fd)
@@ -183,22 +211,32 @@ bool FollowedFile::recentTailUnchanged(int fd)
     return hash == m_recentHash;
 }
 
-// Reads [from, to) in chunks and hands the lines that start at `parseFrom` or later to the sink;
-// false when the bytes `expect` are not found at `expectAt`. A line longer than MaxLine is not
-// kept: its end is looked for in the chunks that follow.
-bool FollowedFile::stream(int fd, Read& r, LineSink& sink)
+// Reads [from, the stamp's size) in chunks, `sliceBytes` at most this time, and hands the lines
+// that start at `parseFrom` or later to the sink; Failed when the bytes `expect` are not found at
+// `expectAt`. A line longer than MaxLine is not kept: its end is looked for in the chunks that
+// follow.
+FollowedFile::Step FollowedFile::stream(int fd, Read& r, LineSink& sink, qint64 sliceBytes)
 {
     const qint64 to = r.stamp.size;
-    std::vector<char> buffer(size_t(std::min(ChunkSize, to - r.from + 1)));
-    qint64 bufOff = r.from, bufLen = 0, pos = r.parseFrom;
-    bool checked = r.expect.isEmpty();
-    while (bufOff + bufLen < to) {
+    if (r.buffer.empty()) {
+        r.buffer.resize(size_t(std::min(ChunkSize, to - r.from + 1)));
+        r.bufOff = r.from;
+        r.pos = r.parseFrom;
+        r.checked = r.expect.isEmpty();
+    }
+    std::vector<char>& buffer = r.buffer;
+    qint64 &bufOff = r.bufOff, &bufLen = r.bufLen, &pos = r.pos;
+    for (qint64 sliced = 0; bufOff + bufLen < to;) {
+        if (sliced >= sliceBytes) {
+            return Step::More;
+        }
         const qint64 at = bufOff + bufLen;
         const qint64 n =
             preadSome(fd, buffer.data() + bufLen, std::min(qint64(buffer.size()) - bufLen, to - at), at);
         if (n == 0) {
             break; // cut short while we read; the next look sees a new stamp
         }
+        sliced += n;
         if (at == 0) {
             m_head = QByteArray(buffer.data(), qsizetype(std::min(n, WindowSize)));
         }
@@ -208,41 +246,48 @@ bool FollowedFile::stream(int fd, Read& r, LineSink& sink)
         }
         bufLen += n;
         const qint64 bufEnd = bufOff + bufLen;
-        if (!checked && bufEnd >= r.expectAt + r.expect.size()) {
+        if (!r.checked && bufEnd >= r.expectAt + r.expect.size()) {
             if (std::memcmp(buffer.data() + (r.expectAt - bufOff), r.expect.constData(), r.expect.size()) !=
                 0) {
-                return false;
+                return Step::Failed;
             }
-            checked = true;
+            r.checked = true;
         }
-        pos = std::max(pos, bufOff);
-        pos = take(buffer.data(), bufOff, pos, bufEnd, r, sink);
+        if (r.checked) {
+            pos = take(buffer.data(), bufOff, std::max(pos, bufOff), bufEnd, r, sink);
+        }
         qint64 keep = std::min(pos, std::max(bufOff, bufEnd - WindowSize));
-        if (!checked) {
+        if (!r.checked) {
             keep = std::min(keep, r.expectAt);
         }
         std::memmove(buffer.data(), buffer.data() + (keep - bufOff), size_t(bufEnd - keep));
         bufLen = bufEnd - keep;
         bufOff = keep;
     }
-    if (!checked) {
-        return false;
+    if (!r.checked) {
+        return Step::Failed;
     }
-    const qint64 end = bufOff + bufLen;
-    pos = std::max(pos, bufOff);
-    std::string_view rest(buffer.data() + (pos - bufOff), size_t(end - pos));
+    finish(r, sink);
+    return Step::Done;
+}
+
+// The last line while it has no line end yet, and what the next look starts from.
+void FollowedFile::finish(Read& r, LineSink& sink)
+{
+    const qint64 end = r.bufOff + r.bufLen;
+    const qint64 pos = std::max(r.pos, r.bufOff);
+    std::string_view rest(r.buffer.data() + (pos - r.bufOff), size_t(end - pos));
     if (!rest.empty() && rest.back() == '\r') {
         rest.remove_suffix(1);
     }
-    // The last line while it has no line end yet.
     if (end > pos && !r.skipping) {
         sink.setPending(rest);
     } else {
         sink.clearPending();
     }
+    const qint64 kept = std::min(r.bufLen, WindowSize);
     m_committedEnd = pos;
-    m_tail = QByteArray(buffer.data() + bufLen - std::min(bufLen, WindowSize),
-                        qsizetype(std::min(bufLen, WindowSize)));
+    m_tail = QByteArray(r.buffer.data() + r.bufLen - kept, qsizetype(kept));
     m_stamp = r.stamp;
     m_stamp->size = end; // what was really there to read
     m_recentFrom = std::min(r.hashFrom, end);
@@ -250,7 +295,6 @@ bool FollowedFile::stream(int fd, Read& r, LineSink& sink)
     m_skipping = r.skipping;
     m_skippedLines += qint64(r.longLines.size());
     m_longLines.insert(m_longLines.end(), r.longLines.begin(), r.longLines.end());
-    return true;
 }
 
 // Hands the lines of [pos, end) to the sink, never one longer than MaxLine: the sink sees at most

@@ -1,8 +1,14 @@
 #pragma once
 
-#include <QByteArray>
-#include <QString>
+#include "core/Errors.h"
 
+#include <QByteArray>
+#include <QObject>
+#include <QString>
+#include <QTimer>
+
+#include <limits>
+#include <memory>
 #include <optional>
 #include <string_view>
 #include <sys/types.h>
@@ -45,15 +51,32 @@ class FollowedFile
 {
 public:
     static constexpr qint64 MaxLine = 64 * 1024;
+    static constexpr qint64 Whole = std::numeric_limits<qint64>::max();
+    // A slice that holds the GUI thread a few milliseconds.
+    static constexpr qint64 GuiSlice = qint64(8) << 20;
+
+    enum class Change {
+        None,       // the sinks hold what they held
+        Appended,   // `current` took the new lines
+        Replaced,   // `fresh` holds the file now: it takes the place of `current`
+        Unfinished, // `fresh` is being filled: follow again to go on, `current` stays as it was
+    };
 
     explicit FollowedFile(const QString& path);
+    ~FollowedFile();
+    FollowedFile(const FollowedFile&) = delete;
+    FollowedFile& operator=(const FollowedFile&) = delete;
 
-    // Brings `sink` up to the file as it is now; no file is an empty one. Throws IoError (named
-    // after the path); the sink is then cleared and the next look reads the file from its start.
-    // True when what the sink holds may have changed.
-    bool follow(LineSink& sink, qint64 nowNs);
+    // Brings the lines up to the file as it is now; no file is an empty one. New lines go to
+    // `current`; a file read from its start goes to `fresh` (cleared first), `sliceBytes` of it
+    // at a time, so that whoever shows `current` meanwhile shows a whole reading. Throws IoError
+    // (named after the path), also for memory that could not be had; `fresh` is then cleared
+    // and the next look reads the file from its start.
+    Change follow(LineSink& current, LineSink& fresh, qint64 nowNs, qint64 sliceBytes = Whole);
     // The numbers (from 1) of the lines longer than MaxLine met since the last call.
     std::vector<qint64> takeLongLines() { return std::exchange(m_longLines, {}); }
+    // Whether a reading from the start waits for its next slice.
+    bool reading() const { return m_reading != nullptr; }
     // The bytes read from the file so far.
     qint64 bytesRead() const { return m_bytesRead; }
 
@@ -68,17 +91,24 @@ private:
         bool operator==(const Stamp&) const = default;
     };
     struct Read;
+    enum class Step {
+        Done,
+        Failed,
+        More,
+    };
 
-    bool read(int fd, const Stamp& now, LineSink& sink, qint64 nowNs);
+    Change look(LineSink& current, LineSink& fresh, qint64 nowNs, qint64 sliceBytes);
+    Change continueWhole(LineSink& fresh, qint64 sliceBytes);
     bool readAppended(int fd, const Stamp& now, LineSink& sink);
     bool recentTailUnchanged(int fd);
-    bool stream(int fd, Read& read, LineSink& sink);
+    Step stream(int fd, Read& read, LineSink& sink, qint64 sliceBytes);
+    void finish(Read& read, LineSink& sink);
     qint64 take(const char* data, qint64 offset, qint64 pos, qint64 end, Read& read, LineSink& sink);
     qint64 preadSome(int fd, char* into, qint64 count, qint64 at);
-    void forget(LineSink& sink);
+    void forget();
 
     const QByteArray m_path;
-    std::optional<Stamp> m_stamp; // of what the sink holds; none while there is no file
+    std::optional<Stamp> m_stamp; // of what `current` holds; none while there is no file
     bool m_trusted = false;
     qint64 m_committedEnd = 0; // just after the last line end read
     QByteArray m_head;         // the first bytes read
@@ -86,9 +116,84 @@ private:
     qint64 m_recentFrom = 0;   // where the recent tail of an untrusted read begins
     quint64 m_recentHash = 0;  // of the bytes from there to m_stamp->size
     bool m_skipping = false;   // inside a line longer than MaxLine
-    qint64 m_skippedLines = 0; // those lines, since the sink was cleared
+    qint64 m_skippedLines = 0; // those lines, since the file was read from its start
     std::vector<qint64> m_longLines;
     qint64 m_bytesRead = 0;
+    std::unique_ptr<Read> m_reading; // a whole read between its slices
+};
+
+// A followed file and the sinks it fills: the one shown, and a reading from the start that takes
+// its place once whole. With slices, such a reading goes on between the event loop's turns, so
+// that no look holds the thread for long; the shown sink meanwhile holds the last whole reading.
+template <typename Sink> class Follower
+{
+public:
+    template <typename... SinkArgs>
+    explicit Follower(const QString& path, const SinkArgs&... sinkArgs)
+        : m_file(path), m_current(std::make_unique<Sink>(sinkArgs...)),
+          m_fresh(std::make_unique<Sink>(sinkArgs...))
+    {}
+
+    // A whole reading in slices of this many bytes (FollowedFile::Whole: at once).
+    void setSliceBytes(qint64 bytes) { m_sliceBytes = bytes; }
+    // True when what current() holds may have changed. Throws what reading throws, also a failure
+    // of a slice read between looks.
+    bool follow(qint64 nowNs)
+    {
+        if (m_failed) {
+            throw *std::exchange(m_failed, std::nullopt);
+        }
+        took(m_file.follow(*m_current, *m_fresh, nowNs, m_sliceBytes));
+        return std::exchange(m_changed, false);
+    }
+    Sink& current() { return *m_current; }
+    FollowedFile& file() { return m_file; }
+
+private:
+    void took(FollowedFile::Change change)
+    {
+        switch (change) {
+        case FollowedFile::Change::None:
+            break;
+        case FollowedFile::Change::Appended:
+            m_changed = true;
+            break;
+        case FollowedFile::Change::Replaced:
+            std::swap(m_current, m_fresh);
+            m_fresh->clear();
+            m_changed = true;
+            break;
+        case FollowedFile::Change::Unfinished:
+            goOnLater();
+            break;
+        }
+    }
+    void goOnLater()
+    {
+        if (m_goingOn) {
+            return;
+        }
+        m_goingOn = true;
+        QTimer::singleShot(0, &m_context, [this] {
+            m_goingOn = false;
+            if (!m_file.reading()) {
+                return; // a look finished it
+            }
+            try {
+                took(m_file.follow(*m_current, *m_fresh, 0, m_sliceBytes));
+            } catch (const IoError& e) {
+                m_failed = e;
+            }
+        });
+    }
+
+    FollowedFile m_file;
+    std::unique_ptr<Sink> m_current, m_fresh;
+    qint64 m_sliceBytes = FollowedFile::Whole;
+    std::optional<IoError> m_failed;
+    bool m_goingOn = false;
+    bool m_changed = false; // since follow() last said so
+    QObject m_context;      // ends the slices still to come with the follower
 };
 
 // The report of a line longer than FollowedFile::MaxLine; `file` as in badLinesReportText().

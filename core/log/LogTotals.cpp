@@ -11,12 +11,10 @@
 
 struct LogTotals::Cache
 {
-    Cache(const QByteArray& path, const QString& dateFormat)
-        : file(QFile::decodeName(path)), byDate(dateFormat)
+    Cache(const QByteArray& path, const QString& dateFormat) : follower(QFile::decodeName(path), dateFormat)
     {}
 
-    FollowedFile file;
-    TotalsByDate byDate;
+    Follower<TotalsByDate> follower;
     bool dirty = true;
     QDate sumsDate;
     TotalsByDate::Seconds seconds;
@@ -30,6 +28,11 @@ LogTotals::LogTotals(const QString& logPath, const Clock& clock, MessageDisplay&
 {}
 
 LogTotals::~LogTotals() = default;
+
+void LogTotals::readInSlices(qint64 bytes)
+{
+    m_cache->follower.setSliceBytes(bytes);
+}
 
 DateTime LogTotals::sum_today()
 {
@@ -52,7 +55,7 @@ LogTotals::Sums LogTotals::sums()
     refresh(now);
     Cache& c = *m_cache;
     if (c.dirty || now.date() != c.sumsDate) {
-        c.seconds = c.byDate.sums(now.date());
+        c.seconds = c.follower.current().sums(now.date());
         c.sumsDate = now.date();
         c.dirty = false;
     }
@@ -68,7 +71,7 @@ std::vector<TotalsByDate::Amount> LogTotals::amounts(const std::vector<Span>& sp
     std::vector<TotalsByDate::Amount> result;
     result.reserve(spans.size());
     for (const Span& span : spans) {
-        result.push_back(m_cache->byDate.between(span.first, span.second));
+        result.push_back(m_cache->follower.current().between(span.first, span.second));
     }
     report();
     return result;
@@ -77,7 +80,7 @@ std::vector<TotalsByDate::Amount> LogTotals::amounts(const std::vector<Span>& sp
 void LogTotals::refresh(const QDateTime& now)
 {
     Cache& c = *m_cache;
-    c.dirty = c.file.follow(c.byDate, now.toMSecsSinceEpoch() * 1'000'000) || c.dirty;
+    c.dirty = c.follower.follow(now.toMSecsSinceEpoch() * 1'000'000) || c.dirty;
 }
 
 // The box comes last, when the cache is whole again. Lines already told of are not told again.
@@ -86,12 +89,13 @@ void LogTotals::report()
     Cache& c = *m_cache;
     QString first;
     qsizetype more = 0;
-    for (const QByteArray& line : c.byDate.takeBadLines()) {
+    for (const QByteArray& line : c.follower.current().takeBadLines()) {
         if (c.reported.contains(line)) {
             continue;
         }
         c.reported.insert(line);
-        const QString text = c.byDate.badLineText(std::string_view(line.constData(), line.size()));
+        const QString text =
+            c.follower.current().badLineText(std::string_view(line.constData(), line.size()));
         if (text.isEmpty()) {
             continue;
         }
@@ -104,7 +108,7 @@ void LogTotals::report()
     if (!first.isEmpty()) {
         m_messages.error(badLinesReportText(first, more));
     }
-    for (const qint64 line : c.file.takeLongLines()) {
+    for (const qint64 line : c.follower.file().takeLongLines()) {
         if (!c.reportedLong.contains(line)) {
             c.reportedLong.insert(line);
             m_messages.error(longLineReportText(line, QStringLiteral("Logdatei")));

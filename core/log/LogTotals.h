@@ -39,6 +39,10 @@ public:
     LogTotals(const LogTotals&) = delete;
     LogTotals& operator=(const LogTotals&) = delete;
 
+    // A log read from its start is read this many bytes at a time, between the event loop's turns;
+    // meanwhile the figures are those of the last whole reading (none before the first).
+    void readInSlices(qint64 bytes);
+
     // Entries whose `Datum` is, as text, today's date text.
     DateTime sum_today();
     // Entries whose `Datum` converts to a date of the current month of the current year.

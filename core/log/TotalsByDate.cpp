@@ -6,6 +6,8 @@
 #include "core/TextConversions.h"
 #include "core/log/LogLine.h"
 
+#include <QStringDecoder>
+
 #include <algorithm>
 #include <bit>
 #include <cstring>
@@ -70,6 +72,15 @@ bool isAscii(std::string_view text)
         return ((a | b) & 0x8080'8080'8080'8080ULL) == 0;
     }
     return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+// A date text from the middle of a line: a byte order mark at its start is a character of it, as
+// when the whole line is decoded.
+QString decodeMidLineUtf8(std::string_view text)
+{
+    QStringDecoder utf8(QStringDecoder::Utf8,
+                        QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+    return utf8.decode(QByteArrayView(text.data(), qsizetype(text.size())));
 }
 
 TLogEintrag decodeEntry(std::string_view line)
@@ -244,8 +255,7 @@ TotalsByDate::Place TotalsByDate::textPlace(std::string key,
         Durations durations;
         if (reading) {
             durations.textDay = reading->julianDay;
-        } else if (const auto date =
-                       tryParseDate(QString::fromUtf8(key.data(), qsizetype(key.size())), m_dateFormat)) {
+        } else if (const auto date = tryParseDate(decodeMidLineUtf8(key), m_dateFormat)) {
             durations.textDay = date->toJulianDay();
         }
         it = m_texts.emplace(std::move(key), durations).first;

@@ -1,5 +1,7 @@
 #include "core/logview/LogTable.h"
 
+#include "core/FollowedFile.h"
+
 #include "core/NumericDateFormat.h"
 #include "core/TextCodec.h"
 #include "core/logview/LogTableText.h"
@@ -228,7 +230,21 @@ LogRow LogTable::row(int index) const
 
 QString LogTable::text(int index, int column) const
 {
-    return fieldOf(line(index), column);
+    const int l = line(index);
+    const std::string_view bytes = bytesOf(l);
+    if (bytes.size() <= size_t(FollowedFile::MaxLine)) {
+        return fieldOf(l, column);
+    }
+    // A line longer than any the totals read: only its start is decoded, each field shown cut.
+    constexpr qsizetype Shown = 256;
+    const std::string_view start = bytes.substr(0, size_t(FollowedFile::MaxLine));
+    QString field =
+        isUtf8(start) ? decodeUtf8Field(nthField(start, column)) : fieldOfDecodedLine(start, column);
+    if (field.size() > Shown) {
+        field.truncate(Shown);
+        field += u'…';
+    }
+    return field;
 }
 
 bool LogTable::converts(int index) const

@@ -10,21 +10,66 @@
 
 namespace {
 
-// 1 to 18 decimal digits, so no count overflows.
-std::optional<qint64> bytesOf(std::string_view text)
+constexpr qint64 NoCount = -1;
+
+// 1 to 18 decimal digits, so no count overflows; NoCount for anything else.
+qint64 slowBytesOf(std::string_view text)
 {
     if (text.empty() || text.size() > 18) {
-        return std::nullopt;
+        return NoCount;
     }
     qint64 value = 0;
     for (const char c : text) {
         const unsigned digit = unsigned(c) - '0';
         if (digit > 9) {
-            return std::nullopt;
+            return NoCount;
         }
         value = value * 10 + digit;
     }
     return value;
+}
+
+// The `count` (1 to 8) digits that end at `end`, read as one word: the lengths of the counts
+// vary from line to line, which a loop per digit mispredicts.
+[[gnu::always_inline]] inline bool digitsBefore(const char* end, qsizetype count, quint64& value)
+{
+    quint64 x;
+    std::memcpy(&x, end - 8, 8);
+    if (count < 8) {
+        const quint64 pad = (quint64(1) << (8 * (8 - count))) - 1;
+        x = (x & ~pad) | (0x3030303030303030ULL & pad);
+    }
+    // Every byte from '0' to '9': its high half is 3, and adding 6 keeps it 3.
+    if (((x & 0xF0F0F0F0F0F0F0F0ULL) | (((x + 0x0606060606060606ULL) & 0xF0F0F0F0F0F0F0F0ULL) >> 4)) !=
+        0x3333333333333333ULL) {
+        return false;
+    }
+    quint64 v = x - 0x3030303030303030ULL;
+    v = v * 10 + (v >> 8);
+    v = (((v & 0x000000FF000000FFULL) * (100 + (1000000ULL << 32))) +
+         (((v >> 16) & 0x000000FF000000FFULL) * (1 + (10000ULL << 32)))) >>
+        32;
+    value = v;
+    return true;
+}
+
+// The bytes of the line from `lineStart` on may be read before `text`.
+[[gnu::always_inline]] inline qint64 bytesOf(const char* lineStart, std::string_view text)
+{
+    const qsizetype length = qsizetype(text.size());
+    const char* const end = text.data() + length;
+    if constexpr (std::endian::native != std::endian::little) {
+        return slowBytesOf(text);
+    }
+    if (length == 0 || length > 16 || end - lineStart < (length > 8 ? 16 : 8)) {
+        return slowBytesOf(text);
+    }
+    quint64 low = 0, high = 0;
+    if (!digitsBefore(end, std::min<qsizetype>(length, 8), low) ||
+        (length > 8 && !digitsBefore(end - 8, length - 8, high))) {
+        return NoCount;
+    }
+    return qint64(high * 100'000'000 + low);
 }
 
 bool isBlank(std::string_view line)
@@ -85,10 +130,14 @@ const char* VolumeByDate::addLines(const char* p, const char* end)
             continue;
         }
         const int length = std::countr_zero(marks.lineEnds);
-        quint64 s = marks.separators & ((quint64(1) << length) - 1);
-        const int found = std::popcount(s);
-        for (int i = 0; i < 3 && s; ++i, s &= s - 1) {
-            cut[i] = std::countr_zero(s);
+        const quint64 s0 = marks.separators & ((quint64(1) << length) - 1);
+        const quint64 s1 = s0 & (s0 - 1), s2 = s1 & (s1 - 1), s3 = s2 & (s2 - 1);
+        // Exactly three is all that is read; more or fewer make the line bad.
+        const int found = s2 && !s3 ? 3 : 0;
+        if (found) {
+            cut[0] = std::countr_zero(s0);
+            cut[1] = std::countr_zero(s1);
+            cut[2] = std::countr_zero(s2);
         }
         addLine(withoutCr(p, p + length), cut, found);
         ++m_lines;
@@ -128,14 +177,14 @@ std::optional<VolumeByDate::Entry> VolumeByDate::entryOf(std::string_view line, 
         }
         return std::nullopt;
     }
-    const auto received = bytesOf(line.substr(size_t(cut[1] + 1), size_t(cut[2] - cut[1] - 1)));
-    const auto sent = bytesOf(line.substr(size_t(cut[2] + 1)));
-    const auto day = received && sent ? dayOf(line.substr(0, size_t(cut[0]))) : std::nullopt;
+    const auto received = bytesOf(line.data(), line.substr(size_t(cut[1] + 1), size_t(cut[2] - cut[1] - 1)));
+    const auto sent = bytesOf(line.data(), line.substr(size_t(cut[2] + 1)));
+    const auto day = received >= 0 && sent >= 0 ? dayOf(line.substr(0, size_t(cut[0]))) : std::nullopt;
     if (!day) {
         m_bad.emplace_back(line.data(), qsizetype(line.size()));
         return std::nullopt;
     }
-    return Entry{*day, Volume{*received, *sent}};
+    return Entry{*day, Volume{received, sent}};
 }
 
 std::optional<qint64> VolumeByDate::dayOf(std::string_view datum)

@@ -8,6 +8,7 @@
 #include <QDate>
 #include <QString>
 
+#include <deque>
 #include <map>
 #include <optional>
 #include <string>
@@ -53,7 +54,7 @@ private:
     const NumericDateFormat m_numeric;
     // The days in the order they first came, each later than the one before, and the days that
     // came after a later one (a file edited by hand, a clock that was set back).
-    std::vector<Entry> m_days;
+    std::deque<Entry> m_days;
     std::map<qint64, Volume> m_lateDays;
     std::optional<Entry> m_pending;
     // Consecutive lines mostly share their date text.

@@ -5,17 +5,22 @@
 #include "core/volume/VolumeLine.h"
 
 VolumeTotals::VolumeTotals(QString volPath, MessageDisplay& messages, QString dateFormat, const Clock* clock)
-    : m_messages(messages), m_clock(clock), m_file(volPath), m_byDate(std::move(dateFormat))
+    : m_messages(messages), m_clock(clock), m_follower(volPath, dateFormat)
 {}
+
+void VolumeTotals::readInSlices(qint64 bytes)
+{
+    m_follower.setSliceBytes(bytes);
+}
 
 std::vector<Volume> VolumeTotals::amounts(const std::vector<Span>& spans)
 {
     const qint64 nowMs = m_clock ? m_clock->now().toMSecsSinceEpoch() : QDateTime::currentMSecsSinceEpoch();
-    m_file.follow(m_byDate, nowMs * 1'000'000);
+    m_follower.follow(nowMs * 1'000'000);
     std::vector<Volume> result;
     result.reserve(spans.size());
     for (const auto& [first, last] : spans) {
-        result.push_back(m_byDate.between(first, last));
+        result.push_back(m_follower.current().between(first, last));
     }
     report();
     return result;
@@ -25,7 +30,7 @@ std::vector<Volume> VolumeTotals::amounts(const std::vector<Span>& spans)
 void VolumeTotals::report()
 {
     QStringList fresh;
-    for (const QByteArray& line : m_byDate.takeBadLines()) {
+    for (const QByteArray& line : m_follower.current().takeBadLines()) {
         if (!m_reported.contains(line)) {
             m_reported.insert(line);
             fresh << badVolumeLineText(decodeLine(line));
@@ -34,7 +39,7 @@ void VolumeTotals::report()
     if (!fresh.isEmpty()) {
         m_messages.error(badLinesReportText(fresh.first(), fresh.size() - 1, QStringLiteral("Volumendatei")));
     }
-    for (const qint64 line : m_file.takeLongLines()) {
+    for (const qint64 line : m_follower.file().takeLongLines()) {
         if (!m_reportedLong.contains(line)) {
             m_reportedLong.insert(line);
             m_messages.error(longLineReportText(line, QStringLiteral("Volumendatei")));

@@ -27,6 +27,9 @@ public:
     VolumeTotals(QString volPath, MessageDisplay& messages, QString dateFormat = systemDateFormat(),
                  const Clock* clock = nullptr);
 
+    // As LogTotals::readInSlices().
+    void readInSlices(qint64 bytes);
+
     using Span = std::pair<QDate, QDate>;
     std::vector<Volume> amounts(const std::vector<Span>& spans);
 
@@ -35,8 +38,7 @@ private:
 
     MessageDisplay& m_messages;
     const Clock* m_clock;
-    FollowedFile m_file;
-    VolumeByDate m_byDate;
+    Follower<VolumeByDate> m_follower;
     QSet<QByteArray> m_reported;
     QSet<qint64> m_reportedLong;
 };

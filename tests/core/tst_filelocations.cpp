@@ -158,7 +158,7 @@ void TestFileLocations::folderThatCannotBeMadeGivesTheIoErrorText()
     QTemporaryDir home;
     writeFile(home.filePath(QStringLiteral(".config")), "a file where a folder belongs");
     QCOMPARE(folderError(home.path()),
-             ioErrorText(ENOTDIR) + QLatin1Char('\n') + home.filePath(QStringLiteral(".config")));
+             QStringLiteral("Kein Ordner\n") + home.filePath(QStringLiteral(".config")));
 
     // Root may write any folder, so a read-only file system stands in for one it may not.
     QTemporaryDir readOnly;

@@ -1,4 +1,5 @@
 #include "core/Errors.h"
+#include "core/FollowedFile.h"
 #include "core/TextCodec.h"
 #include "core/log/LogLine.h"
 #include "core/log/LogTotals.h"
@@ -92,6 +93,7 @@ private slots:
     void dateTextsAreReadAsTheDateConversionReadsThem_data();
     void dateTextsAreReadAsTheDateConversionReadsThem();
     void badLineIsReportedOncePerInstance();
+    void aLineTooLongIsSkippedInItsPiecesAndReportedOnce();
     void aTickInsideTheErrorBoxShowsNoSecondBox();
     void dateTurningOverIsHonouredWithoutAFileChange_data();
     void dateTurningOverIsHonouredWithoutAFileChange();
@@ -332,6 +334,29 @@ void TestLogTotals::badLineIsReportedOncePerInstance()
     QCOMPARE(later.errors,
              QStringList{QStringLiteral("'1 Stunde' ist keine gültige Uhrzeit.\n"
                                         "Eine weitere Zeile der Logdatei konnte nicht gelesen werden.")});
+}
+
+// Another program appends a huge line in pieces while the totals are looked at.
+void TestLogTotals::aLineTooLongIsSkippedInItsPiecesAndReportedOnce()
+{
+    ProgramDir dir;
+    const QByteArray good = entry("05.03.2026", "01:00:00");
+    writeFile(dir.logPath(), good + good);
+    TestClock clock(QDateTime(QDate(2026, 3, 5), QTime(12, 0)));
+    RecordingMessages messages;
+    LogTotals totals(dir.logPath(), clock, messages, Format);
+    QCOMPARE(toSeconds(totals.sum_total()), 7200);
+    const QByteArray huge = entry("05.03.2026", "02:00:00", QByteArray(3 * FollowedFile::MaxLine, 'x'));
+    for (qsizetype at = 0; at < huge.size(); at += FollowedFile::MaxLine / 2) {
+        appendFile(dir.logPath(), huge.mid(at, FollowedFile::MaxLine / 2));
+        clock.advanceSecond();
+        // A last line without its end counts, until it is too long for any line.
+        const bool tooLong = at + FollowedFile::MaxLine / 2 > FollowedFile::MaxLine;
+        QCOMPARE(toSeconds(totals.sum_total()), tooLong ? 7200 : 4 * 3600);
+    }
+    appendFile(dir.logPath(), good);
+    QCOMPARE(toSeconds(totals.sum_total()), 3 * 3600);
+    QCOMPARE(messages.errors, QStringList{"Zeile 3 der Logdatei ist zu lang und wird übergangen."});
 }
 
 void TestLogTotals::aTickInsideTheErrorBoxShowsNoSecondBox()

@@ -1,3 +1,4 @@
+#include "core/FollowedFile.h"
 #include "core/logview/LogSelection.h"
 #include "core/logview/LogTable.h"
 #include "core/logview/LogTableModel.h"
@@ -38,6 +39,7 @@ private slots:
     void summarySumsDurationsAndBegunMinutes();
     void rowInSeveralRunsCountsOnce();
     void modelSortKeepsSelectedRowsSelected();
+    void aLineTooLongIsShownCut();
 };
 
 namespace {
@@ -486,6 +488,17 @@ void TestLogTable::modelSortKeepsSelectedRowsSelected()
     QCOMPARE(second.data().toString(), QStringLiteral("a"));
     QCOMPARE(model.headerData(4, Qt::Horizontal).toString(), QStringLiteral("Dauer"));
     QVERIFY(!(model.flags(model.index(0, 0)) & Qt::ItemIsEditable));
+}
+
+void TestLogTable::aLineTooLongIsShownCut()
+{
+    const QByteArray comment(FollowedFile::MaxLine * 2, 'x');
+    const LogTable table = load("So.;10.04.2005;20:15:02;21:03:40;00:48:38;DFÜ: " + comment +
+                                "\r\nSo.;10.04.2005;22:00:00;22:00:01;00:00:01;manuell\r\n");
+    QCOMPARE(table.size(), 2);
+    QCOMPARE(table.text(0, 4), QStringLiteral("00:48:38"));
+    QCOMPARE(table.text(0, 5), QStringLiteral("DFÜ: ") + QString(251, u'x') + u'…');
+    QCOMPARE(table.text(1, 5), QStringLiteral("manuell"));
 }
 
 QTEST_GUILESS_MAIN(TestLogTable)
