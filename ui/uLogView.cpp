@@ -6,6 +6,7 @@
 #include "core/logview/LogSelection.h"
 #include "core/logview/LogTableModel.h"
 #include "ui/NoTaskbarEntry.h"
+#include "ui/WindowKeys.h"
 #include "ui/WindowLook.h"
 
 #include <QCloseEvent>
@@ -78,6 +79,7 @@ TLogView::TLogView(const LogFiles& files, const Clock& clock, MessageDisplay& me
     layout->addWidget(ListView1);
     layout->addWidget(Panel1);
     ListView1Change();
+    closeOnEscape(this);
 }
 
 void TLogView::createList()
@@ -96,14 +98,16 @@ void TLogView::createList()
     QHeaderView* columns = ListView1->horizontalHeader();
     columns->setSectionsClickable(true);
     columns->setHighlightSections(false);
-    columns->setStretchLastSection(false);
+    // The comment column takes what the window has to spare; at the designed size that is
+    // its designed width.
+    columns->setStretchLastSection(true);
     columns->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     for (int column = 0; column < LogColumnCount; ++column) {
         columns->resizeSection(column, ColumnWidths[column]);
     }
 
     // The headers draw no selection, yet Qt's header asks the list's selection whether each column
-    // is wholly selected, row by row, at every paint: a long log made "alles" take a second.
+    // is wholly selected, row by row, at every paint: a long log made "&alles" take a second.
     columns->setSelectionModel(new QItemSelectionModel(m_model, columns));
     createRowHeader();
 
@@ -142,17 +146,17 @@ void TLogView::createPanel()
     pMark->setToolTip(QStringLiteral("Markierte Dauer"));
     pMinuten = makeSummaryPanel(Panel1, "pMinuten", 40);
 
-    connect(addButton("btnGesamt", QStringLiteral("alles"), 344, 16), &QPushButton::clicked, this,
+    connect(addButton("btnGesamt", QStringLiteral("&alles"), 344, 16), &QPushButton::clicked, this,
             &TLogView::btnGesamtClick);
-    connect(addButton("btnNichts", QStringLiteral("nichts"), 424, 16), &QPushButton::clicked, this,
+    connect(addButton("btnNichts", QStringLiteral("&nichts"), 424, 16), &QPushButton::clicked, this,
             &TLogView::btnNichtsClick);
-    connect(addButton("btnRefresh", QStringLiteral("Neu laden"), 512, 16), &QPushButton::clicked, this,
+    connect(addButton("btnRefresh", QStringLiteral("Neu &laden"), 512, 16), &QPushButton::clicked, this,
             &TLogView::btnRefreshClick);
-    connect(addButton("btnClose", QStringLiteral("Schließen"), 592, 16), &QPushButton::clicked, this,
+    connect(addButton("btnClose", QStringLiteral("&Schließen"), 592, 16), &QPushButton::clicked, this,
             &TLogView::btnCloseClick);
-    connect(addButton("btnTag", QStringLiteral("Heute"), 344, 48), &QPushButton::clicked, this,
+    connect(addButton("btnTag", QStringLiteral("&Heute"), 344, 48), &QPushButton::clicked, this,
             &TLogView::btnTagClick);
-    connect(addButton("btnMonat", QStringLiteral("akt. Monat"), 424, 48), &QPushButton::clicked, this,
+    connect(addButton("btnMonat", QStringLiteral("akt. &Monat"), 424, 48), &QPushButton::clicked, this,
             &TLogView::btnMonatClick);
 }
 
@@ -305,6 +309,14 @@ void TLogView::selectRuns(const QList<RowRun>& runs)
             QItemSelectionRange(m_model->index(run.first, 0), m_model->index(run.last, LogColumnCount - 1)));
     }
     ListView1->selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
+    // The first row chosen, where the list shows it: on a long log it may be far below.
+    int first = -1;
+    for (const RowRun& run : runs) {
+        first = first < 0 ? run.first : std::min(first, run.first);
+    }
+    if (first >= 0) {
+        ListView1->scrollTo(m_model->index(first, 0), QAbstractItemView::PositionAtTop);
+    }
 }
 
 void TLogView::load_log()

@@ -8,6 +8,7 @@
 
 #include <QCheckBox>
 #include <QFontMetrics>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -117,15 +118,20 @@ void TMySQLProperties::createControls()
     Memo1->setFrameShape(QFrame::NoFrame);
     Memo1->setLineWrapMode(QPlainTextEdit::NoWrap);
     Memo1->setPlainText(Note);
+    // Editable, yet nothing to fill in: Tab goes from the fields to the buttons.
+    Memo1->setFocusPolicy(Qt::ClickFocus);
     // The note sits on the dialog's own colour, as a caption-grey panel did on the classic desktop.
     QPalette memoPalette = Memo1->palette();
     memoPalette.setColor(QPalette::Base, palette().color(QPalette::Window));
     Memo1->setPalette(memoPalette);
 
     btnOK = named<QPushButton>(this, "btnOK");
-    btnOK->setText(QStringLiteral("OK"));
+    btnOK->setText(QStringLiteral("&OK"));
+    // Enter in a field means OK: the input is kept, never thrown away.
+    btnOK->setDefault(true);
     btnCancel = named<QPushButton>(this, "btnCancel");
-    btnCancel->setText(QStringLiteral("Abbrechen"));
+    btnCancel->setText(QStringLiteral("&Abbrechen"));
+    btnCancel->setAutoDefault(false);
 
     connect(checkMySQL, &QCheckBox::toggled, this, &TMySQLProperties::checkMySQLClick);
     for (QCheckBox* box : {checkMySQL, checkNormalLogging}) {
@@ -164,6 +170,16 @@ void TMySQLProperties::showEvent(QShowEvent* event)
         keepOffTaskbar(this);
     }
     btnOK->setFocus();
+}
+
+// Esc is "Abbrechen"; the title bar's close stays a hide without reloading, as designed.
+void TMySQLProperties::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        btnCancelClick();
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }
 
 void TMySQLProperties::FormCreate()

@@ -4,6 +4,7 @@
 #include "core/recording/Recorder.h"
 #include "settings/LiveSettings.h"
 #include "ui/NoTaskbarEntry.h"
+#include "ui/WindowKeys.h"
 #include "ui/WindowLook.h"
 #include "ui/statistik/HistoryChart.h"
 #include "ui/statistik/PriceSpinBox.h"
@@ -64,6 +65,7 @@ TStatistik::TStatistik(LogTotals& totals, const Clock& clock, MessageDisplay& me
     layout->addWidget(chartTage, 1);
     layout->addWidget(chartMonate, 1);
     layout->addWidget(createSummaries());
+    closeOnEscape(this);
 }
 
 void TStatistik::showVolume(VolumeTotals& totals, std::function<std::optional<RunningVolume>()> running)

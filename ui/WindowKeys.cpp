@@ -1,0 +1,16 @@
+#include "ui/WindowKeys.h"
+
+#include <QShortcut>
+#include <QWidget>
+
+#include <utility>
+
+void closeOnEscape(QWidget* window, std::function<void()> close)
+{
+    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), window);
+    escape->setObjectName(QStringLiteral("EscapeKey"));
+    if (!close) {
+        close = [window] { window->close(); };
+    }
+    QObject::connect(escape, &QShortcut::activated, window, std::move(close));
+}
