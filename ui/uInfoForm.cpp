@@ -34,6 +34,7 @@ TAboutBox::TAboutBox(QWidget* parent)
     setModal(false);
     useWindowFont(this);
     createControls();
+    growLayout(this, windowGrowth());
 }
 
 QStringList TAboutBox::aboutLines()

@@ -24,8 +24,6 @@
 
 namespace {
 
-// Frame included.
-constexpr QSize OuterSize(678, 491);
 constexpr int ColumnWidths[LogColumnCount] = {50, 100, 100, 100, 100, 200};
 constexpr int PanelWidth = 177;
 // A panel may grow up to the buttons, so that a sum of many hours is never cut off.
@@ -53,10 +51,12 @@ void giveBackFreedMemory()
 #endif
 }
 
-void showInPanel(QLabel* panel, const QString& text)
+void showInPanel(QLabel* panel, const QString& text, double growth)
 {
     panel->setText(text);
-    panel->resize(std::clamp(panel->sizeHint().width() + 4, PanelWidth, PanelMaxWidth), panel->height());
+    panel->resize(
+        std::clamp(panel->sizeHint().width() + 4, grown(PanelWidth, growth), grown(PanelMaxWidth, growth)),
+        panel->height());
 }
 
 } // namespace
@@ -69,7 +69,7 @@ TLogView::TLogView(const LogFiles& files, const Clock& clock, MessageDisplay& me
     setObjectName(QStringLiteral("LogView"));
     setWindowTitle(QStringLiteral("Logdatei-Betrachter"));
     useWindowFont(this);
-    resize(OuterSize);
+    resize(m_outer);
 
     createList();
     createPanel();
@@ -78,6 +78,8 @@ TLogView::TLogView(const LogFiles& files, const Clock& clock, MessageDisplay& me
     layout->setSpacing(0);
     layout->addWidget(ListView1);
     layout->addWidget(Panel1);
+    growLayout(Panel1, m_growth);
+    Panel1->setFixedHeight(grown(80, m_growth));
     ListView1Change();
     closeOnEscape(this);
 }
@@ -103,7 +105,7 @@ void TLogView::createList()
     columns->setStretchLastSection(true);
     columns->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     for (int column = 0; column < LogColumnCount; ++column) {
-        columns->resizeSection(column, ColumnWidths[column]);
+        columns->resizeSection(column, grown(ColumnWidths[column], m_growth));
     }
 
     // The headers draw no selection, yet Qt's header asks the list's selection whether each column
@@ -184,15 +186,15 @@ void TLogView::moveEvent(QMoveEvent* event)
     }
 }
 
-// The frame keeps OuterSize as long as the user has not resized the window.
+// The frame keeps its outer size as long as the user has not resized the window.
 void TLogView::fitFrame()
 {
     const QSize frame = frameGeometry().size() - size();
-    if (frame == m_frame || size() != OuterSize - m_frame) {
+    if (frame == m_frame || size() != m_outer - m_frame) {
         return;
     }
     m_frame = frame;
-    resize(OuterSize - frame);
+    resize(m_outer - frame);
     centreOnScreen(this);
 }
 
@@ -261,8 +263,8 @@ void TLogView::ListView1Change()
             runs.append({range.top(), range.bottom()});
         }
         const SelectionSummary summary = summarizeSelection(m_model->table(), runs);
-        showInPanel(pMark, summary.mark);
-        showInPanel(pMinuten, summary.minutes);
+        showInPanel(pMark, summary.mark, m_growth);
+        showInPanel(pMinuten, summary.minutes, m_growth);
     });
 }
 

@@ -60,6 +60,7 @@ TMainForm::TMainForm(Recorder& recorder, MessageDisplay& messages, NotificationI
     createButtons();
     createMenu();
     createMenuKeys();
+    growLayout(this, windowGrowth());
 
     connect(&m_recorder, &Recorder::timingChanged, this, &TMainForm::showTiming);
     connect(&m_recorder, &Recorder::ticked, this, &TMainForm::update_display);

@@ -85,6 +85,7 @@ TMySQLProperties::TMySQLProperties(LiveSettings& settings, DatabaseConnection& d
     move(394, 175);
     createControls();
     placeControls();
+    growLayout(this, windowGrowth());
     showSettings();
     connect(&m_settings, &LiveSettings::databaseChanged, this, &TMySQLProperties::showSettings);
 }
