@@ -1,5 +1,7 @@
 #include "ui/statistik/StatistikVolume.h"
 
+#include "core/statistik/MonthAxisLabels.h"
+
 #include "core/TextConversions.h"
 #include "core/statistik/ChartLabels.h"
 #include "core/statistik/MonthSummary.h"
@@ -103,10 +105,10 @@ void StatistikVolume::drawCharts(const VolumeHistory& history)
     for (const VolumeBar& bar : history.days) {
         days.push_back({bar.first, bar.last, {}});
     }
-    QStringList months;
+    std::vector<HistoryBar> months;
     for (const VolumeBar& bar : history.months) {
-        months << monthLabel(bar.first);
+        months.push_back({bar.first, bar.last, {}});
     }
     chartVolumenTage->showBars(history.days, dayLabels(days, m_dateFormat));
-    chartVolumenMonate->showBars(history.months, ChartLabels{months, months, QString()});
+    chartVolumenMonate->showBars(history.months, monthAxisLabels(months));
 }

@@ -82,9 +82,10 @@ void VolumeChart::showBars(const std::vector<VolumeBar>& bars, const ChartLabels
     m_received->append(received);
     m_sent->remove(0, m_sent->count());
     m_sent->append(sent);
-    showLabels(m_categories, labels);
     m_axis->setTitleText(inGigabytes ? QStringLiteral("GB") : QStringLiteral("MB"));
     setRoundSteps(m_axis, double(highest) / unit);
+    // After the steps: the labels are fitted to the plot with them.
+    showLabels(m_categories, labels);
 }
 
 QString VolumeChart::barText(int index) const

@@ -2,10 +2,12 @@
 
 #include "core/ErrorReport.h"
 #include "core/recording/Recorder.h"
+#include "core/statistik/MonthAxisLabels.h"
 #include "settings/LiveSettings.h"
 #include "ui/NoTaskbarEntry.h"
 #include "ui/WindowKeys.h"
 #include "ui/WindowLook.h"
+#include "ui/statistik/ChartRoom.h"
 #include "ui/statistik/HistoryChart.h"
 #include "ui/statistik/PriceSpinBox.h"
 #include "ui/statistik/StatistikVolume.h"
@@ -61,17 +63,20 @@ TStatistik::TStatistik(LogTotals& totals, const Clock& clock, MessageDisplay& me
     chartMonate = new HistoryChart(QStringLiteral("Online-Zeit pro Monat, letzte 24 Monate"));
     chartMonate->setObjectName(QStringLiteral("chartMonate"));
 
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(chartTage, 1);
-    layout->addWidget(chartMonate, 1);
-    layout->addWidget(createSummaries());
+    auto* content = new QWidget;
+    content->setObjectName(QStringLiteral("StatistikContent"));
+    m_charts = new QVBoxLayout(content);
+    m_charts->addWidget(chartTage, 1);
+    m_charts->addWidget(chartMonate, 1);
+    m_charts->addWidget(createSummaries());
+    scrollWhenTooSmall(this, content);
     closeOnEscape(this);
 }
 
 void TStatistik::showVolume(VolumeTotals& totals, std::function<std::optional<RunningVolume>()> running)
 {
     m_volume = new StatistikVolume(totals, std::move(running), m_dateFormat, {chartTage, chartMonate}, this);
-    auto* charts = static_cast<QVBoxLayout*>(layout());
+    QVBoxLayout* charts = m_charts;
     charts->insertWidget(0, m_volume->switchRow());
     charts->insertWidget(charts->indexOf(chartMonate) + 1, m_volume->dayChart(), 1);
     charts->insertWidget(charts->indexOf(m_volume->dayChart()) + 1, m_volume->monthChart(), 1);
@@ -264,8 +269,10 @@ void TStatistik::FormShow()
     // Once drawn, when the figures have given the window its least size.
     if (!m_centred && screen() != nullptr) {
         // Made for a large screen; on a small one it takes what there is, with room for a frame.
-        layout()->activate();
-        resize(size().boundedTo(screen()->availableGeometry().size() - FrameRoom).expandedTo(minimumSize()));
+        // Wide enough for what it holds where the screen allows; the rest scrolls.
+        m_charts->activate();
+        const QSize wanted = size().expandedTo(m_charts->parentWidget()->minimumSizeHint());
+        resize(wanted.boundedTo(screen()->availableGeometry().size() - FrameRoom).expandedTo(minimumSize()));
         centreOnScreen(this);
         m_centred = true;
     }
@@ -305,17 +312,13 @@ void TStatistik::follow()
 
 void TStatistik::draw(const OnlineHistory& history)
 {
-    QStringList months;
-    for (const HistoryBar& bar : history.months) {
-        months << monthLabel(bar.first);
-    }
     chartTage->showBars(history.days, dayLabels(history.days, m_dateFormat));
     std::optional<qint64> limit;
     const StatistikSettings& settings = m_config.statistik();
     if (settings.allowanceMinutes) {
         limit = *settings.allowanceMinutes * 60;
     }
-    chartMonate->showBars(history.months, months, limit);
+    chartMonate->showBars(history.months, monthAxisLabels(history.months), limit);
     showSummary(m_current, summarize(QStringLiteral("akt. Monat"), history.thisMonth(), settings));
     showSummary(m_previous, summarize(QStringLiteral("Vormonat"), history.previousMonth(), settings));
 }

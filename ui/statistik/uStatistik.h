@@ -24,6 +24,7 @@ class QGroupBox;
 class QLabel;
 class QPushButton;
 class QSpinBox;
+class QVBoxLayout;
 struct RecorderTick;
 
 // "Statistik": online time per day and per month as bar charts, this and the previous month in
@@ -89,6 +90,8 @@ private:
     std::optional<OnlineHistory> m_logged; // as the log alone had it at the last look
     QDate m_drawnDay;
     bool m_centred = false;
+    // The charts and the boxes under them, inside the part that scrolls on a small screen.
+    QVBoxLayout* m_charts = nullptr;
     qint64 m_drawnMs = 0;
 
     HistoryChart* chartTage = nullptr;

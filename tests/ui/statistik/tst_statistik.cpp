@@ -126,8 +126,12 @@ void TestStatistik::chartsAndSummaryShowTheLog()
     QCOMPARE(r.bar("chartMonate", 22), hours(0, 30, 0));
     QCOMPARE(r.bar("chartMonate", 11), hours(5, 0, 0));
     const auto* monthAxis = qobject_cast<QBarCategoryAxis*>(months->chart()->axes(Qt::Horizontal).first());
-    QCOMPARE(monthAxis->at(0), QStringLiteral("Jan 2025"));
-    QCOMPARE(monthAxis->at(23), QStringLiteral("Dez 2026"));
+    // Whole under each bar: the month, and the year under the first bar and under each January.
+    QCOMPARE(monthAxis->at(0), QStringLiteral("Jan<br>2025"));
+    QCOMPARE(monthAxis->at(1), QStringLiteral("Feb"));
+    QCOMPARE(monthAxis->at(12), QStringLiteral("Jan<br>2026"));
+    QCOMPARE(monthAxis->at(23).remove(QChar(0x200B)), QStringLiteral("Dez")); // the second "Dez" kept apart
+    QCOMPARE(monthAxis->labelsAngle(), 0);
     QVERIFY(!monthAxis->isTitleVisible());
     QVERIFY(months->limitLine()->isVisible());
     QCOMPARE(months->limitLine()->points(), (QList<QPointF>{{-0.5, 60.0}, {23.5, 60.0}}));
@@ -160,6 +164,10 @@ void TestStatistik::barTellsItsTimeInFullHoursOnHover()
     // The pointer over the middle of the last bar, moved through the window as a user moves it: no
     // button held, so the chart sees the moves only when it asks for them.
     QVERIFY(QTest::qWaitForWindowExposed(r.window.get()));
+    // Room for the whole chart: on the test's small screen the window would scroll it.
+    r.window->resize(1000, 820);
+    QTRY_VERIFY(r.window->rect().contains(
+        days->geometry().translated(days->mapTo(r.window.get(), QPoint()) - days->pos())));
     QChart* chart = days->chart();
     const QPointF middle = chart->mapToPosition(QPointF(30, hours(20, 0, 0)));
     const QPoint at = days->viewport()->mapTo(r.window.get(), days->mapFromScene(chart->mapToScene(middle)));
