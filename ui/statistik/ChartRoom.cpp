@@ -1,5 +1,6 @@
 #include "ui/statistik/ChartRoom.h"
 
+#include <QFontInfo>
 #include <QFontMetrics>
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -33,9 +34,7 @@ int chartMinimumHeight(const QFont& font)
 QFont fittedLabelFont(const QFont& font, const QStringList& labels, int width)
 {
     QFont fitted = font;
-    const int start = QFontMetrics(font).height();
-    fitted.setPixelSize(start);
-    for (int pixels = start; pixels > SmallestLabelPixels; --pixels) {
+    for (int pixels = QFontInfo(font).pixelSize(); pixels >= SmallestLabelPixels; --pixels) {
         fitted.setPixelSize(pixels);
         if (widestLine(QFontMetrics(fitted), labels) <= width) {
             break;

@@ -1,0 +1,77 @@
+#include "core/statistik/MonthAxisLabels.h"
+#include "ui/statistik/ChartRoom.h"
+
+#include <QApplication>
+#include <QFontMetrics>
+#include <QTest>
+
+// What keeps the Statistik charts' labels whole: the month axis's texts, and the font they fit in.
+class TestChartRoom : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void monthAxisNamesTheYearAtTheFirstBarAndEachJanuary();
+    void labelsShrinkUntilTheWidestLineFits_data();
+    void labelsShrinkUntilTheWidestLineFits();
+    void chartsGetTallerWithTheFont();
+};
+
+void TestChartRoom::monthAxisNamesTheYearAtTheFirstBarAndEachJanuary()
+{
+    std::vector<HistoryBar> months;
+    for (QDate month(2024, 11, 1); month <= QDate(2026, 2, 1); month = month.addMonths(1)) {
+        months.push_back({month, month.addMonths(1).addDays(-1), {}});
+    }
+    const ChartLabels labels = monthAxisLabels(months);
+    QCOMPARE(labels.labels.size(), qsizetype(months.size()));
+    QCOMPARE(labels.labels.mid(0, 4), (QStringList{"Nov\n2024", "Dez", "Jan\n2025", "Feb"}));
+    QCOMPARE(labels.labels.mid(13), (QStringList{"Dez", "Jan\n2026", "Feb"}));
+    // The tooltips name the month whole.
+    QCOMPARE(labels.names.first(), QStringLiteral("Nov 2024"));
+    QCOMPARE(labels.names.last(), QStringLiteral("Feb 2026"));
+    QVERIFY(labels.title.isEmpty());
+}
+
+void TestChartRoom::labelsShrinkUntilTheWidestLineFits_data()
+{
+    QTest::addColumn<int>("width");
+    QTest::newRow("room to spare") << 200;
+    QTest::newRow("a narrow bar") << 24;
+    QTest::newRow("hardly any room") << 4;
+}
+
+void TestChartRoom::labelsShrinkUntilTheWidestLineFits()
+{
+    QFETCH(int, width);
+    QFont font = QApplication::font();
+    font.setPixelSize(19);
+    const QStringList labels{"Jan\n2025", "Feb", "Mär"};
+    const QFont fitted = fittedLabelFont(font, labels, width);
+    const QFontMetrics metrics(fitted);
+    const int widest = std::max(metrics.horizontalAdvance(QStringLiteral("2025")),
+                                metrics.horizontalAdvance(QStringLiteral("Mär")));
+    QVERIFY(fitted.pixelSize() <= 19);
+    QVERIFY(fitted.pixelSize() >= 8);
+    if (width >= 200) {
+        QCOMPARE(fitted.pixelSize(), 19);
+    } else if (fitted.pixelSize() > 8) {
+        QVERIFY2(widest <= width, qPrintable(QStringLiteral("%1 px wide in %2").arg(widest).arg(width)));
+        font.setPixelSize(fitted.pixelSize() + 1);
+        QVERIFY(std::max(QFontMetrics(font).horizontalAdvance(QStringLiteral("2025")),
+                         QFontMetrics(font).horizontalAdvance(QStringLiteral("Mär"))) > width);
+    }
+}
+
+void TestChartRoom::chartsGetTallerWithTheFont()
+{
+    QFont small = QApplication::font();
+    small.setPixelSize(12);
+    QFont large = small;
+    large.setPixelSize(19);
+    QVERIFY(chartMinimumHeight(small) >= 12 * QFontMetrics(small).lineSpacing());
+    QVERIFY(chartMinimumHeight(large) > chartMinimumHeight(small));
+}
+
+QTEST_MAIN(TestChartRoom)
+#include "tst_chartroom.moc"
