@@ -204,10 +204,10 @@ void TestLogView::allRowsShowTheirSumAndBegunMinutes_data()
         << "angefangene Minuten: 3";
     QTest::newRow("30 hours in two rows")
         << QStringList{"15:00:00", "15:00:00"} << "Markiert: 30:00:00, 2 Einträge"
-        << "angefangene Minuten: 1802";
+        << "angefangene Minuten: 1.802";
     QTest::newRow("minutes past 16 bits")
         << QStringList{"1100:00:00", "100:00:00"} << "Markiert: 1200:00:00, 2 Einträge"
-        << "angefangene Minuten: 72002";
+        << "angefangene Minuten: 72.002";
 }
 
 void TestLogView::allRowsShowTheirSumAndBegunMinutes()

@@ -140,7 +140,7 @@ void TestStatistik::chartsAndSummaryShowTheLog()
     QCOMPARE(r.find<QGroupBox>("pAktMonat")->title(), QStringLiteral("akt. Monat: Dez 2026"));
     QCOMPARE(r.text("pAktOnline"), QStringLiteral("43:07:12"));
     // Begun minutes period by period: 1440 + 1028 + 120.
-    QCOMPARE(r.text("pAktMinuten"), QStringLiteral("2588"));
+    QCOMPARE(r.text("pAktMinuten"), QStringLiteral("2.588"));
     QVERIFY(r.find<QLabel>("pAktMinuten")->toolTip().contains(QStringLiteral("aufgerundet")));
     QCOMPARE(r.text("pAktKontingent"), QStringLiteral("60:00:00"));
     QCOMPARE(r.text("pAktRest"), QStringLiteral("16:52:48"));
