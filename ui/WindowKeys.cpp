@@ -14,3 +14,11 @@ void closeOnEscape(QWidget* window, std::function<void()> close)
     }
     QObject::connect(escape, &QShortcut::activated, window, std::move(close));
 }
+
+void acceptOnEnter(QWidget* window, std::function<void()> accept)
+{
+    auto* enter = new QShortcut(window);
+    enter->setObjectName(QStringLiteral("EnterKey"));
+    enter->setKeys({QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)});
+    QObject::connect(enter, &QShortcut::activated, window, std::move(accept));
+}

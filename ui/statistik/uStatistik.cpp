@@ -10,6 +10,7 @@
 #include "ui/statistik/ChartRoom.h"
 #include "ui/statistik/HistoryChart.h"
 #include "ui/statistik/PriceSpinBox.h"
+#include "ui/statistik/SavedNote.h"
 #include "ui/statistik/StatistikVolume.h"
 #include "ui/statistik/VolumeChart.h"
 
@@ -71,6 +72,7 @@ TStatistik::TStatistik(LogTotals& totals, const Clock& clock, MessageDisplay& me
     m_charts->addWidget(createSummaries());
     scrollWhenTooSmall(this, content);
     closeOnEscape(this);
+    acceptOnEnter(this, [this] { btnSaveClick(); });
 }
 
 void TStatistik::showVolume(VolumeTotals& totals, std::function<std::optional<RunningVolume>()> running)
@@ -166,9 +168,11 @@ QGroupBox* TStatistik::createSettings()
     editPreis->setObjectName(QStringLiteral("editPreis"));
     form->addRow(checkPreis, editPreis);
 
-    btnSave = button("btnSave", QStringLiteral("Speichern"));
-    btnClose = button("btnClose", QStringLiteral("Schließen"));
+    btnSave = button("btnSave", QStringLiteral("&Speichern"));
+    btnClose = button("btnClose", QStringLiteral("S&chließen"));
+    m_saved = new SavedNote;
     auto* buttons = new QHBoxLayout;
+    buttons->addWidget(m_saved);
     buttons->addStretch();
     buttons->addWidget(btnSave);
     buttons->addWidget(btnClose);
@@ -242,6 +246,7 @@ void TStatistik::btnSaveClick()
     runReported(m_messages, [this] {
         m_config.saveStatistik(enteredSettings());
         showSettings();
+        m_saved->flash();
         m_logged.reset();
         follow();
     });
@@ -263,6 +268,8 @@ void TStatistik::showEvent(QShowEvent* event)
 void TStatistik::FormShow()
 {
     keepOffTaskbar(this);
+    // What was changed and not saved is gone with the closing: the saved values again.
+    showSettings();
     m_logged.reset();
     m_lookFailure.run([this] { follow(); });
     followVolume(true);

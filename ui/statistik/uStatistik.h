@@ -25,6 +25,7 @@ class QLabel;
 class QPushButton;
 class QSpinBox;
 class QVBoxLayout;
+class SavedNote;
 struct RecorderTick;
 
 // "Statistik": online time per day and per month as bar charts, this and the previous month in
@@ -92,6 +93,7 @@ private:
     bool m_centred = false;
     // The charts and the boxes under them, inside the part that scrolls on a small screen.
     QVBoxLayout* m_charts = nullptr;
+    SavedNote* m_saved = nullptr;
     qint64 m_drawnMs = 0;
 
     HistoryChart* chartTage = nullptr;

@@ -5,6 +5,7 @@
 #include "tests/support/TestClock.h"
 #include "tests/support/TestFiles.h"
 #include "ui/statistik/HistoryChart.h"
+#include "ui/statistik/SavedNote.h"
 #include "ui/statistik/uStatistik.h"
 
 #include <QBarCategoryAxis>
@@ -91,6 +92,7 @@ private slots:
     void hourAxisCountsInWholeHours();
     void followsAChangedLogAtOnceAndTheRunningPeriodOnceAMinute();
     void settingsAreSavedInTheirOwnSectionAndReadBack();
+    void enterSavesWithASignAndClosingRevertsTheUnsaved();
     void priceShowsAsEntered_data();
     void priceShowsAsEntered();
     void opensCentredOnTheScreen();
@@ -283,6 +285,36 @@ void TestStatistik::settingsAreSavedInTheirOwnSectionAndReadBack()
     LiveSettings cleared(r.dir.iniPath(), r.messages);
     cleared.loadStatistik();
     QCOMPARE(cleared.statistik(), r.config.statistik());
+    QVERIFY(r.messages.messages.isEmpty() && r.messages.errors.isEmpty());
+}
+
+// Enter in a field saves and says so; a change left unsaved is gone when the window is closed
+// (also by Esc) and opened again.
+void TestStatistik::enterSavesWithASignAndClosingRevertsTheUnsaved()
+{
+    Rig r;
+    r.window->show();
+    QVERIFY(QTest::qWaitForWindowActive(r.window.get()));
+    auto* saved = r.find<QLabel>("labelGespeichert");
+    QVERIFY(saved->text().isEmpty());
+    r.find<QCheckBox>("checkKontingent")->setChecked(true);
+    auto* hours = r.find<QSpinBox>("editStunden");
+    hours->setFocus();
+    hours->selectAll();
+    QTest::keyClicks(hours, QStringLiteral("30"));
+    QTest::keyClick(hours, Qt::Key_Return);
+    QCOMPARE(r.config.statistik().allowanceMinutes, std::optional<qint64>(30 * 60));
+    QCOMPARE(saved->text(), QStringLiteral("Gespeichert"));
+    QTRY_VERIFY_WITH_TIMEOUT(saved->text().isEmpty(), SavedNote::ShownMs + 2000);
+
+    hours->selectAll();
+    QTest::keyClicks(hours, QStringLiteral("45"));
+    QCOMPARE(hours->value(), 45);
+    QTest::keyClick(hours, Qt::Key_Escape);
+    QVERIFY(!r.window->isVisible());
+    r.window->show();
+    QCOMPARE(hours->value(), 30);
+    QCOMPARE(r.config.statistik().allowanceMinutes, std::optional<qint64>(30 * 60));
     QVERIFY(r.messages.messages.isEmpty() && r.messages.errors.isEmpty());
 }
 
