@@ -6,6 +6,7 @@
 #include <QToolTip>
 #include <QValueAxis>
 
+#include "ui/statistik/ChartPalette.h"
 #include "ui/statistik/ChartRoom.h"
 
 #include <algorithm>
@@ -55,6 +56,21 @@ BarTipChart::BarTipChart(QWidget* parent) : QChartView(new QChart, parent)
     viewport()->setAttribute(Qt::WA_AlwaysShowToolTips);
     // Smaller, the chart would cut its labels to "…"; the window scrolls instead.
     setMinimumHeight(chartMinimumHeight(font()));
+}
+
+void BarTipChart::showEvent(QShowEvent* event)
+{
+    QChartView::showEvent(event);
+    followPalette(chart(), palette());
+}
+
+// A theme changed while the program runs (a dark one chosen in the desktop's settings).
+void BarTipChart::changeEvent(QEvent* event)
+{
+    QChartView::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange) {
+        followPalette(chart(), palette());
+    }
 }
 
 void BarTipChart::resizeEvent(QResizeEvent* event)

@@ -21,6 +21,8 @@ public:
 protected:
     bool viewportEvent(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void changeEvent(QEvent* event) override;
     // For the series' or set's hovered signal.
     void barHovered(bool entered, int index);
     // The labels under the bars and their title on `axis`; the names for the tooltips.

@@ -1,5 +1,9 @@
 #include "core/statistik/MonthAxisLabels.h"
 #include "ui/statistik/ChartRoom.h"
+#include "ui/statistik/HistoryChart.h"
+
+#include <QAbstractAxis>
+#include <QChart>
 
 #include <QApplication>
 #include <QFontMetrics>
@@ -15,6 +19,7 @@ private slots:
     void labelsShrinkUntilTheWidestLineFits_data();
     void labelsShrinkUntilTheWidestLineFits();
     void chartsGetTallerWithTheFont();
+    void chartFollowsADarkPalette();
 };
 
 void TestChartRoom::monthAxisNamesTheYearAtTheFirstBarAndEachJanuary()
@@ -71,6 +76,28 @@ void TestChartRoom::chartsGetTallerWithTheFont()
     large.setPixelSize(19);
     QVERIFY(chartMinimumHeight(small) >= 12 * QFontMetrics(small).lineSpacing());
     QVERIFY(chartMinimumHeight(large) > chartMinimumHeight(small));
+}
+
+void TestChartRoom::chartFollowsADarkPalette()
+{
+    HistoryChart chart(QStringLiteral("Online-Zeit pro Tag, letzte 31 Tage"));
+    chart.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&chart));
+    QPalette dark;
+    dark.setColor(QPalette::Base, QColor(30, 30, 30));
+    dark.setColor(QPalette::Window, QColor(40, 40, 40));
+    dark.setColor(QPalette::WindowText, QColor(230, 230, 230));
+    dark.setColor(QPalette::Mid, QColor(90, 90, 90));
+    chart.setPalette(dark);
+
+    QCOMPARE(chart.chart()->backgroundBrush().color(), QColor(30, 30, 30));
+    QCOMPARE(chart.chart()->titleBrush().color(), QColor(230, 230, 230));
+    const QList<QAbstractAxis*> axes = chart.chart()->axes();
+    QCOMPARE(axes.size(), 2);
+    for (QAbstractAxis* axis : axes) {
+        QCOMPARE(axis->labelsColor(), QColor(230, 230, 230));
+        QCOMPARE(axis->gridLineColor().rgb(), QColor(230, 230, 230).rgb());
+    }
 }
 
 QTEST_MAIN(TestChartRoom)
