@@ -39,10 +39,10 @@ template <typename W> W* named(QWidget* parent, const char* name)
 }
 
 // A tick box keeps its place; it grows when the desktop's font needs more than its size.
-void placeCheckBox(QCheckBox* box, int x, int y, int width)
+void placeCheckBox(QCheckBox* box, int x, int y, int width, int height)
 {
     const QSize hint = box->sizeHint();
-    box->setGeometry(x, y, std::max(width, hint.width()), std::max(17, hint.height()));
+    box->setGeometry(x, y, std::max(width, hint.width()), std::max(height, hint.height()));
 }
 
 // The note keeps its right edge and its top; it grows to the left and down until every line shows
@@ -64,10 +64,10 @@ void placeNote(QPlainTextEdit* memo, int x, int y, int width, int height)
 }
 
 // A label ends before its field, moving left when its text is wider than the room there.
-void placeLabel(QLabel* label, int x, int y)
+void placeLabel(QLabel* label, int x, int y, int fieldLeft, int rowHeight)
 {
     const int width = label->sizeHint().width();
-    label->setGeometry(std::min(x, FieldLeft - 4 - width), y, width, RowHeight);
+    label->setGeometry(std::max(0, std::min(x, fieldLeft - 4 - width)), y, width, rowHeight);
     label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
 }
 
@@ -81,11 +81,9 @@ TMySQLProperties::TMySQLProperties(LiveSettings& settings, DatabaseConnection& d
     setWindowTitle(QStringLiteral("MySQL-Eigenschaften"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     useWindowFont(this);
-    setFixedSize(332, 346);
     move(394, 175);
     createControls();
     placeControls();
-    growLayout(this, windowGrowth());
     showSettings();
     connect(&m_settings, &LiveSettings::databaseChanged, this, &TMySQLProperties::showSettings);
 }
@@ -145,23 +143,29 @@ void TMySQLProperties::createControls()
     connect(btnCancel, &QPushButton::clicked, this, &TMySQLProperties::btnCancelClick);
 }
 
+// The designed places, grown with the desktop's font; a text wider than its place moves its
+// control as said above.
 void TMySQLProperties::placeControls()
 {
-    placeCheckBox(checkMySQL, 32, 8, 185);
-    placeCheckBox(checkNormalLogging, 32, 32, 249);
-    placeLabel(Label1, 24, 64);
-    editServer->setGeometry(FieldLeft, 64, FieldWidth, RowHeight);
-    placeLabel(Label2, 24, 88);
-    editLogin->setGeometry(FieldLeft, 88, FieldWidth, RowHeight);
-    placeLabel(Label3, 48, 112);
-    editPassword->setGeometry(FieldLeft, 112, FieldWidth, RowHeight);
-    placeLabel(Label4, 40, 160);
-    editDatabase->setGeometry(FieldLeft, 160, FieldWidth, RowHeight);
-    placeLabel(Label5, 56, 184);
-    editTable->setGeometry(FieldLeft, 184, FieldWidth, RowHeight);
-    placeNote(Memo1, FieldLeft, 216, 217, 89);
-    btnOK->setGeometry(48, 320, 75, 25);
-    btnCancel->setGeometry(192, 320, 75, 25);
+    const double growth = windowGrowth();
+    const auto g = [growth](int designed) { return grown(designed, growth); };
+    const int fieldLeft = g(FieldLeft);
+    const int rowHeight = g(RowHeight);
+    const auto placeRow = [&](QLabel* label, int labelX, QLineEdit* field, int y) {
+        placeLabel(label, g(labelX), g(y), fieldLeft, rowHeight);
+        field->setGeometry(fieldLeft, g(y), g(FieldWidth), rowHeight);
+    };
+    setFixedSize(g(332), g(346));
+    placeCheckBox(checkMySQL, g(32), g(8), g(185), g(17));
+    placeCheckBox(checkNormalLogging, g(32), g(32), g(249), g(17));
+    placeRow(Label1, 24, editServer, 64);
+    placeRow(Label2, 24, editLogin, 88);
+    placeRow(Label3, 48, editPassword, 112);
+    placeRow(Label4, 40, editDatabase, 160);
+    placeRow(Label5, 56, editTable, 184);
+    placeNote(Memo1, fieldLeft, g(216), g(217), g(89));
+    btnOK->setGeometry(g(48), g(320), g(75), g(25));
+    btnCancel->setGeometry(g(192), g(320), g(75), g(25));
 }
 
 void TMySQLProperties::showEvent(QShowEvent* event)
