@@ -6,6 +6,7 @@
 #include <QChart>
 
 #include <QApplication>
+#include <QFile>
 #include <QFontMetrics>
 #include <QTest>
 
@@ -20,6 +21,7 @@ private slots:
     void labelsShrinkUntilTheWidestLineFits();
     void chartsGetTallerWithTheFont();
     void chartFollowsADarkPalette();
+    void chartFollowsPlasmasBreezeDark();
 };
 
 void TestChartRoom::monthAxisNamesTheYearAtTheFirstBarAndEachJanuary()
@@ -98,6 +100,60 @@ void TestChartRoom::chartFollowsADarkPalette()
         QCOMPARE(axis->labelsColor(), QColor(230, 230, 230));
         QCOMPARE(axis->gridLineColor().rgb(), QColor(230, 230, 230).rgb());
     }
+}
+
+namespace {
+
+// A colour of a Plasma colour scheme file ("BackgroundNormal=42,46,50" in its group).
+QColor schemeColor(const QString& path, const QString& group, const QString& key)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        return {};
+    }
+    bool inGroup = false;
+    for (const QString& line : QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'))) {
+        if (line.startsWith(QLatin1Char('['))) {
+            inGroup = line.trimmed() == QLatin1Char('[') + group + QLatin1Char(']');
+        } else if (inGroup && line.startsWith(key + QLatin1Char('='))) {
+            const QStringList rgb = line.mid(key.size() + 1).trimmed().split(QLatin1Char(','));
+            return rgb.size() == 3 ? QColor(rgb[0].toInt(), rgb[1].toInt(), rgb[2].toInt()) : QColor();
+        }
+    }
+    return {};
+}
+
+} // namespace
+
+// Plasma's own dark scheme, as its platform theme turns it into a palette.
+void TestChartRoom::chartFollowsPlasmasBreezeDark()
+{
+    const QString scheme = QStringLiteral("/usr/share/color-schemes/BreezeDark.colors");
+    const QColor window =
+        schemeColor(scheme, QStringLiteral("Colors:Window"), QStringLiteral("BackgroundNormal"));
+    const QColor text =
+        schemeColor(scheme, QStringLiteral("Colors:Window"), QStringLiteral("ForegroundNormal"));
+    const QColor view =
+        schemeColor(scheme, QStringLiteral("Colors:View"), QStringLiteral("BackgroundNormal"));
+    if (!window.isValid() || !text.isValid() || !view.isValid()) {
+        QSKIP("no Breeze Dark colour scheme (Debian package plasma-workspace or breeze)");
+    }
+    QPalette breezeDark;
+    breezeDark.setColor(QPalette::Window, window);
+    breezeDark.setColor(QPalette::WindowText, text);
+    breezeDark.setColor(QPalette::Base, view);
+    breezeDark.setColor(QPalette::Text, text);
+    HistoryChart chart(QStringLiteral("Online-Zeit pro Monat, letzte 24 Monate"));
+    chart.setPalette(breezeDark);
+    chart.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&chart));
+
+    // Drawn dark with light text: the chart's own pixels, not only its settings.
+    const QImage drawn = chart.grab().toImage();
+    const QColor corner = drawn.pixelColor(drawn.width() / 2, 2);
+    QVERIFY2(corner.lightness() < 80, qPrintable(corner.name()));
+    QCOMPARE(chart.chart()->titleBrush().color(), text);
+    QVERIFY(qAbs(text.lightness() - chart.chart()->backgroundBrush().color().lightness()) > 150);
 }
 
 QTEST_MAIN(TestChartRoom)
