@@ -227,6 +227,25 @@ void tst_e2e_windows::everyWindowComesBackUnder()
     }
     scenario.keepScreenshot(QStringLiteral("windows-") + windowManager);
 
+    // The user on another virtual desktop: the window comes to where the user is.
+    const QProcessEnvironment env = desktop.environment();
+    QVERIFY(runCommand(QStringLiteral("xdotool"), {"set_num_desktops", "2"}, 5000, env).ok());
+    QVERIFY(waitUntil(
+        [&] {
+            return runCommand(QStringLiteral("xdotool"), {"set_desktop", "1"}, 5000, env).ok() &&
+                   runCommand(QStringLiteral("xdotool"), {"get_desktop"}, 5000, env).out.trimmed() == "1";
+        },
+        WindowWaitMs, 200));
+    QVERIFY(laterStart(scenario, {}, {folder + QStringLiteral("/zvl"), QStringLiteral("--show"), "info"})
+                .isEmpty());
+    WindowId info = 0;
+    QVERIFY(
+        waitUntil([&] { return (info = shownWindow(desktop, program->pid(), QStringLiteral("Info"))) != 0; },
+                  WindowWaitMs));
+    const QString elsewhere = notBroughtUp(desktop, info);
+    QVERIFY2(elsewhere.isEmpty(), qPrintable(QStringLiteral("Info from another desktop: ") + elsewhere));
+    QVERIFY(runCommand(QStringLiteral("xdotool"), {"set_desktop", "0"}, 5000, env).ok());
+
     // The desktop entry's actions, their Exec lines run as the launcher runs them.
     for (const auto& [action, title] :
          {std::pair{QStringLiteral("logview"), LogViewTitle},
