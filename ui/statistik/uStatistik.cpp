@@ -326,6 +326,7 @@ void TStatistik::draw(const OnlineHistory& history)
         limit = *settings.allowanceMinutes * 60;
     }
     chartMonate->showBars(history.months, monthAxisLabels(history.months), limit);
+    showVolumeLimit(settings);
     showSummary(m_current, summarize(QStringLiteral("akt. Monat"), history.thisMonth(), settings));
     showSummary(m_previous, summarize(QStringLiteral("Vormonat"), history.previousMonth(), settings));
 }
@@ -341,4 +342,18 @@ void TStatistik::showSummary(Summary& s, const MonthSummary& figures)
     s.form->setRowVisible(s.allowance, !figures.allowance.isEmpty());
     s.form->setRowVisible(s.timeLeft, !figures.timeLeft.isEmpty());
     s.form->setRowVisible(s.cost, !figures.cost.isEmpty());
+}
+
+// The month's volume allowance over the volume bars, as the time allowance over the time bars.
+void TStatistik::showVolumeLimit(const StatistikSettings& settings)
+{
+    if (m_volume == nullptr) {
+        return;
+    }
+    std::optional<qint64> bytes;
+    if (settings.volumeMegabytes) {
+        constexpr qint64 BytesPerMegabyte = 1'000'000; // decimal, as tariffs count
+        bytes = *settings.volumeMegabytes * BytesPerMegabyte;
+    }
+    m_volume->monthChart()->setLimit(bytes);
 }

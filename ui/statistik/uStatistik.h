@@ -68,6 +68,7 @@ private:
     QGroupBox* createSettings();
     void showSettings();
     StatistikSettings enteredSettings() const;
+    void showVolumeLimit(const StatistikSettings& settings);
     void showSummary(Summary& summary, const MonthSummary& figures);
 
     void FormShow();
