@@ -197,7 +197,9 @@ void tst_e2e_windows::everyWindowComesBackUnder()
             if (byKeyboard) {
                 QVERIFY(desktop.key(main, QStringLiteral("Menu")));
             } else {
-                QVERIFY(desktop.click(main, ClockInMainWindow, 3));
+                // On the clocks, and for the first window on "Stopp", disabled while idle.
+                QVERIFY(desktop.click(
+                    main, entry.name == QLatin1String("info") ? StoppButton : ClockInMainWindow, 3));
             }
             QTest::qWait(MenuPauseMs);
             QVERIFY(desktop.key(QLatin1String(entry.key)));
