@@ -34,6 +34,7 @@ TAboutBox::TAboutBox(QWidget* parent)
     setModal(false);
     useWindowFont(this);
     createControls();
+    growLayout(this, windowGrowth());
 }
 
 QStringList TAboutBox::aboutLines()
@@ -88,7 +89,7 @@ void TAboutBox::createControls()
     palette.setColor(QPalette::Base, palette.color(QPalette::Inactive, QPalette::Window));
     memoAbout->setPalette(palette);
 
-    OKButton = new QPushButton(QStringLiteral("OK"), this);
+    OKButton = new QPushButton(QStringLiteral("&OK"), this);
     OKButton->setObjectName(QStringLiteral("OKButton"));
     OKButton->setGeometry(127, 292, 75, 25);
     OKButton->setDefault(true);

@@ -7,6 +7,7 @@
 #include "core/logview/LogTableModel.h"
 #include "core/report/LogExport.h"
 #include "ui/NoTaskbarEntry.h"
+#include "ui/WindowKeys.h"
 #include "ui/WindowLook.h"
 
 #include <QCloseEvent>
@@ -26,8 +27,6 @@
 
 namespace {
 
-// Frame included.
-constexpr QSize OuterSize(678, 491);
 constexpr int ColumnWidths[LogColumnCount] = {50, 100, 100, 100, 100, 200};
 constexpr int PanelWidth = 177;
 // A panel may grow up to the buttons, so that a sum of many hours is never cut off.
@@ -55,10 +54,12 @@ void giveBackFreedMemory()
 #endif
 }
 
-void showInPanel(QLabel* panel, const QString& text)
+void showInPanel(QLabel* panel, const QString& text, double growth)
 {
     panel->setText(text);
-    panel->resize(std::clamp(panel->sizeHint().width() + 4, PanelWidth, PanelMaxWidth), panel->height());
+    panel->resize(
+        std::clamp(panel->sizeHint().width() + 4, grown(PanelWidth, growth), grown(PanelMaxWidth, growth)),
+        panel->height());
 }
 
 } // namespace
@@ -75,7 +76,7 @@ TLogView::TLogView(const LogFiles& files, const Clock& clock, MessageDisplay& me
     setObjectName(QStringLiteral("LogView"));
     setWindowTitle(QStringLiteral("Logdatei-Betrachter"));
     useWindowFont(this);
-    resize(OuterSize);
+    resize(m_outer);
 
     createList();
     createPanel();
@@ -84,7 +85,10 @@ TLogView::TLogView(const LogFiles& files, const Clock& clock, MessageDisplay& me
     layout->setSpacing(0);
     layout->addWidget(ListView1);
     layout->addWidget(Panel1);
+    growLayout(Panel1, m_growth);
+    Panel1->setFixedHeight(grown(80, m_growth));
     ListView1Change();
+    closeOnEscape(this);
 }
 
 void TLogView::createList()
@@ -103,14 +107,16 @@ void TLogView::createList()
     QHeaderView* columns = ListView1->horizontalHeader();
     columns->setSectionsClickable(true);
     columns->setHighlightSections(false);
-    columns->setStretchLastSection(false);
+    // The comment column takes what the window has to spare; at the designed size that is
+    // its designed width.
+    columns->setStretchLastSection(true);
     columns->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     for (int column = 0; column < LogColumnCount; ++column) {
-        columns->resizeSection(column, ColumnWidths[column]);
+        columns->resizeSection(column, grown(ColumnWidths[column], m_growth));
     }
 
     // The headers draw no selection, yet Qt's header asks the list's selection whether each column
-    // is wholly selected, row by row, at every paint: a long log made "alles" take a second.
+    // is wholly selected, row by row, at every paint: a long log made "&alles" take a second.
     columns->setSelectionModel(new QItemSelectionModel(m_model, columns));
     createRowHeader();
 
@@ -149,17 +155,17 @@ void TLogView::createPanel()
     pMark->setToolTip(QStringLiteral("Markierte Dauer"));
     pMinuten = makeSummaryPanel(Panel1, "pMinuten", 40);
 
-    connect(addButton("btnGesamt", QStringLiteral("alles"), 344, 16), &QPushButton::clicked, this,
+    connect(addButton("btnGesamt", QStringLiteral("&alles"), 344, 16), &QPushButton::clicked, this,
             &TLogView::btnGesamtClick);
-    connect(addButton("btnNichts", QStringLiteral("nichts"), 424, 16), &QPushButton::clicked, this,
+    connect(addButton("btnNichts", QStringLiteral("&nichts"), 424, 16), &QPushButton::clicked, this,
             &TLogView::btnNichtsClick);
-    connect(addButton("btnRefresh", QStringLiteral("Neu laden"), 512, 16), &QPushButton::clicked, this,
+    connect(addButton("btnRefresh", QStringLiteral("Neu &laden"), 512, 16), &QPushButton::clicked, this,
             &TLogView::btnRefreshClick);
-    connect(addButton("btnClose", QStringLiteral("Schließen"), 592, 16), &QPushButton::clicked, this,
+    connect(addButton("btnClose", QStringLiteral("&Schließen"), 592, 16), &QPushButton::clicked, this,
             &TLogView::btnCloseClick);
-    connect(addButton("btnTag", QStringLiteral("Heute"), 344, 48), &QPushButton::clicked, this,
+    connect(addButton("btnTag", QStringLiteral("&Heute"), 344, 48), &QPushButton::clicked, this,
             &TLogView::btnTagClick);
-    connect(addButton("btnMonat", QStringLiteral("akt. Monat"), 424, 48), &QPushButton::clicked, this,
+    connect(addButton("btnMonat", QStringLiteral("akt. &Monat"), 424, 48), &QPushButton::clicked, this,
             &TLogView::btnMonatClick);
     QPushButton* exportButton = addButton("btnExport", QStringLiteral("Exportieren..."), 512, 48);
     exportButton->setFixedWidth(155);
@@ -190,15 +196,15 @@ void TLogView::moveEvent(QMoveEvent* event)
     }
 }
 
-// The frame keeps OuterSize as long as the user has not resized the window.
+// The frame keeps its outer size as long as the user has not resized the window.
 void TLogView::fitFrame()
 {
     const QSize frame = frameGeometry().size() - size();
-    if (frame == m_frame || size() != OuterSize - m_frame) {
+    if (frame == m_frame || size() != m_outer - m_frame) {
         return;
     }
     m_frame = frame;
-    resize(OuterSize - frame);
+    resize(m_outer - frame);
     centreOnScreen(this);
 }
 
@@ -267,8 +273,8 @@ void TLogView::ListView1Change()
             runs.append({range.top(), range.bottom()});
         }
         const SelectionSummary summary = summarizeSelection(m_model->table(), runs);
-        showInPanel(pMark, summary.mark);
-        showInPanel(pMinuten, summary.minutes);
+        showInPanel(pMark, summary.mark, m_growth);
+        showInPanel(pMinuten, summary.minutes, m_growth);
     });
 }
 
@@ -333,6 +339,14 @@ void TLogView::selectRuns(const QList<RowRun>& runs)
             QItemSelectionRange(m_model->index(run.first, 0), m_model->index(run.last, LogColumnCount - 1)));
     }
     ListView1->selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
+    // The first row chosen, where the list shows it: on a long log it may be far below.
+    int first = -1;
+    for (const RowRun& run : runs) {
+        first = first < 0 ? run.first : std::min(first, run.first);
+    }
+    if (first >= 0) {
+        ListView1->scrollTo(m_model->index(first, 0), QAbstractItemView::PositionAtTop);
+    }
 }
 
 void TLogView::load_log()

@@ -5,6 +5,7 @@
 #include "core/PosixFile.h"
 #include "core/log/LogFiles.h"
 #include "core/logview/LogTable.h"
+#include "ui/WindowLook.h"
 #include "ui/WindowMessages.h"
 
 #include <QWidget>
@@ -74,6 +75,9 @@ private:
     LogSortState m_sort;
     bool m_centred = false;
     QSize m_frame{0, 0};
+    // The designed outer size (frame included), grown with the desktop's font.
+    double m_growth = windowGrowth();
+    QSize m_outer = grown(QSize(678, 491), m_growth);
 
     LogTableModel* m_model = nullptr;
     QTableView* ListView1 = nullptr;

@@ -60,6 +60,7 @@ TMainForm::TMainForm(Recorder& recorder, MessageDisplay& messages, NotificationI
     createButtons();
     createMenu();
     createMenuKeys();
+    growLayout(this, windowGrowth());
 
     connect(&m_recorder, &Recorder::timingChanged, this, &TMainForm::showTiming);
     connect(&m_recorder, &Recorder::ticked, this, &TMainForm::update_display);
@@ -122,6 +123,9 @@ void TMainForm::createButtons()
     btnStopp->setGeometry(232, 24, 75, 25);
     btnStopp->setEnabled(false);
     connect(btnStopp, &QPushButton::clicked, this, &TMainForm::btnStoppClick);
+    for (QPushButton* button : {btnStart, btnStopp}) {
+        button->installEventFilter(this);
+    }
 }
 
 void TMainForm::createMenu()
@@ -228,6 +232,19 @@ void TMainForm::contextMenuEvent(QContextMenuEvent* event)
 {
     PopupMenu1->popup(event->globalPos());
     event->accept();
+}
+
+// A disabled button (Start while timing, Stopp while idle) takes no click, and under KWin the
+// right click on it never became the window's context menu event.
+bool TMainForm::eventFilter(QObject* watched, QEvent* event)
+{
+    auto* button = qobject_cast<QWidget*>(watched);
+    if (button != nullptr && !button->isEnabled() && event->type() == QEvent::MouseButtonPress &&
+        static_cast<QMouseEvent*>(event)->button() == Qt::RightButton) {
+        PopupMenu1->popup(static_cast<QMouseEvent*>(event)->globalPosition().toPoint());
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void TMainForm::btnStartClick()

@@ -8,6 +8,7 @@
 
 #include <QCheckBox>
 #include <QFontMetrics>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -46,10 +47,10 @@ template <typename W> W* named(QWidget* parent, const char* name)
 }
 
 // A tick box keeps its place; it grows when the desktop's font needs more than its size.
-void placeCheckBox(QCheckBox* box, int x, int y, int width)
+void placeCheckBox(QCheckBox* box, int x, int y, int width, int height)
 {
     const QSize hint = box->sizeHint();
-    box->setGeometry(x, y, std::max(width, hint.width()), std::max(17, hint.height()));
+    box->setGeometry(x, y, std::max(width, hint.width()), std::max(height, hint.height()));
 }
 
 // The note keeps its right edge and its top; it grows to the left and down until every line shows
@@ -72,10 +73,10 @@ void placeNote(QPlainTextEdit* memo, int x, int y, int width, int height)
 }
 
 // A label ends before its field, moving left when its text is wider than the room there.
-void placeLabel(QLabel* label, int x, int y)
+void placeLabel(QLabel* label, int x, int y, int fieldLeft, int rowHeight)
 {
     const int width = label->sizeHint().width();
-    label->setGeometry(std::min(x, FieldLeft - 4 - width), y, width, RowHeight);
+    label->setGeometry(std::max(0, std::min(x, fieldLeft - 4 - width)), y, width, rowHeight);
     label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
 }
 
@@ -89,7 +90,6 @@ TMySQLProperties::TMySQLProperties(LiveSettings& settings, DatabaseConnection& d
     setWindowTitle(QStringLiteral("MySQL-Eigenschaften"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     useWindowFont(this);
-    setFixedSize(332, 346);
     move(394, 175);
     createControls();
     showNote();
@@ -131,15 +131,20 @@ void TMySQLProperties::createControls()
     Memo1 = named<QPlainTextEdit>(this, "Memo1");
     Memo1->setFrameShape(QFrame::NoFrame);
     Memo1->setLineWrapMode(QPlainTextEdit::NoWrap);
+    // Editable, yet nothing to fill in: Tab goes from the fields to the buttons.
+    Memo1->setFocusPolicy(Qt::ClickFocus);
     // The note sits on the dialog's own colour, as a caption-grey panel did on the classic desktop.
     QPalette memoPalette = Memo1->palette();
     memoPalette.setColor(QPalette::Base, palette().color(QPalette::Window));
     Memo1->setPalette(memoPalette);
 
     btnOK = named<QPushButton>(this, "btnOK");
-    btnOK->setText(QStringLiteral("OK"));
+    btnOK->setText(QStringLiteral("&OK"));
+    // Enter in a field means OK: the input is kept, never thrown away.
+    btnOK->setDefault(true);
     btnCancel = named<QPushButton>(this, "btnCancel");
-    btnCancel->setText(QStringLiteral("Abbrechen"));
+    btnCancel->setText(QStringLiteral("&Abbrechen"));
+    btnCancel->setAutoDefault(false);
 
     connect(checkMySQL, &QCheckBox::toggled, this, &TMySQLProperties::checkMySQLClick);
     for (QCheckBox* box : {checkMySQL, checkNormalLogging}) {
@@ -152,28 +157,32 @@ void TMySQLProperties::createControls()
     connect(btnCancel, &QPushButton::clicked, this, &TMySQLProperties::btnCancelClick);
 }
 
+// The designed places, grown with the desktop's font; a text wider than its place moves its
+// control as said above.
 void TMySQLProperties::placeControls()
 {
-    placeCheckBox(checkMySQL, 32, 8, 185);
-    placeCheckBox(checkNormalLogging, 32, 32, 249);
-    placeLabel(Label1, 24, 64);
-    editServer->setGeometry(FieldLeft, 64, FieldWidth, RowHeight);
-    placeLabel(Label2, 24, 88);
-    editLogin->setGeometry(FieldLeft, 88, FieldWidth, RowHeight);
-    placeLabel(Label3, 48, 112);
-    editPassword->setGeometry(FieldLeft, 112, FieldWidth, RowHeight);
-    placeLabel(Label4, 40, 160);
-    editDatabase->setGeometry(FieldLeft, 160, FieldWidth, RowHeight);
-    placeLabel(Label5, 56, 184);
-    editTable->setGeometry(FieldLeft, 184, FieldWidth, RowHeight);
-    placeLabel(Label6, 24, 208);
-    editHostname->setGeometry(FieldLeft, 208, FieldWidth, RowHeight);
-    placeNote(Memo1, FieldLeft, 240, 217, 89);
+    const double growth = windowGrowth();
+    const auto g = [growth](int designed) { return grown(designed, growth); };
+    const int fieldLeft = g(FieldLeft);
+    const int rowHeight = g(RowHeight);
+    const auto placeRow = [&](QLabel* label, int labelX, QLineEdit* field, int y) {
+        placeLabel(label, g(labelX), g(y), fieldLeft, rowHeight);
+        field->setGeometry(fieldLeft, g(y), g(FieldWidth), rowHeight);
+    };
+    placeCheckBox(checkMySQL, g(32), g(8), g(185), g(17));
+    placeCheckBox(checkNormalLogging, g(32), g(32), g(249), g(17));
+    placeRow(Label1, 24, editServer, 64);
+    placeRow(Label2, 24, editLogin, 88);
+    placeRow(Label3, 48, editPassword, 112);
+    placeRow(Label4, 40, editDatabase, 160);
+    placeRow(Label5, 56, editTable, 184);
+    placeRow(Label6, 24, editHostname, 208);
+    placeNote(Memo1, fieldLeft, g(240), g(217), g(89));
     // The buttons and the window's edge follow the note down.
-    const int buttons = Memo1->geometry().bottom() + 16;
-    btnOK->setGeometry(48, buttons, 75, 25);
-    btnCancel->setGeometry(192, buttons, 75, 25);
-    setFixedSize(332, buttons + 26);
+    const int buttons = Memo1->geometry().bottom() + g(16);
+    btnOK->setGeometry(g(48), buttons, g(75), g(25));
+    btnCancel->setGeometry(g(192), buttons, g(75), g(25));
+    setFixedSize(g(332), buttons + g(26));
 }
 
 void TMySQLProperties::showNote()
@@ -197,6 +206,16 @@ void TMySQLProperties::showEvent(QShowEvent* event)
         keepOffTaskbar(this);
     }
     btnOK->setFocus();
+}
+
+// Esc is "Abbrechen"; the title bar's close stays a hide without reloading, as designed.
+void TMySQLProperties::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        btnCancelClick();
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }
 
 void TMySQLProperties::FormCreate()

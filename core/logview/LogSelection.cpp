@@ -1,5 +1,7 @@
 #include "core/logview/LogSelection.h"
 
+#include "core/GermanNumbers.h"
+
 #include <algorithm>
 #include <vector>
 
@@ -25,8 +27,8 @@ SelectionSummary SelectionSum::summary() const
     // Each row adds the minute it began in, whether or not it ended on a whole minute.
     const qint64 begunMinutes = m_seconds / 60 + m_count;
     return {QStringLiteral("Markiert: ") + durationTextSeconds(m_seconds) + QStringLiteral(", ") +
-                QString::number(m_count) + entries,
-            QStringLiteral("angefangene Minuten: ") + QString::number(begunMinutes)};
+                countText(m_count) + entries,
+            QStringLiteral("angefangene Minuten: ") + countText(begunMinutes)};
 }
 
 SelectionSummary summarizeSelection(const LogTable& table, const QList<RowRun>& runs)

@@ -52,7 +52,9 @@ int LogTableModel::columnCount(const QModelIndex& parent) const
 
 QVariant LogTableModel::data(const QModelIndex& index, int role) const
 {
-    if (role != Qt::DisplayRole || !checkIndex(index, CheckIndexOption::IndexIsValid)) {
+    // The comment, which may be longer than its column, shows whole as its tip.
+    const bool tip = role == Qt::ToolTipRole && index.column() == LogColumnCount - 1;
+    if ((role != Qt::DisplayRole && !tip) || !checkIndex(index, CheckIndexOption::IndexIsValid)) {
         return {};
     }
     return m_table.text(index.row(), index.column());

@@ -1,6 +1,8 @@
 #include "core/statistik/MonthSummary.h"
 
+#include "core/GermanNumbers.h"
 #include "core/TextConversions.h"
+#include "core/statistik/AllowanceLeft.h"
 #include "core/tariff/BillingPeriod.h"
 
 #include <algorithm>
@@ -18,11 +20,11 @@ MonthSummary summarize(const QString& name, const HistoryBar& month, const Stati
     MonthSummary s;
     s.title = name + QStringLiteral(": ") + monthLabel(month.first);
     s.onlineTime = durationTextSeconds(month.amount.seconds);
-    s.begunMinutes = QString::number(month.amount.begunMinutes);
+    s.begunMinutes = countText(month.amount.begunMinutes);
     if (settings.allowanceMinutes) {
         const qint64 allowance = *settings.allowanceMinutes * 60;
         s.allowance = durationTextSeconds(allowance);
-        s.timeLeft = durationTextSeconds(std::max<qint64>(0, allowance - month.amount.seconds - usedBefore));
+        s.timeLeft = timeLeftText(allowance, month.amount.seconds + usedBefore);
     }
     if (settings.priceMilliCent) {
         s.cost = costText(month.amount.begunMinutes, *settings.priceMilliCent);

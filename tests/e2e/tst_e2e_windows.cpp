@@ -2,6 +2,7 @@
 // main window's right-click menu (and the menu key), `zvl --show` and the desktop entry's actions
 // bring up each window, also one the window manager minimised, normal, mapped and active.
 #include "tests/e2e/Command.h"
+#include "tests/e2e/LaterStart.h"
 #include "tests/e2e/ProgramWindows.h"
 #include "tests/e2e/Scenario.h"
 #include "tests/support/PrivateBus.h"
@@ -9,6 +10,7 @@
 #include <QtTest>
 
 using namespace ProgramWindows;
+using namespace LaterStart;
 
 namespace {
 
@@ -144,63 +146,6 @@ bool minimize(const Desktop& desktop, WindowId window)
         WindowWaitMs, 200);
 }
 
-// The same environment as the running program's, as a launcher of the same session gives it.
-QProcessEnvironment launcherEnvironment(const Scenario& scenario)
-{
-    QProcessEnvironment env = scenario.desktop().environment();
-    const QString home = scenario.workDir();
-    env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    env.insert(QStringLiteral("HOME"), home);
-    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), home + QStringLiteral("/xdg-runtime"));
-    env.insert(QStringLiteral("TMPDIR"), home + QStringLiteral("/tmp"));
-    env.insert(QStringLiteral("DBUS_SYSTEM_BUS_ADDRESS"),
-               QStringLiteral("unix:path=") + home + "/no-system-bus");
-    env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"),
-               QStringLiteral("unix:path=") + home + "/no-session-bus");
-    return env;
-}
-
-// The Exec line of the desktop entry's action, the installed program's path replaced by the copy's.
-QStringList actionCommand(const QString& action, const QString& program)
-{
-    QFile entry(qEnvironmentVariable("E2E_DESKTOP_ENTRY"));
-    if (!entry.open(QIODevice::ReadOnly)) {
-        return {};
-    }
-    const QString header = QStringLiteral("[Desktop Action %1]").arg(action);
-    bool inAction = false;
-    for (const QString& line : QString::fromUtf8(entry.readAll()).split(QLatin1Char('\n'))) {
-        if (line.startsWith(QLatin1Char('['))) {
-            inAction = line == header;
-        } else if (inAction && line.startsWith(QLatin1String("Exec="))) {
-            QStringList command = QProcess::splitCommand(line.mid(5));
-            if (!command.isEmpty() && command.first().endsWith(QLatin1String("/zvl"))) {
-                command.first() = program;
-                return command;
-            }
-        }
-    }
-    return {};
-}
-
-// Runs a later start to its end; empty, or what went wrong.
-QString laterStart(const Scenario& scenario, const QStringList& command)
-{
-    if (command.isEmpty()) {
-        return QStringLiteral("no command (E2E_DESKTOP_ENTRY=%1)")
-            .arg(qEnvironmentVariable("E2E_DESKTOP_ENTRY"));
-    }
-    const CommandResult r = runCommand(command.first(), command.mid(1), 20000, launcherEnvironment(scenario));
-    if (!r.ok()) {
-        return QStringLiteral("%1 ended with %2: %3")
-            .arg(command.join(QLatin1Char(' ')))
-            .arg(r.exitCode)
-            .arg(QString::fromLocal8Bit(r.err));
-    }
-    return {};
-}
-
 } // namespace
 
 class tst_e2e_windows : public QObject
@@ -252,7 +197,9 @@ void tst_e2e_windows::everyWindowComesBackUnder()
             if (byKeyboard) {
                 QVERIFY(desktop.key(main, QStringLiteral("Menu")));
             } else {
-                QVERIFY(desktop.click(main, ClockInMainWindow, 3));
+                // On the clocks, and for the first window on "Stopp", disabled while idle.
+                QVERIFY(desktop.click(
+                    main, entry.name == QLatin1String("info") ? StoppButton : ClockInMainWindow, 3));
             }
             QTest::qWait(MenuPauseMs);
             QVERIFY(desktop.key(QLatin1String(entry.key)));
@@ -270,8 +217,9 @@ void tst_e2e_windows::everyWindowComesBackUnder()
             QVERIFY2(minimize(desktop, window), qPrintable(entry.title));
         }
         // And from the command line, as a launcher runs it, while the window is minimised.
-        QVERIFY(laterStart(scenario, {folder + QStringLiteral("/zvl"), QStringLiteral("--show"), entry.name})
-                    .isEmpty());
+        QVERIFY(
+            laterStart(scenario, {}, {folder + QStringLiteral("/zvl"), QStringLiteral("--show"), entry.name})
+                .isEmpty());
         WindowId window = 0;
         QVERIFY(waitUntil([&] { return (window = shownWindow(desktop, program->pid(), entry.title)) != 0; },
                           WindowWaitMs));
@@ -281,11 +229,31 @@ void tst_e2e_windows::everyWindowComesBackUnder()
     }
     scenario.keepScreenshot(QStringLiteral("windows-") + windowManager);
 
+    // The user on another virtual desktop: the window comes to where the user is.
+    const QProcessEnvironment env = desktop.environment();
+    QVERIFY(runCommand(QStringLiteral("xdotool"), {"set_num_desktops", "2"}, 5000, env).ok());
+    QVERIFY(waitUntil(
+        [&] {
+            return runCommand(QStringLiteral("xdotool"), {"set_desktop", "1"}, 5000, env).ok() &&
+                   runCommand(QStringLiteral("xdotool"), {"get_desktop"}, 5000, env).out.trimmed() == "1";
+        },
+        WindowWaitMs, 200));
+    QVERIFY(laterStart(scenario, {}, {folder + QStringLiteral("/zvl"), QStringLiteral("--show"), "info"})
+                .isEmpty());
+    WindowId info = 0;
+    QVERIFY(
+        waitUntil([&] { return (info = shownWindow(desktop, program->pid(), QStringLiteral("Info"))) != 0; },
+                  WindowWaitMs));
+    const QString elsewhere = notBroughtUp(desktop, info);
+    QVERIFY2(elsewhere.isEmpty(), qPrintable(QStringLiteral("Info from another desktop: ") + elsewhere));
+    QVERIFY(runCommand(QStringLiteral("xdotool"), {"set_desktop", "0"}, 5000, env).ok());
+
     // The desktop entry's actions, their Exec lines run as the launcher runs them.
     for (const auto& [action, title] :
          {std::pair{QStringLiteral("logview"), LogViewTitle},
           std::pair{QStringLiteral("statistik"), QStringLiteral("Statistik")}}) {
-        const QString problem = laterStart(scenario, actionCommand(action, folder + QStringLiteral("/zvl")));
+        const QString problem =
+            laterStart(scenario, {}, actionCommand(action, folder + QStringLiteral("/zvl")));
         QVERIFY2(problem.isEmpty(), qPrintable(problem));
         WindowId window = 0;
         QVERIFY(waitUntil([&] { return (window = shownWindow(desktop, program->pid(), title)) != 0; },
@@ -296,7 +264,7 @@ void tst_e2e_windows::everyWindowComesBackUnder()
 
     // The main window, minimised (which hides it), comes back by `--show main`.
     QVERIFY(minimize(desktop, main));
-    QVERIFY(laterStart(scenario,
+    QVERIFY(laterStart(scenario, {},
                        {folder + QStringLiteral("/zvl"), QStringLiteral("--show"), QStringLiteral("main")})
                 .isEmpty());
     const QString mainProblem = notBroughtUp(desktop, main);

@@ -169,7 +169,7 @@ void TestStatistikValues::summaryShowsOnlyWhatIsSet()
     const MonthSummary bare = summarize(QStringLiteral("akt. Monat"), month, StatistikSettings{});
     QCOMPARE(bare.title, QStringLiteral("akt. Monat: Dez 2026"));
     QCOMPARE(bare.onlineTime, QStringLiteral("41:07:12"));
-    QCOMPARE(bare.begunMinutes, QStringLiteral("2475"));
+    QCOMPARE(bare.begunMinutes, QStringLiteral("2.475"));
     QVERIFY(bare.allowance.isEmpty() && bare.timeLeft.isEmpty() && bare.cost.isEmpty());
 
     StatistikSettings set;
@@ -181,7 +181,9 @@ void TestStatistikValues::summaryShowsOnlyWhatIsSet()
     QCOMPARE(full.cost, QStringLiteral("47,03 €"));
 
     set.allowanceMinutes = 60;
-    QCOMPARE(summarize(QStringLiteral("Vormonat"), month, set).timeLeft, QStringLiteral("00:00:00"));
+    // Exceeded: by how much, not a bare nought.
+    QCOMPARE(summarize(QStringLiteral("Vormonat"), month, set).timeLeft,
+             QStringLiteral("überschritten um 40:07:12"));
 }
 
 void TestStatistikValues::monthLabelsAreGerman()

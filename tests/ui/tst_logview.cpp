@@ -32,6 +32,10 @@ private slots:
     void clickedRowsAreSummed();
     void quickSelectionsPickTodayOrThisMonthOfThisYear_data();
     void quickSelectionsPickTodayOrThisMonthOfThisYear();
+    void quickSelectionScrollsItsFirstRowIntoView_data();
+    void quickSelectionScrollsItsFirstRowIntoView();
+    void longCommentShowsWholeAsTipAndItsColumnStretches();
+    void escapeClosesTheViewer();
     void columnClicksSortDescendingFirstThenReverseForTheWholeRun();
     void selectionFollowsItsRowsWhenSorting();
     void commentWithSemicolonsShowsWhole();
@@ -148,7 +152,9 @@ void TestLogView::buttonsSitInPanel1WithTheirTexts()
     QVERIFY(v.open());
     const auto* button = v.view.findChild<QPushButton*>(name);
     QVERIFY(button);
-    QCOMPARE(button->text(), text);
+    // The text as designed, with a key of its own (Alt and the underlined letter).
+    QCOMPARE(QString(button->text()).remove(QLatin1Char('&')), text);
+    QCOMPARE(button->text().count(QLatin1Char('&')), 1);
     QCOMPARE(button->parentWidget()->objectName(), QStringLiteral("Panel1"));
     // Every button and both panels inside Panel1, each text in full, none over another.
     QVERIFY2(layoutProblem(*button->parentWidget()).isEmpty(),
@@ -198,10 +204,10 @@ void TestLogView::allRowsShowTheirSumAndBegunMinutes_data()
         << "angefangene Minuten: 3";
     QTest::newRow("30 hours in two rows")
         << QStringList{"15:00:00", "15:00:00"} << "Markiert: 30:00:00, 2 Einträge"
-        << "angefangene Minuten: 1802";
+        << "angefangene Minuten: 1.802";
     QTest::newRow("minutes past 16 bits")
         << QStringList{"1100:00:00", "100:00:00"} << "Markiert: 1200:00:00, 2 Einträge"
-        << "angefangene Minuten: 72002";
+        << "angefangene Minuten: 72.002";
 }
 
 void TestLogView::allRowsShowTheirSumAndBegunMinutes()
@@ -274,6 +280,62 @@ void TestLogView::quickSelectionsPickTodayOrThisMonthOfThisYear()
     v.click(button.toLatin1().constData());
     QCOMPARE(v.selected(5), comments);
     QCOMPARE(v.panel("pMark"), mark);
+}
+
+void TestLogView::quickSelectionScrollsItsFirstRowIntoView_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::newRow("Heute") << "btnTag";
+    QTest::newRow("akt. Monat") << "btnMonat";
+}
+
+// Four years of periods before this month's: the rows chosen are far below the first screen.
+void TestLogView::quickSelectionScrollsItsFirstRowIntoView()
+{
+    QFETCH(QString, button);
+    QByteArray log;
+    for (int day = 4 * 365; day > 0; --day) {
+        log += line(Today.addDays(-day - 31), "00:10:00", "früher");
+    }
+    log += line(Today, "00:20:00", "heute");
+    Viewer v(log);
+    QVERIFY(v.open());
+    QTableView* list = v.list();
+    const QModelIndex first = list->model()->index(0, 0);
+    QVERIFY(list->viewport()->rect().contains(list->visualRect(first)));
+
+    v.click(button.toLatin1().constData());
+    QCOMPARE(v.selected(5), QStringList{"heute"});
+    const QModelIndex chosen = list->selectionModel()->selectedRows().first();
+    QVERIFY2(list->viewport()->rect().contains(list->visualRect(chosen)),
+             qPrintable(QStringLiteral("row %1 is out of view").arg(chosen.row())));
+}
+
+void TestLogView::longCommentShowsWholeAsTipAndItsColumnStretches()
+{
+    const QString comment = QStringLiteral("DFÜ: ") + QString(120, QLatin1Char('x'));
+    Viewer v(line(Today, "00:10:00", comment));
+    QVERIFY(v.open());
+    QTableView* list = v.list();
+    QCOMPARE(list->model()->index(0, 5).data(Qt::ToolTipRole).toString(), comment);
+    QVERIFY(!list->model()->index(0, 4).data(Qt::ToolTipRole).isValid());
+
+    QHeaderView* header = list->horizontalHeader();
+    const int before = header->sectionSize(5);
+    QVERIFY(before >= 200 - 30); // the designed width, less what a scroll bar takes
+    v.view.resize(v.view.width() + 300, v.view.height());
+    QTRY_COMPARE(header->sectionSize(5), before + 300);
+    QCOMPARE(header->sectionSize(1), 100);
+}
+
+void TestLogView::escapeClosesTheViewer()
+{
+    Viewer v(line(Today, "00:10:00", "a"));
+    QVERIFY(v.open());
+    QVERIFY(QTest::qWaitForWindowActive(&v.view));
+    QTest::keyClick(v.list(), Qt::Key_Escape);
+    QVERIFY(!v.view.isVisible());
+    QCOMPARE(v.rows(), 0); // closed as by its button: the list is emptied
 }
 
 void TestLogView::columnClicksSortDescendingFirstThenReverseForTheWholeRun()

@@ -251,6 +251,8 @@ void TestMainForm::windowOffersTheIconsMenu_data()
                                                << "pJetzt";
     QTest::newRow("right click on a button") << "click"
                                              << "btnStart";
+    QTest::newRow("right click on the disabled Stopp") << "click"
+                                                       << "btnStopp";
     QTest::newRow("menu key") << "Menu"
                               << "btnStart";
     QTest::newRow("Shift+F10") << "Shift+F10"

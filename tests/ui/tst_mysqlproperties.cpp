@@ -5,6 +5,7 @@
 #include "tests/support/SettingsProgram.h"
 #include "tests/support/TestServer.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QGuiApplication>
@@ -348,6 +349,65 @@ private slots:
         QVERIFY(!p.edit("editServer")->isEnabled());
         QCOMPARE(readFile(p.dir.iniPath()), before);
         QVERIFY(!p.database.isConnected());
+    }
+
+    void keysActAsInADialog_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<bool>("saved");
+        QTest::newRow("Enter in a field is OK") << int(Qt::Key_Return) << true;
+        QTest::newRow("Enter on the keypad is OK") << int(Qt::Key_Enter) << true;
+        QTest::newRow("Esc is Abbrechen") << int(Qt::Key_Escape) << false;
+    }
+
+    // Enter never throws the input away: "OK" is the default button. Esc is "Abbrechen".
+    void keysActAsInADialog()
+    {
+        QFETCH(int, key);
+        QFETCH(bool, saved);
+        SettingsProgram p;
+        writeFile(p.dir.iniPath(), "[zvl]\nmysql_server=alt\nmysql_use=0\nmysql_textlog=1\n");
+        p.window.FormCreate();
+        QVERIFY(p.answered());
+        p.window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&p.window));
+        QVERIFY(p.child<QPushButton>("btnOK")->isDefault());
+        QVERIFY(!p.child<QPushButton>("btnCancel")->isDefault());
+        p.box("checkMySQL")->setChecked(true);
+        p.edit("editDatabase")->setText(QStringLiteral("zeiten"));
+        p.edit("editServer")->setFocus();
+        p.edit("editServer")->selectAll();
+        QTest::keyClicks(p.edit("editServer"), QStringLiteral("neu"));
+        QTest::keyClick(p.edit("editServer"), Qt::Key(key));
+
+        QVERIFY(!p.window.isVisible());
+        QCOMPARE(DatabaseSection::load(p.dir.iniPath()).server, saved ? QStringLiteral("neu") : "alt");
+        QCOMPARE(p.edit("editServer")->text(), saved ? QStringLiteral("neu") : "alt");
+    }
+
+    void buttonsHaveKeysAndTheNoteIsNoTabStop()
+    {
+        SettingsProgram p;
+        p.window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&p.window));
+        for (const char* name : {"btnOK", "btnCancel"}) {
+            QCOMPARE(p.child<QPushButton>(name)->text().count(QLatin1Char('&')), 1);
+        }
+        QCOMPARE(QString(p.child<QPushButton>("btnCancel")->text()).remove(QLatin1Char('&')),
+                 QStringLiteral("Abbrechen"));
+        p.box("checkMySQL")->setChecked(true);
+        // Once round the Tab order from the first box: every stop, never the note.
+        p.box("checkMySQL")->setFocus();
+        QWidget* start = QApplication::focusWidget();
+        QStringList stops;
+        do {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            stops << QApplication::focusWidget()->objectName();
+        } while (QApplication::focusWidget() != start && stops.size() < 20);
+        QVERIFY2(!stops.contains(QStringLiteral("Memo1")), qPrintable(stops.join(u' ')));
+        QVERIFY2(stops.contains(QStringLiteral("btnOK")) && stops.contains(QStringLiteral("editTable")),
+                 qPrintable(stops.join(u' ')));
+        QVERIFY(!p.child<QPlainTextEdit>("Memo1")->isReadOnly());
     }
 
     void settingsFileThatCannotBeWrittenKeepsTheWindowOpen()

@@ -100,8 +100,9 @@ void HistoryChart::showBars(const std::vector<HistoryBar>& bars, const ChartLabe
             m_set->replace(i, values[i]);
         }
     }
-    showLabels(m_categories, labels);
     setWholeHours(m_hours, hours(highest));
+    // After the steps: the labels are fitted to the plot with them.
+    showLabels(m_categories, labels);
     m_limit->clear();
     if (limitSeconds) {
         // Across the whole chart: from the left edge of the first bar to the right of the last.

@@ -1,5 +1,7 @@
 #include "ui/statistik/StatistikVolume.h"
 
+#include "core/statistik/MonthAxisLabels.h"
+
 #include "core/TextConversions.h"
 #include "core/statistik/ChartLabels.h"
 #include "core/statistik/MonthSummary.h"
@@ -102,12 +104,12 @@ void StatistikVolume::drawCharts(const VolumeHistory& history)
     for (const VolumeBar& bar : history.days) {
         days.push_back({bar.first, bar.last, {}});
     }
-    std::vector<QDate> months;
+    std::vector<HistoryBar> months;
     for (const VolumeBar& bar : history.months) {
-        months.push_back(bar.first);
+        months.push_back({bar.first, bar.last, {}});
     }
     chartVolumenTage->showBars(history.days, dayLabels(days, m_dateFormat));
-    chartVolumenMonate->showBars(history.months, periodLabels(months, m_cycleDay));
+    chartVolumenMonate->showBars(history.months, monthBarLabels(months, m_cycleDay));
 }
 
 void StatistikVolume::countInto(std::vector<PlanFigures>& plans, const std::optional<RunningVolume>& running,

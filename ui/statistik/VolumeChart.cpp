@@ -3,6 +3,9 @@
 #include <QBarCategoryAxis>
 #include <QBarSet>
 #include <QChart>
+#include <QLegend>
+#include <QLegendMarker>
+#include <QLineSeries>
 #include <QStackedBarSeries>
 #include <QValueAxis>
 
@@ -36,7 +39,7 @@ void setRoundSteps(QValueAxis* axis, double highest)
 VolumeChart::VolumeChart(const QString& title, QWidget* parent)
     : BarTipChart(parent), m_received(new QBarSet(QStringLiteral("Empfangen"))),
       m_sent(new QBarSet(QStringLiteral("Gesendet"))), m_categories(new QBarCategoryAxis),
-      m_axis(new QValueAxis)
+      m_axis(new QValueAxis), m_limit(new QLineSeries)
 {
     QChart* c = chart();
     c->setTitle(title);
@@ -54,19 +57,39 @@ VolumeChart::VolumeChart(const QString& title, QWidget* parent)
     series->append(m_received);
     series->append(m_sent);
     c->addSeries(series);
+    m_limit->setName(QStringLiteral("Kontingent"));
+    m_limit->setPen(QPen(QColor(200, 30, 30), 2, Qt::DashLine));
+    m_limit->setVisible(false);
+    c->addSeries(m_limit);
     c->addAxis(m_categories, Qt::AlignBottom);
     c->addAxis(m_axis, Qt::AlignLeft);
-    series->attachAxis(m_categories);
-    series->attachAxis(m_axis);
+    for (QAbstractSeries* s : c->series()) {
+        s->attachAxis(m_categories);
+        s->attachAxis(m_axis);
+    }
+    for (QLegendMarker* marker : c->legend()->markers(m_limit)) {
+        marker->setVisible(false);
+    }
     setRenderHint(QPainter::Antialiasing);
     connect(series, &QStackedBarSeries::hovered, this,
             [this](bool entered, int index, QBarSet*) { barHovered(entered, index); });
 }
 
+void VolumeChart::setLimit(std::optional<qint64> bytes)
+{
+    if (bytes == m_limitBytes) {
+        return;
+    }
+    m_limitBytes = bytes;
+    showBars(std::vector<VolumeBar>(m_bars), ChartLabels(m_labels));
+}
+
 void VolumeChart::showBars(const std::vector<VolumeBar>& bars, const ChartLabels& labels)
 {
+    m_bars = bars;
+    m_labels = labels;
     m_volumes.clear();
-    qint64 highest = 0;
+    qint64 highest = m_limitBytes.value_or(0);
     for (const VolumeBar& bar : bars) {
         m_volumes.push_back(bar.amount);
         highest = std::max(highest, bar.amount.total());
@@ -82,9 +105,20 @@ void VolumeChart::showBars(const std::vector<VolumeBar>& bars, const ChartLabels
     m_received->append(received);
     m_sent->remove(0, m_sent->count());
     m_sent->append(sent);
-    showLabels(m_categories, labels);
     m_axis->setTitleText(inGigabytes ? QStringLiteral("GB") : QStringLiteral("MB"));
     setRoundSteps(m_axis, double(highest) / unit);
+    m_limit->clear();
+    if (m_limitBytes) {
+        // Across the whole chart: from the left edge of the first bar to the right of the last.
+        m_limit->append(-0.5, double(*m_limitBytes) / unit);
+        m_limit->append(double(bars.size()) - 0.5, double(*m_limitBytes) / unit);
+    }
+    m_limit->setVisible(m_limitBytes.has_value());
+    for (QLegendMarker* marker : chart()->legend()->markers(m_limit)) {
+        marker->setVisible(m_limitBytes.has_value());
+    }
+    // After the steps: the labels are fitted to the plot with them.
+    showLabels(m_categories, labels);
 }
 
 QString VolumeChart::barText(int index) const

@@ -2,13 +2,17 @@
 
 #include "core/ErrorReport.h"
 #include "core/recording/Recorder.h"
+#include "core/statistik/MonthAxisLabels.h"
 #include "core/tariff/PlanHistory.h"
 #include "core/tariff/PlanTotals.h"
 #include "settings/LiveSettings.h"
 #include "ui/NoTaskbarEntry.h"
+#include "ui/WindowKeys.h"
 #include "ui/WindowLook.h"
+#include "ui/statistik/ChartRoom.h"
 #include "ui/statistik/HistoryChart.h"
 #include "ui/statistik/PriceSpinBox.h"
+#include "ui/statistik/SavedNote.h"
 #include "ui/statistik/StatistikPlans.h"
 #include "ui/statistik/StatistikTariff.h"
 #include "ui/statistik/StatistikVolume.h"
@@ -64,16 +68,21 @@ TStatistik::TStatistik(LogTotals& totals, const Clock& clock, MessageDisplay& me
     chartMonate = new HistoryChart(QStringLiteral("Online-Zeit pro Monat, letzte 24 Monate"));
     chartMonate->setObjectName(QStringLiteral("chartMonate"));
 
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(chartTage, 1);
-    layout->addWidget(chartMonate, 1);
-    layout->addWidget(createSummaries());
+    auto* content = new QWidget;
+    content->setObjectName(QStringLiteral("StatistikContent"));
+    m_charts = new QVBoxLayout(content);
+    m_charts->addWidget(chartTage, 1);
+    m_charts->addWidget(chartMonate, 1);
+    m_charts->addWidget(createSummaries());
+    scrollWhenTooSmall(this, content);
+    closeOnEscape(this);
+    acceptOnEnter(this, [this] { btnSaveClick(); });
 }
 
 void TStatistik::showVolume(VolumeTotals& totals)
 {
     m_volume = new StatistikVolume(totals, m_dateFormat, {chartTage, chartMonate}, this);
-    auto* charts = static_cast<QVBoxLayout*>(layout());
+    QVBoxLayout* charts = m_charts;
     charts->insertWidget(0, m_volume->switchRow());
     charts->insertWidget(charts->indexOf(chartMonate) + 1, m_volume->dayChart(), 1);
     charts->insertWidget(charts->indexOf(m_volume->dayChart()) + 1, m_volume->monthChart(), 1);
@@ -164,9 +173,11 @@ QGroupBox* TStatistik::createSettings()
     editPreis->setObjectName(QStringLiteral("editPreis"));
     form->addRow(checkPreis, editPreis);
 
-    btnSave = button("btnSave", QStringLiteral("Speichern"));
-    btnClose = button("btnClose", QStringLiteral("Schließen"));
+    btnSave = button("btnSave", QStringLiteral("&Speichern"));
+    btnClose = button("btnClose", QStringLiteral("S&chließen"));
+    m_saved = new SavedNote;
     m_buttons = new QHBoxLayout;
+    m_buttons->addWidget(m_saved);
     m_buttons->addStretch();
     m_buttons->addWidget(btnSave);
     m_buttons->addWidget(btnClose);
@@ -251,6 +262,7 @@ void TStatistik::btnSaveClick()
     runReported(m_messages, [this] {
         saveChosen(enteredSettings());
         showSettings();
+        m_saved->flash();
         m_logged.reset();
         follow();
     });
@@ -273,14 +285,18 @@ void TStatistik::FormShow()
 {
     keepOffTaskbar(this);
     listPlans();
+    // What was changed and not saved is gone with the closing: the saved values again.
+    showSettings();
     m_logged.reset();
     m_lookFailure.run([this] { follow(); });
     followVolume(true);
     // Once drawn, when the figures have given the window its least size.
     if (!m_centred && screen() != nullptr) {
         // Made for a large screen; on a small one it takes what there is, with room for a frame.
-        layout()->activate();
-        resize(size().boundedTo(screen()->availableGeometry().size() - FrameRoom).expandedTo(minimumSize()));
+        // Wide enough for what it holds where the screen allows; the rest scrolls.
+        m_charts->activate();
+        const QSize wanted = size().expandedTo(m_charts->parentWidget()->minimumSizeHint());
+        resize(wanted.boundedTo(screen()->availableGeometry().size() - FrameRoom).expandedTo(minimumSize()));
         centreOnScreen(this);
         m_centred = true;
     }
@@ -327,16 +343,13 @@ void TStatistik::follow()
 void TStatistik::draw(const OnlineHistory& history)
 {
     const StatistikSettings settings = chosenSettings();
-    std::vector<QDate> months;
-    for (const HistoryBar& bar : history.months) {
-        months.push_back(bar.first);
-    }
     chartTage->showBars(history.days, dayLabels(history.days, m_dateFormat));
     std::optional<qint64> limit;
     if (settings.allowanceMinutes) {
         limit = *settings.allowanceMinutes * 60;
     }
-    chartMonate->showBars(history.months, periodLabels(months, settings.cycleDay), limit);
+    chartMonate->showBars(history.months, monthBarLabels(history.months, settings.cycleDay), limit);
+    showVolumeLimit(settings);
     const PlanFigures plan = chosenPlanAt(m_clock.now());
     if (m_settings.plans().empty()) {
         showSummaries(settings, history.thisMonth(), history.previousMonth(), plan.usedBeforeSeconds);
@@ -481,4 +494,18 @@ void TStatistik::showSummary(Summary& s, const MonthSummary& figures)
     s.form->setRowVisible(s.allowance, !figures.allowance.isEmpty());
     s.form->setRowVisible(s.timeLeft, !figures.timeLeft.isEmpty());
     s.form->setRowVisible(s.cost, !figures.cost.isEmpty());
+}
+
+// The month's volume allowance over the volume bars, as the time allowance over the time bars.
+void TStatistik::showVolumeLimit(const StatistikSettings& settings)
+{
+    if (m_volume == nullptr) {
+        return;
+    }
+    std::optional<qint64> bytes;
+    if (settings.volumeMegabytes) {
+        constexpr qint64 BytesPerMegabyte = 1'000'000; // decimal, as tariffs count
+        bytes = *settings.volumeMegabytes * BytesPerMegabyte;
+    }
+    m_volume->monthChart()->setLimit(bytes);
 }

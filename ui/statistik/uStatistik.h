@@ -29,6 +29,8 @@ class QHBoxLayout;
 class QLabel;
 class QPushButton;
 class QSpinBox;
+class QVBoxLayout;
+class SavedNote;
 struct RecorderTick;
 
 // "Statistik": online time per day and per month as bar charts, this and the previous month in
@@ -78,6 +80,7 @@ private:
     QGroupBox* createSettings();
     void showSettings();
     StatistikSettings enteredSettings() const;
+    void showVolumeLimit(const StatistikSettings& settings);
     void showSummary(Summary& summary, const MonthSummary& figures);
 
     void FormShow();
@@ -115,6 +118,9 @@ private:
     std::optional<OnlineHistory> m_logged; // as the log alone had it at the last look
     QDate m_drawnDay;
     bool m_centred = false;
+    // The charts and the boxes under them, inside the part that scrolls on a small screen.
+    QVBoxLayout* m_charts = nullptr;
+    SavedNote* m_saved = nullptr;
     qint64 m_drawnMs = 0;
 
     HistoryChart* chartTage = nullptr;

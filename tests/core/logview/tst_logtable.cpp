@@ -435,12 +435,12 @@ void TestLogTable::summarySumsDurationsAndBegunMinutes_data()
         << "angefangene Minuten: 3";
     QTest::newRow("30 hours keep their day")
         << QStringList{"15:00:00", "15:00:00"} << "Markiert: 30:00:00, 2 Einträge"
-        << "angefangene Minuten: 1802";
+        << "angefangene Minuten: 1.802";
     QTest::newRow("one row of more than a day") << QStringList{"25:00:00"} << "Markiert: 25:00:00, 1 Eintrag"
-                                                << "angefangene Minuten: 1501";
+                                                << "angefangene Minuten: 1.501";
     QTest::newRow("minutes past 16 bits")
         << QStringList{"1100:00:00", "100:00:00"} << "Markiert: 1200:00:00, 2 Einträge"
-        << "angefangene Minuten: 72002";
+        << "angefangene Minuten: 72.002";
     QTest::newRow("a bad row is left out")
         << QStringList{"00:10:30", "kaputt"} << "Markiert: 00:10:30, 1 Eintrag"
         << "angefangene Minuten: 11";

@@ -7,6 +7,7 @@
 #include "tests/support/TestClock.h"
 #include "tests/support/TestFiles.h"
 #include "ui/statistik/HistoryChart.h"
+#include "ui/statistik/SavedNote.h"
 #include "ui/statistik/uStatistik.h"
 
 #include <QBarCategoryAxis>
@@ -97,6 +98,7 @@ private slots:
     void settingsAreSavedInTheirOwnSectionAndReadBack();
     void pastedTextNeverReachesTheFile_data();
     void pastedTextNeverReachesTheFile();
+    void enterSavesWithASignAndClosingRevertsTheUnsaved();
     void priceShowsAsEntered_data();
     void priceShowsAsEntered();
     void opensCentredOnTheScreen();
@@ -132,8 +134,12 @@ void TestStatistik::chartsAndSummaryShowTheLog()
     QCOMPARE(r.bar("chartMonate", 22), hours(0, 30, 0));
     QCOMPARE(r.bar("chartMonate", 11), hours(5, 0, 0));
     const auto* monthAxis = qobject_cast<QBarCategoryAxis*>(months->chart()->axes(Qt::Horizontal).first());
-    QCOMPARE(monthAxis->at(0), QStringLiteral("Jan 2025"));
-    QCOMPARE(monthAxis->at(23), QStringLiteral("Dez 2026"));
+    // Whole under each bar: the month, and the year under the first bar and under each January.
+    QCOMPARE(monthAxis->at(0), QStringLiteral("Jan<br>2025"));
+    QCOMPARE(monthAxis->at(1), QStringLiteral("Feb"));
+    QCOMPARE(monthAxis->at(12), QStringLiteral("Jan<br>2026"));
+    QCOMPARE(monthAxis->at(23).remove(QChar(0x200B)), QStringLiteral("Dez")); // the second "Dez" kept apart
+    QCOMPARE(monthAxis->labelsAngle(), 0);
     QVERIFY(!monthAxis->isTitleVisible());
     QVERIFY(months->limitLine()->isVisible());
     QCOMPARE(months->limitLine()->points(), (QList<QPointF>{{-0.5, 60.0}, {23.5, 60.0}}));
@@ -142,7 +148,7 @@ void TestStatistik::chartsAndSummaryShowTheLog()
     QCOMPARE(r.find<QGroupBox>("pAktMonat")->title(), QStringLiteral("akt. Monat: Dez 2026"));
     QCOMPARE(r.text("pAktOnline"), QStringLiteral("43:07:12"));
     // Begun minutes period by period: 1440 + 1028 + 120.
-    QCOMPARE(r.text("pAktMinuten"), QStringLiteral("2588"));
+    QCOMPARE(r.text("pAktMinuten"), QStringLiteral("2.588"));
     QVERIFY(r.find<QLabel>("pAktMinuten")->toolTip().contains(QStringLiteral("aufgerundet")));
     QCOMPARE(r.text("pAktKontingent"), QStringLiteral("60:00:00"));
     QCOMPARE(r.text("pAktRest"), QStringLiteral("16:52:48"));
@@ -166,6 +172,10 @@ void TestStatistik::barTellsItsTimeInFullHoursOnHover()
     // The pointer over the middle of the last bar, moved through the window as a user moves it: no
     // button held, so the chart sees the moves only when it asks for them.
     QVERIFY(QTest::qWaitForWindowExposed(r.window.get()));
+    // Room for the whole chart: on the test's small screen the window would scroll it.
+    r.window->resize(1000, 820);
+    QTRY_VERIFY(r.window->rect().contains(
+        days->geometry().translated(days->mapTo(r.window.get(), QPoint()) - days->pos())));
     QChart* chart = days->chart();
     const QPointF middle = chart->mapToPosition(QPointF(30, hours(20, 0, 0)));
     const QPoint at = days->viewport()->mapTo(r.window.get(), days->mapFromScene(chart->mapToScene(middle)));
@@ -342,6 +352,36 @@ void TestStatistik::pastedTextNeverReachesTheFile()
     QVERIFY2(after.error.isEmpty(), qPrintable(after.error));
     QCOMPARE(after.sections, expected.sections);
     QVERIFY(r.messages.messages.isEmpty());
+}
+
+// Enter in a field saves and says so; a change left unsaved is gone when the window is closed
+// (also by Esc) and opened again.
+void TestStatistik::enterSavesWithASignAndClosingRevertsTheUnsaved()
+{
+    Rig r;
+    r.window->show();
+    QVERIFY(QTest::qWaitForWindowActive(r.window.get()));
+    auto* saved = r.find<QLabel>("labelGespeichert");
+    QVERIFY(saved->text().isEmpty());
+    r.find<QCheckBox>("checkKontingent")->setChecked(true);
+    auto* hours = r.find<QSpinBox>("editStunden");
+    hours->setFocus();
+    hours->selectAll();
+    QTest::keyClicks(hours, QStringLiteral("30"));
+    QTest::keyClick(hours, Qt::Key_Return);
+    QCOMPARE(r.settings.statistik().allowanceMinutes, std::optional<qint64>(30 * 60));
+    QCOMPARE(saved->text(), QStringLiteral("Gespeichert"));
+    QTRY_VERIFY_WITH_TIMEOUT(saved->text().isEmpty(), SavedNote::ShownMs + 2000);
+
+    hours->selectAll();
+    QTest::keyClicks(hours, QStringLiteral("45"));
+    QCOMPARE(hours->value(), 45);
+    QTest::keyClick(hours, Qt::Key_Escape);
+    QVERIFY(!r.window->isVisible());
+    r.window->show();
+    QCOMPARE(hours->value(), 30);
+    QCOMPARE(r.settings.statistik().allowanceMinutes, std::optional<qint64>(30 * 60));
+    QVERIFY(r.messages.messages.isEmpty() && r.messages.errors.isEmpty());
 }
 
 void TestStatistik::priceShowsAsEntered_data()

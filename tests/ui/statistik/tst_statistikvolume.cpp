@@ -14,6 +14,9 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QLabel>
+#include <QLegend>
+#include <QLegendMarker>
+#include <QLineSeries>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
@@ -67,6 +70,7 @@ private slots:
     void chartsAndFiguresShowTheVolumeFile();
     void runningPeriodsVolumeCountsWhileItRuns();
     void volumeAllowanceIsSavedWithTheOtherSettings();
+    void volumeAllowanceIsALineOverTheMonthBars();
 };
 
 void TestStatistikVolume::switchShowsTheVolumeChartsInsteadOfTheTimeCharts()
@@ -157,6 +161,30 @@ void TestStatistikVolume::volumeAllowanceIsSavedWithTheOtherSettings()
     LiveSettings reread(r.dir.iniPath(), messages);
     reread.loadStatistik();
     QCOMPARE(reread.statistik().volumeMegabytes, std::optional<qint64>(10'000));
+}
+
+// As the time chart draws its allowance: across the month bars, in the axis's unit, in the legend.
+void TestStatistikVolume::volumeAllowanceIsALineOverTheMonthBars()
+{
+    Rig r;
+    r.window->show();
+    r.find<QRadioButton>("radioDatenvolumen")->click();
+    auto* months = r.find<VolumeChart>("chartVolumenMonate");
+    QVERIFY(!months->limitLine()->isVisible());
+
+    r.find<QCheckBox>("checkVolumen")->setChecked(true);
+    r.find<QSpinBox>("editVolumen")->setValue(10'000);
+    QTest::mouseClick(r.find<QPushButton>("btnSave"), Qt::LeftButton);
+    QVERIFY(months->limitLine()->isVisible());
+    // 10,0 GB: the bars are in GB here (2,0 GB in December).
+    QCOMPARE(months->limitLine()->points(), (QList<QPointF>{{-0.5, 10.0}, {23.5, 10.0}}));
+    QVERIFY(months->axis()->max() >= 10.0);
+    const QList<QLegendMarker*> markers = months->chart()->legend()->markers(months->limitLine());
+    QVERIFY(!markers.isEmpty() && markers.first()->isVisible());
+
+    r.find<QCheckBox>("checkVolumen")->setChecked(false);
+    QTest::mouseClick(r.find<QPushButton>("btnSave"), Qt::LeftButton);
+    QVERIFY(!months->limitLine()->isVisible());
 }
 
 QTEST_MAIN(TestStatistikVolume)
