@@ -39,6 +39,14 @@ QMap<QString, QByteArray> contentsOf(const QString& folder)
     return files;
 }
 
+// The fixture's today and month are those of the fixed moment.
+#define REQUIRE_FAKETIME()                                                                                   \
+    do {                                                                                                     \
+        if (!QFile::exists(FakeTimeLibrary)) {                                                               \
+            QSKIP("libfaketime is not installed");                                                           \
+        }                                                                                                    \
+    } while (false)
+
 struct Result
 {
     int exitCode = -1;
@@ -92,8 +100,10 @@ QProcessEnvironment TestCommands::environment(const QString& busAddress) const
     env.insert("QT_QPA_PLATFORM", "xcb");
     env.remove("DISPLAY");
     env.remove("WAYLAND_DISPLAY");
-    // A fixed moment for the program alone; Qt's timers keep the real monotonic clock.
+    // A fixed moment for the program alone; Qt's timers keep the real monotonic clock. A program
+    // built with AddressSanitizer takes the preload too.
     env.insert("LD_PRELOAD", FakeTimeLibrary);
+    env.insert("ASAN_OPTIONS", "verify_asan_link_order=0");
     env.insert("FAKETIME", "2026-12-30 20:15:02");
     env.insert("FAKETIME_DONT_FAKE_MONOTONIC", "1");
     return env;
@@ -114,9 +124,7 @@ Result TestCommands::run(const QStringList& args, const QString& busAddress)
 
 void TestCommands::statusFromTheFilesBesideTheProgram()
 {
-    if (!QFile::exists(FakeTimeLibrary)) {
-        QSKIP("libfaketime is not installed");
-    }
+    REQUIRE_FAKETIME();
     const Result r = run({"status", "--format", "json"});
     QCOMPARE(r.exitCode, 0);
     QVERIFY2(r.err.isEmpty(), r.err.constData());
@@ -147,6 +155,7 @@ void TestCommands::statusFromTheFilesBesideTheProgram()
 
 void TestCommands::i3blocksExitsUrgentOnceUsedUp()
 {
+    REQUIRE_FAKETIME();
     writeFile(m_dir->iniPath(), "[statistik]\nstat_allowance=1:30\n");
     const Result r = run({"status", "--format", "i3blocks"});
     QCOMPARE(r.exitCode, 33);
@@ -226,6 +235,7 @@ void TestCommands::badInputIsRefusedAndChangesNothing()
 
 void TestCommands::followPrintsALineWhenTheLogChangesAndEndsOnSigterm()
 {
+    REQUIRE_FAKETIME();
     QProcess p;
     p.setProcessEnvironment(environment({}));
     p.start(m_dir->programPath, {"status", "--follow", "--format", "json"});
