@@ -446,7 +446,11 @@ void TStatistik::showPlans(PlanTotals& byPlan)
 void TStatistik::listPlans()
 {
     if (m_plans) {
-        m_lookFailure.run([this] { m_plans->showPlans(m_config.plans(), m_byPlan->comments()); });
+        m_plans->showPlans(m_config.plans(), [this] {
+            QStringList comments;
+            runReported(m_messages, [&] { comments = m_byPlan->comments(); });
+            return comments;
+        });
     }
 }
 
