@@ -5,8 +5,8 @@
 #include "bench/BenchLog.h"
 #include "core/Clock.h"
 #include "core/log/LogTotals.h"
-#include "core/tariff/PlanTotals.h"
 #include "core/recording/Recorder.h"
+#include "core/tariff/PlanTotals.h"
 #include "core/volume/VolumeTotals.h"
 #include "settings/LiveSettings.h"
 #include "ui/statistik/uStatistik.h"
@@ -132,9 +132,10 @@ int main(int argc, char** argv)
     // Three plans of their own (--plans): two that claim the log's two comments, one that claims none.
     const bool withPlans = QCoreApplication::arguments().contains(QStringLiteral("--plans"));
     if (withPlans) {
-        settings.write("[tarif Provider]\ntarif_match=DFÜ: Provider\nstat_volume_mb=10000\nstat_cycle_day=15\n"
-                       "[tarif Hand]\ntarif_match=manuell\nstat_allowance=30:00\n"
-                       "[tarif LTE]\ntarif_match=DFÜ: Telekom LTE\nstat_allowance=10:00\nstat_cycle_day=28\n");
+        settings.write(
+            "[tarif Provider]\ntarif_match=DFÜ: Provider\nstat_volume_mb=10000\nstat_cycle_day=15\n"
+            "[tarif Hand]\ntarif_match=manuell\nstat_allowance=30:00\n"
+            "[tarif LTE]\ntarif_match=DFÜ: Telekom LTE\nstat_allowance=10:00\nstat_cycle_day=28\n");
     }
     settings.close();
     letStampAge(log);

@@ -104,7 +104,7 @@ QByteArray PlanTotals::newLines(const QString& path, Followed& followed, const S
     if (end <= followed.read) {
         return {};
     }
-    const QByteArray lines = bytes.mid(followed.read, end - followed.read);
+    QByteArray lines = bytes.mid(followed.read, end - followed.read);
     followed.read = end;
     return lines;
 }
