@@ -426,7 +426,9 @@ void TStatistik::showPlans(PlanTotals& byPlan)
             }
         });
     }
-    static_cast<QVBoxLayout*>(layout())->insertWidget(0, m_plans->row());
+    // Right above the charts, below the switch between time and volume.
+    auto* charts = static_cast<QVBoxLayout*>(layout());
+    charts->insertWidget(charts->indexOf(chartTage), m_plans->row());
     connect(m_plans, &StatistikPlans::chosenChanged, this, &TStatistik::planChosen);
     connect(m_plans, &StatistikPlans::addRequested, this, [this](const QString& name, const QString& match) {
         // The general plan's allowance to begin with; what was used before is the general plan's.
