@@ -6,6 +6,7 @@
 #include "core/Clock.h"
 #include "core/log/LogTotals.h"
 #include "core/recording/Recorder.h"
+#include "core/tariff/PlanTotals.h"
 #include "core/volume/VolumeTotals.h"
 #include "settings/LiveSettings.h"
 #include "ui/statistik/uStatistik.h"
@@ -81,14 +82,16 @@ struct Opened
     Opened(const QString& log, const QString& vol, const Clock& clock, MessageDisplay& messages,
            LiveSettings& config, const RecorderTick& tick)
         : totals(log, clock, messages, BenchDateFormat), volumes(vol, messages, BenchDateFormat),
-          window(totals, clock, messages, config, BenchDateFormat)
+          byPlan(log, vol, BenchDateFormat), window(totals, clock, messages, config, BenchDateFormat)
     {
         window.showVolume(volumes);
+        window.showPlans(byPlan);
         window.FormCreate();
         window.followTick(tick);
     }
     LogTotals totals;
     VolumeTotals volumes;
+    PlanTotals byPlan;
     TStatistik window;
 };
 
@@ -125,6 +128,14 @@ int main(int argc, char** argv)
     QFile settings(ini);
     settings.open(QIODevice::WriteOnly);
     settings.write("[statistik]\nstat_allowance=60:00\nstat_price_cent=1.9\n");
+    // Three plans of their own (--plans): two that claim the log's two comments, one that claims none.
+    const bool withPlans = QCoreApplication::arguments().contains(QStringLiteral("--plans"));
+    if (withPlans) {
+        settings.write(
+            "[tarif Provider]\ntarif_match=DFÜ: Provider\nstat_volume_mb=10000\nstat_cycle_day=15\n"
+            "[tarif Hand]\ntarif_match=manuell\nstat_allowance=30:00\n"
+            "[tarif LTE]\ntarif_match=DFÜ: Telekom LTE\nstat_allowance=10:00\nstat_cycle_day=28\n");
+    }
     settings.close();
     letStampAge(log);
     letStampAge(vol);
@@ -187,8 +198,9 @@ int main(int argc, char** argv)
                     f.worst < 100 ? "ok" : "OVER");
     };
     std::printf("\nStatistik window on a log of %lld lines (%.1f MB) and a volume file of as many (%.1f MB), "
-                "offscreen; %d runs each\n",
-                Lines, QFileInfo(log).size() / 1e6, QFileInfo(vol).size() / 1e6, Runs);
+                "offscreen; %d runs each%s\n",
+                Lines, QFileInfo(log).size() / 1e6, QFileInfo(vol).size() / 1e6, Runs,
+                withPlans ? "; three plans of their own, the general plan shown" : "");
     std::printf("  %-52s %11s %11s   target: under 100 ms\n", "", "median", "worst");
     row("opening, first reading of the log", cold);
     row("opening on the volume charts, first reading of both", coldVolume);

@@ -136,13 +136,13 @@ void reckonPace(std::vector<PlanFigures>& plans, const QDateTime& now)
 
 std::vector<PlanFigures> planFigures(LogTotals& log, VolumeTotals* volumes, const RunningUse& running,
                                      const StatistikSettings& settings, const QDateTime& now,
-                                     const TariffPlans& tariffs, PlanTotals* byPlan)
+                                     const TariffPlans& plans, PlanTotals* byPlan)
 {
-    std::vector<PlanFigures> plans = plansAt(settings, now.date(), tariffs);
-    countTime(plans, log, running.time, byPlan, running.comment);
+    std::vector<PlanFigures> figures = plansAt(settings, now.date(), plans);
+    countTime(figures, log, running.time, byPlan, running.comment);
     if (volumes) {
-        countVolume(plans, *volumes, running.volume, byPlan, running.comment);
+        countVolume(figures, *volumes, running.volume, byPlan, running.comment);
     }
-    reckonPace(plans, now);
-    return plans;
+    reckonPace(figures, now);
+    return figures;
 }

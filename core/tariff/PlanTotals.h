@@ -1,10 +1,10 @@
 #pragma once
 
-#include "core/NumericDateFormat.h"
 #include "core/TextConversions.h"
 #include "core/log/TotalsByDate.h"
 #include "core/volume/Volume.h"
 
+#include <QByteArray>
 #include <QDate>
 #include <QHash>
 #include <QString>
@@ -12,11 +12,12 @@
 
 #include <map>
 #include <optional>
+#include <unordered_map>
 
 // What the log's periods add up to per comment and day, and their volume: a volume line belongs
-// to the log line of the same `Datum` and `Startzeit`. Both files are read anew when one of them
-// changed (one stat() each otherwise). Lines that do not convert count nowhere here; LogTotals
-// and VolumeTotals report them.
+// to the log line of the same `Datum` and `Startzeit`. A file is read only when it changed (one
+// stat() otherwise), and only its new lines when it grew; anything else reads both anew. Lines
+// that do not convert count nowhere here; LogTotals and VolumeTotals report them.
 class PlanTotals
 {
 public:
@@ -40,15 +41,33 @@ private:
         qint64 mtimeNs = 0;
         bool operator==(const Stamp&) const = default;
     };
+    // A followed file: its stamp when read, and how far its complete lines were read.
+    struct Followed
+    {
+        Stamp stamp;
+        qint64 read = 0;
+    };
+    using Days = std::map<qint64, Use>; // by Julian day
+
     static Stamp stampOf(const QString& path);
     void refresh();
-    void readLog(QHash<QString, QString>& commentOf);
-    void readVolumes(const QHash<QString, QString>& commentOf);
+    void clear();
+    // The complete lines of the file from where its last reading stopped.
+    QByteArray newLines(const QString& path, Followed& followed, const Stamp& now);
+    void addLogLines(const QByteArray& bytes);
+    void addVolumeLines(const QByteArray& bytes);
+    std::optional<qint64> dayOf(std::string_view datum);
+    Days& daysOf(std::string_view comment);
 
     const QString m_logPath;
     const QString m_volPath;
     const QString m_dateFormat;
-    std::optional<std::pair<Stamp, Stamp>> m_read;
+    Followed m_log;
+    Followed m_vol;
     QStringList m_comments;
-    std::map<QString, std::map<qint64, Use>> m_days; // by comment, by Julian day
+    std::map<QString, Days> m_days;
+    QHash<QByteArray, Days*> m_daysByBytes;           // a comment's bytes as the log has them
+    std::unordered_map<qint64, Days*> m_periodDays;   // by day and start second: where its volume goes
+    QHash<QByteArray, std::optional<qint64>> m_dates; // date texts read
+    std::optional<std::pair<QByteArray, std::optional<qint64>>> m_lastDatum;
 };

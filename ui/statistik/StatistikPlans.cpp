@@ -24,11 +24,26 @@ QString suggestedName(const QString& comment)
     return (colon >= 0 ? comment.mid(colon + 2) : comment).trimmed().remove(QLatin1Char(']'));
 }
 
+// Asks for its items when its list opens.
+class LazyComboBox : public QComboBox
+{
+public:
+    std::function<void()> beforePopup;
+    void showPopup() override
+    {
+        if (beforePopup) {
+            beforePopup();
+        }
+        QComboBox::showPopup();
+    }
+};
+
 } // namespace
 
 StatistikPlans::StatistikPlans(QObject* parent)
     : QObject(parent), m_row(new QWidget), m_chooseLabel(new QLabel(QStringLiteral("Tarif:"))),
-      comboTarif(named(new QComboBox, "comboTarif")), comboKommentar(named(new QComboBox, "comboKommentar")),
+      comboTarif(named(new QComboBox, "comboTarif")),
+      comboKommentar(named(new LazyComboBox, "comboKommentar")),
       editTarifName(named(new QLineEdit, "editTarifName")),
       btnTarifNeu(named(new QPushButton(QStringLiteral("Tarif hinzufügen")), "btnTarifNeu")),
       btnTarifEntfernen(named(new QPushButton(QStringLiteral("Tarif entfernen")), "btnTarifEntfernen"))
@@ -56,11 +71,14 @@ StatistikPlans::StatistikPlans(QObject* parent)
     connect(comboKommentar, &QComboBox::currentIndexChanged, this, &StatistikPlans::comboKommentarChange);
     connect(btnTarifNeu, &QPushButton::clicked, this, &StatistikPlans::btnTarifNeuClick);
     connect(btnTarifEntfernen, &QPushButton::clicked, this, &StatistikPlans::btnTarifEntfernenClick);
+    static_cast<LazyComboBox*>(comboKommentar)->beforePopup = [this] { listComments(); };
     showPlans({}, {});
 }
 
-void StatistikPlans::showPlans(const TariffPlans& plans, const QStringList& comments)
+void StatistikPlans::showPlans(const TariffPlans& plans, std::function<QStringList()> comments)
 {
+    m_shown = plans;
+    m_comments = std::move(comments);
     const QString before = chosen();
     {
         const QSignalBlocker quiet(comboTarif);
@@ -78,21 +96,29 @@ void StatistikPlans::showPlans(const TariffPlans& plans, const QStringList& comm
     btnTarifEntfernen->setVisible(!plans.empty());
     btnTarifEntfernen->setEnabled(comboTarif->currentIndex() > 0);
 
-    QStringList open;
-    for (const QString& comment : comments) {
-        const bool claimed =
-            std::any_of(plans.begin(), plans.end(), [&](const TariffPlan& p) { return p.match == comment; });
-        if (!claimed && !comment.isEmpty()) {
-            open << comment;
-        }
-    }
     comboKommentar->clear();
-    comboKommentar->addItems(open);
-    btnTarifNeu->setEnabled(!open.isEmpty());
     comboKommentarChange();
     if (before != chosen()) {
         emit chosenChanged();
     }
+}
+
+void StatistikPlans::listComments()
+{
+    const QStringList comments = m_comments ? m_comments() : QStringList();
+    QStringList open;
+    for (const QString& comment : comments) {
+        const bool claimed = std::any_of(m_shown.begin(), m_shown.end(),
+                                         [&](const TariffPlan& p) { return p.match == comment; });
+        if (!claimed && !comment.isEmpty()) {
+            open << comment;
+        }
+    }
+    const QString before = comboKommentar->currentText();
+    comboKommentar->clear();
+    comboKommentar->addItems(open);
+    comboKommentar->setCurrentIndex(std::max<int>(0, int(open.indexOf(before))));
+    comboKommentarChange();
 }
 
 QString StatistikPlans::chosen() const
@@ -107,6 +133,10 @@ void StatistikPlans::comboKommentarChange()
 
 void StatistikPlans::btnTarifNeuClick()
 {
+    if (comboKommentar->count() == 0) {
+        comboKommentar->showPopup(); // the comments to choose from first
+        return;
+    }
     const QString name = editTarifName->text().trimmed();
     if (comboKommentar->currentIndex() < 0 || !isPlanName(name) || comboTarif->findText(name) >= 0) {
         editTarifName->setFocus();

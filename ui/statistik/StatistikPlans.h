@@ -5,6 +5,8 @@
 #include <QObject>
 #include <QStringList>
 
+#include <functional>
+
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -21,8 +23,9 @@ public:
     explicit StatistikPlans(QObject* parent = nullptr);
 
     QWidget* row() const { return m_row; }
-    // The plans in force and the log's comments; the choice stays on the plan of the same name.
-    void showPlans(const TariffPlans& plans, const QStringList& comments);
+    // The plans in force; the choice stays on the plan of the same name. The log's comments are
+    // asked of `comments` only when the list of them opens: reading them costs a pass over the log.
+    void showPlans(const TariffPlans& plans, std::function<QStringList()> comments);
     // Empty: the general plan.
     QString chosen() const;
 
@@ -33,6 +36,7 @@ signals:
 
 private:
     void comboKommentarChange();
+    void listComments();
     void btnTarifNeuClick();
     void btnTarifEntfernenClick();
 
@@ -43,4 +47,6 @@ private:
     QLineEdit* editTarifName = nullptr;
     QPushButton* btnTarifNeu = nullptr;
     QPushButton* btnTarifEntfernen = nullptr;
+    TariffPlans m_shown;
+    std::function<QStringList()> m_comments;
 };

@@ -445,7 +445,9 @@ void TStatistik::showPlans(PlanTotals& byPlan)
             }
         });
     }
-    static_cast<QVBoxLayout*>(layout())->insertWidget(0, m_plans->row());
+    // Right above the charts, below the switch between time and volume.
+    auto* charts = static_cast<QVBoxLayout*>(layout());
+    charts->insertWidget(charts->indexOf(chartTage), m_plans->row());
     connect(m_plans, &StatistikPlans::chosenChanged, this, &TStatistik::planChosen);
     connect(m_plans, &StatistikPlans::addRequested, this, [this](const QString& name, const QString& match) {
         // The general plan's allowance to begin with; what was used before is the general plan's.
@@ -465,7 +467,11 @@ void TStatistik::showPlans(PlanTotals& byPlan)
 void TStatistik::listPlans()
 {
     if (m_plans) {
-        m_lookFailure.run([this] { m_plans->showPlans(m_settings.plans(), m_byPlan->comments()); });
+        m_plans->showPlans(m_settings.plans(), [this] {
+            QStringList comments;
+            runReported(m_messages, [&] { comments = m_byPlan->comments(); });
+            return comments;
+        });
     }
 }
 

@@ -194,6 +194,8 @@ void TestStatistikTariff::planIsAddedForACommentChosenAndRemoved()
     QVERIFY(r.shown("rowTarif"));
     QVERIFY(!r.shown("comboTarif")); // nothing to choose from yet
     auto* comments = r.find<QComboBox>("comboKommentar");
+    QCOMPARE(comments->count(), 0); // asked for when the list opens
+    comments->showPopup();
     QCOMPARE(comments->count(), 2);
     comments->setCurrentIndex(comments->findText(QStringLiteral("DFÜ: Telekom LTE")));
     QCOMPARE(r.find<QLineEdit>("editTarifName")->text(), QStringLiteral("Telekom LTE"));
@@ -202,6 +204,7 @@ void TestStatistikTariff::planIsAddedForACommentChosenAndRemoved()
     QVERIFY(readFile(r.dir.iniPath()).contains("[tarif Telekom LTE]\ntarif_match=DFÜ: Telekom LTE\n"));
     QVERIFY(r.shown("comboTarif"));
     QCOMPARE(r.find<QComboBox>("comboTarif")->currentText(), QStringLiteral("Telekom LTE"));
+    comments->showPopup();
     QCOMPARE(comments->count(), 1); // a comment has one plan
     // The plan's periods alone, without what the general plan had used before.
     QCOMPARE(r.text("pAktOnline"), QStringLiteral("10:15:00"));
