@@ -135,11 +135,11 @@ void DatabaseConnection::connectAnswered(const DatabaseThread::Answer& answer, c
     runReported(m_messages, [this] { switchOff(); });
 }
 
-void DatabaseConnection::log_period(const EndedPeriod& ended, Stored stored)
+void DatabaseConnection::log_period(const EndedPeriod& period, Stored stored)
 {
     const int id = m_nextId++;
-    m_waiting.insert(id, {std::move(stored), ended, {}});
-    withPassword([this, id, ended, batch = m_batch] { insert(id, login(), ended, batch); });
+    m_waiting.insert(id, {std::move(stored), period, {}});
+    withPassword([this, id, period, batch = m_batch] { insert(id, login(), period, batch); });
 }
 
 void DatabaseConnection::insertAnswered(int id, const DatabaseThread::Answer& answer, const QString& database)
