@@ -29,6 +29,8 @@ void AllPcsReader::probe()
         [this, columns](const DatabaseThread::Answer& a) {
             emit availability(a.result.ok() && columns->host);
         });
+    // Each look with the settings then in force, and no connection kept to a server that may go.
+    m_thread.disconnect();
 }
 
 void AllPcsReader::load(const QDate& today)
@@ -46,6 +48,7 @@ void AllPcsReader::load(const QDate& today)
                                 : a.result.serverError);
             }
         });
+    m_thread.disconnect();
 }
 
 bool AllPcsReader::waitForAnswers(int timeoutMs)

@@ -143,11 +143,11 @@ void DatabaseConnection::connectAnswered(const DatabaseThread::Answer& answer, c
     runReported(m_messages, [this] { switchOff(); });
 }
 
-void DatabaseConnection::log_period(const EndedPeriod& ended, Stored stored)
+void DatabaseConnection::log_period(const EndedPeriod& period, Stored stored)
 {
     const int id = m_nextId++;
-    m_waiting.insert(id, {std::move(stored), ended, {}});
-    withPassword([this, id, ended, batch = m_batch] { insert(id, login(), ended, batch); },
+    m_waiting.insert(id, {std::move(stored), period, {}});
+    withPassword([this, id, period, batch = m_batch] { insert(id, login(), period, batch); },
                  // Not stored: the text log takes the period, later, as any answer comes.
                  [this, id] { QTimer::singleShot(0, this, [this, id] { settle(id, false); }); });
 }

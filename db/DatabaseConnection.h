@@ -43,7 +43,7 @@ public:
     bool useDatabase() const override { return m_settings.database().use; }
     bool alsoTextLog() const override { return m_settings.database().textLog; }
     // Connects first when no connection is open. Not stored after every failure, after its message.
-    void log_period(const EndedPeriod& ended, Stored stored) override;
+    void log_period(const EndedPeriod& period, Stored stored) override;
 
     // Until the server has answered everything asked so far and the answers are handled, at most
     // `timeoutMs`. False when it has not.

@@ -47,12 +47,12 @@ DbResult PeriodWriter::connect(const QString& server, const QString& login, cons
     const QByteArray pass = password.toUtf8();
     if (mysql_real_connect(handle, host.constData(), user.constData(), pass.constData(), nullptr, port,
                            nullptr, 0) == nullptr) {
-        const DbResult failed{DbFailure::Connect, QString::fromUtf8(mysql_error(handle))};
+        DbResult failed{DbFailure::Connect, QString::fromUtf8(mysql_error(handle))};
         mysql_close(handle);
         return failed;
     }
     if (mysql_select_db(handle, database.toUtf8().constData()) != 0) {
-        const DbResult failed{DbFailure::SelectDatabase, QString::fromUtf8(mysql_error(handle))};
+        DbResult failed{DbFailure::SelectDatabase, QString::fromUtf8(mysql_error(handle))};
         mysql_close(handle);
         return failed;
     }
@@ -67,7 +67,7 @@ DbResult PeriodWriter::insert(const QString& table, const EndedPeriod& period, c
         return {DbFailure::NotConnected, {}};
     }
     ExtraColumns columns;
-    if (const DbResult looked = extraColumns(table, columns); !looked.ok()) {
+    if (DbResult looked = extraColumns(table, columns); !looked.ok()) {
         return looked;
     }
     const QByteArray statement =

@@ -37,3 +37,14 @@ Q_DECLARE_METATYPE(AllPcsFigures)
 inline constexpr int AllPcsMonths = 24;
 // The first day of the oldest month shown.
 QDate allPcsFirstMonth(const QDate& today);
+
+// The figures as the window lays them out: a row per month, the billing period in force (this
+// month) first and then every month from the newest on; a column per PC and the sum last.
+struct AllPcsGrid
+{
+    QStringList hosts;
+    QList<QDate> months;         // first days
+    QList<QList<PcMonth>> cells; // [row][column], the last column all PCs together
+};
+// In one pass over the rows, however many PCs and months.
+AllPcsGrid allPcsGrid(const AllPcsFigures& figures, const QDate& today);

@@ -160,6 +160,17 @@ private slots:
         QCOMPARE(table->item(0, 3)->text(), QStringLiteral("06:00:00\n3,5 MB"));
         QCOMPARE(table->item(3, 1)->text(), QStringLiteral("01:00:00\n0,0 MB"));
         QVERIFY(messages.messages.isEmpty());
+
+        // A refresh asks with the settings then in force, not over the connection of the last one.
+        writeFile(
+            dir.iniPath(),
+            readFile(dir.iniPath()).replace("mysql_db=" + m_server.database.toUtf8(), "mysql_db=gibtsnicht"));
+        settings.loadDatabase();
+        window.findChild<QPushButton*>(QStringLiteral("btnRefresh"))->click();
+        QCOMPARE(status->text(), QStringLiteral("wird geladen…"));
+        QVERIFY(reader.waitForAnswers(AnswerMs));
+        QVERIFY2(status->text().contains(QStringLiteral("gibtsnicht")), qPrintable(status->text()));
+        QCOMPARE(table->rowCount(), 25);
     }
 
     void failureIsTheServersTextInTheWindow()

@@ -1,8 +1,10 @@
 #include "core/log/PendingFile.h"
+#include "db/AllPcsReader.h"
 #include "tests/support/SettingsProgram.h"
 #include "tests/support/TestServer.h"
 
 #include <QProcess>
+#include <QSignalSpy>
 #include <QTest>
 
 namespace {
@@ -129,6 +131,25 @@ private slots:
                                  .arg(m_cluster.table)),
             (QList<QStringList>{{"pc1", "2", "10"}, {"pc2", "1", "5"}}));
         QVERIFY(second.messages.messages.isEmpty());
+
+        // "Alle PCs" through node 3, as a third PC would read it.
+        SettingsProgram third;
+        writeSettings(third, 3, QStringLiteral("pc3"));
+        third.settings.loadDatabase();
+        AllPcsReader reader(third.settings);
+        const auto figures = [&reader] {
+            QSignalSpy loaded(&reader, &AllPcsReader::loaded);
+            reader.load(QDate(2026, 12, 30));
+            reader.waitForAnswers(20'000);
+            if (loaded.isEmpty()) {
+                return QList<qint64>();
+            }
+            const auto f = loaded[0][0].value<AllPcsFigures>();
+            return QList<qint64>{f.total(QStringLiteral("pc1"), 2026, 12).seconds,
+                                 f.total(QStringLiteral("pc2"), 2026, 12).seconds,
+                                 f.total(std::nullopt, 2026, 12).seconds};
+        };
+        QTRY_COMPARE(figures(), (QList<qint64>{10, 5, 15}));
     }
 };
 

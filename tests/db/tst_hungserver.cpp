@@ -2,6 +2,7 @@
 // period ends: the tick goes on meanwhile, the boxes come as they would for a server that is gone,
 // and the period is never only in memory, also for a program killed while it waits.
 #include "core/log/LogFiles.h"
+#include "core/log/PendingFile.h"
 #include "core/recording/Stopwatch.h"
 #include "db/DatabaseConnection.h"
 #include "settings/LiveSettings.h"
@@ -232,6 +233,10 @@ private slots:
         QCOMPARE(QString::fromUtf8(textLog ? logWhileWaiting : checkpointWhileWaiting).trimmed(),
                  QString::fromUtf8(readFile(dir.logPath())).trimmed());
         QVERIFY(!QFile::exists(dir.tmpPath()));
+        // And it waits for the server.
+        const PendingFile::Contents pending = PendingFile(p.files.pending_file()).read();
+        QCOMPARE(pending.periods.size(), 1);
+        QCOMPARE(pending.periods[0].period.comment, QStringLiteral("DFÜ: Provider"));
         qInfo("insert into a hung server: %d ticks, longest gap between two %lld ms", ticks.ticks(),
               ticks.longestGapMs());
         QVERIFY2(ticks.longestGapMs() < LongestAcceptableGapMs,

@@ -55,7 +55,8 @@ private:
     {
         ServerQuery q(m_server);
         QCOMPARE(q.exec(QStringLiteral("DROP TABLE IF EXISTS pcs")), QString());
-        QCOMPARE(q.exec(QStringLiteral("CREATE TABLE pcs (start DATETIME, end DATETIME, comment TEXT, "
+        QCOMPARE(q.exec(QStringLiteral("CREATE TABLE pcs (id INT AUTO_INCREMENT PRIMARY KEY, start DATETIME, "
+                                       "end DATETIME, comment TEXT, "
                                        "host VARCHAR(64), received BIGINT, sent BIGINT, INDEX (start), "
                                        "UNIQUE KEY (host, start))")),
                  QString());
@@ -72,7 +73,8 @@ private:
     QList<QStringList> rows()
     {
         ServerQuery q(m_server);
-        return q.rows(QStringLiteral("SELECT comment, host, received, sent FROM pcs ORDER BY start"));
+        // In the order they arrived.
+        return q.rows(QStringLiteral("SELECT comment, host, received, sent FROM pcs ORDER BY id"));
     }
 
     static QStringList row(const EndedPeriod& p)
@@ -111,9 +113,11 @@ private slots:
         pending.append(newer);
         writeSettings(p, true);
         p.window.FormCreate();
+        // Ended while the connect is still on its way: it goes after the ones that waited.
+        p.dialUpPeriod(QStringLiteral("Netz"), 2);
         QVERIFY(p.answered());
         QVERIFY(p.database.isConnected());
-        QCOMPARE(rows(), (QList<QStringList>{row(older), row(newer)}));
+        QCOMPARE(rows(), (QList<QStringList>{row(older), row(newer), {"DFÜ: Netz", Pc, "NULL", "NULL"}}));
         QVERIFY(!QFile::exists(pending.path()));
         QVERIFY(p.messages.messages.isEmpty() && p.messages.errors.isEmpty());
     }

@@ -148,12 +148,17 @@ bool Program::launch(const QString& program, const QStringList& args)
 
 bool Program::start(const QString& setup)
 {
+    QStringList spaces{QStringLiteral("--net"), QStringLiteral("--mount")};
+    QString before = setup.isEmpty() ? QStringLiteral(":") : setup;
+    if (!m_hostName.isEmpty()) {
+        spaces << QStringLiteral("--uts");
+        before = QStringLiteral("hostname \"$2\" && ") + before;
+    }
     return launch(QStringLiteral("unshare"),
-                  {QStringLiteral("--net"), QStringLiteral("--mount"), QStringLiteral("--fork"),
-                   QStringLiteral("--kill-child=SIGKILL"), QStringLiteral("--"), QStringLiteral("sh"),
-                   QStringLiteral("-c"),
-                   NamespaceScript.arg(setup.isEmpty() ? QStringLiteral(":") : setup, execCommand()),
-                   QStringLiteral("sh"), m_folder});
+                  spaces + QStringList{QStringLiteral("--fork"), QStringLiteral("--kill-child=SIGKILL"),
+                                       QStringLiteral("--"), QStringLiteral("sh"), QStringLiteral("-c"),
+                                       NamespaceScript.arg(before, execCommand()), QStringLiteral("sh"),
+                                       m_folder, m_hostName});
 }
 
 bool Program::startBeside(const Program& other)

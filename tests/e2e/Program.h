@@ -57,6 +57,8 @@ public:
     QString iniPath() const { return path(QStringLiteral("zvl.ini")); }
     const QString& folder() const { return m_folder; }
 
+    // Runs it in a UTS namespace of its own under this host name (before start()).
+    void setHostName(const QString& name) { m_hostName = name; }
     // Files written inside the namespace's own mounts are reached through the running process.
     void setPrivateFolder(bool isPrivate) { m_privateFolder = isPrivate; }
     // Runs the program as this user instead of root, with `home` (made for the user) as its HOME,
@@ -87,6 +89,7 @@ private:
     uint m_gid = 0;
     QString m_systemBus;
     QString m_sessionBus;
+    QString m_hostName;
     std::unique_ptr<QProcess> m_process;
     qint64 m_pid = 0;
     QByteArray m_output;

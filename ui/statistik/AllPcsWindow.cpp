@@ -50,7 +50,7 @@ AllPcsWindow::AllPcsWindow(AllPcsReader& reader, const Clock& clock, QWidget* pa
     tableMonate = new QTableWidget;
     tableMonate->setObjectName(QStringLiteral("tableMonate"));
     tableMonate->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    tableMonate->verticalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    tableMonate->horizontalHeader()->setStretchLastSection(true);
     btnRefresh = new QPushButton(QStringLiteral("Aktualisieren"));
     btnRefresh->setObjectName(QStringLiteral("btnRefresh"));
     btnClose = new QPushButton(QStringLiteral("Schließen"));
@@ -118,35 +118,36 @@ void AllPcsWindow::showFailure(const QString& serverError)
 
 void AllPcsWindow::showFigures(const AllPcsFigures& figures)
 {
-    const QStringList hosts = figures.hosts();
+    const AllPcsGrid grid = allPcsGrid(figures, m_clock.now().date());
     QStringList columns;
-    for (const QString& host : hosts) {
+    for (const QString& host : grid.hosts) {
         columns << (host.isEmpty() ? QStringLiteral("(ohne Namen)") : host);
     }
     columns << QStringLiteral("Alle PCs");
     tableMonate->clear();
     tableMonate->setColumnCount(static_cast<int>(columns.size()));
     tableMonate->setHorizontalHeaderLabels(columns);
-    tableMonate->setRowCount(AllPcsMonths + 1);
-
-    const QDate today = m_clock.now().date();
+    tableMonate->setRowCount(static_cast<int>(grid.months.size()));
     QStringList rowNames;
-    // Row 0 is the billing period in force, the rows below it every month, the newest first.
-    for (int row = 0; row <= AllPcsMonths; ++row) {
-        const QDate month = QDate(today.year(), today.month(), 1).addMonths(row == 0 ? 0 : -(row - 1));
-        rowNames << (row == 0
-                         ? QStringLiteral("Abrechnungszeitraum\n") + monthName(month.year(), month.month())
-                         : monthName(month.year(), month.month()));
-        for (int c = 0; c < static_cast<int>(hosts.size()); ++c) {
-            tableMonate->setItem(row, c,
-                                 cell(allPcsCellText(figures.total(hosts[c], month.year(), month.month()))));
+    for (int row = 0; row < grid.months.size(); ++row) {
+        const QDate& month = grid.months[row];
+        const QString name = monthName(month.year(), month.month());
+        rowNames << (row == 0 ? QStringLiteral("Abrechnungszeitraum\n") + name : name);
+        for (int c = 0; c < columns.size(); ++c) {
+            QTableWidgetItem* item = cell(allPcsCellText(grid.cells[row][c]));
+            if (row == 0) {
+                QFont bold = item->font();
+                bold.setBold(true);
+                item->setFont(bold);
+            }
+            tableMonate->setItem(row, c, item);
         }
-        tableMonate->setItem(row, static_cast<int>(hosts.size()),
-                             cell(allPcsCellText(figures.total(std::nullopt, month.year(), month.month()))));
     }
     tableMonate->setVerticalHeaderLabels(rowNames);
+    // Once over the filled table: a header that fits itself would measure every row at every cell.
     tableMonate->resizeColumnsToContents();
-    labelStatus->setText(hosts.isEmpty() ? QStringLiteral("Noch keine Zeiträume in den letzten 24 Monaten.")
-                                         : QString());
+    tableMonate->resizeRowsToContents();
+    labelStatus->setText(
+        grid.hosts.isEmpty() ? QStringLiteral("Noch keine Zeiträume in den letzten 24 Monaten.") : QString());
     btnRefresh->setEnabled(true);
 }
