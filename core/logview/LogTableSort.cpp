@@ -13,6 +13,10 @@
 #include <unordered_map>
 #include <utility>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 namespace {
 
 char16_t foldAscii(char16_t c)
@@ -416,6 +420,22 @@ void sortInPlace(std::vector<int>& order, KeyOf keyOf, int direction, TextOf tex
     }
 }
 
+// A sort's scratch arrays, once freed, stay in malloc's heap (its threshold for mapping a large
+// block grows with each one freed) and would count to the viewer until it closes: they go back
+// to the system when the sort is done.
+struct ScratchReturned
+{
+    ScratchReturned() = default;
+    ScratchReturned(const ScratchReturned&) = delete;
+    ScratchReturned& operator=(const ScratchReturned&) = delete;
+    ~ScratchReturned()
+    {
+#ifdef __GLIBC__
+        ::malloc_trim(0);
+#endif
+    }
+};
+
 } // namespace
 
 struct LogTable::SortKeys
@@ -466,6 +486,7 @@ struct LogTable::SortKeys
 
 void LogTable::sortBy(int column, int direction)
 {
+    const ScratchReturned scratch;
     // A place must fit beside the key's length; a longer log is sorted in stretches.
     if (m_order.size() >= (size_t(1) << PlaceBits)) {
         sortBy(column, direction, DefaultSortChunk);
@@ -538,6 +559,7 @@ void LogTable::sortBy(int column, int direction, int chunkRows)
 
 void LogTable::sortByFirstColumn(const QCollator& collator)
 {
+    const ScratchReturned scratch;
     // Weekday texts are few: number the distinct ones, rank them once, then count the rows into place.
     std::unordered_map<std::string, int> idOf;
     std::vector<QString> texts;
