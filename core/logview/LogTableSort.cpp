@@ -13,6 +13,10 @@
 #include <unordered_map>
 #include <utility>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 namespace {
 
 char16_t foldAscii(char16_t c)
@@ -340,6 +344,98 @@ std::vector<int> mergedChunks(const std::vector<int>& byChunk, size_t chunk, int
     return sorted;
 }
 
+// A row's key as one array sorts it in place: the key's bytes, then its length (complemented for
+// a descending sort) over the row's place in the order shown, which makes every key distinct and
+// the sort stable; then the line.
+constexpr quint32 PlaceBits = 24;
+template <int Words> struct Sortable
+{
+    quint64 key[Words];
+    quint32 lengthAndPlace;
+    int line;
+};
+
+template <int Words> bool sortableLess(const Sortable<Words>& a, const Sortable<Words>& b)
+{
+    for (int w = 0; w < Words; ++w) {
+        if (a.key[w] != b.key[w]) {
+            return a.key[w] < b.key[w];
+        }
+    }
+    return a.lengthAndPlace < b.lengthAndPlace;
+}
+
+// Rows whose long keys are equal, in full text order, each run kept in the order shown on ties.
+template <int Words, typename TextOf>
+void orderLongTies(std::vector<Sortable<Words>>& rows, int direction, TextOf textOf)
+{
+    const quint32 longKey = (direction < 0 ? 0xFF - LongKey : LongKey) << PlaceBits;
+    const auto sameKey = [](const Sortable<Words>& a, const Sortable<Words>& b) {
+        return std::equal(a.key, a.key + Words, b.key) &&
+               (a.lengthAndPlace >> PlaceBits) == (b.lengthAndPlace >> PlaceBits);
+    };
+    for (size_t first = 0; first < rows.size();) {
+        size_t end = first + 1;
+        while (end < rows.size() && sameKey(rows[first], rows[end])) {
+            ++end;
+        }
+        if ((rows[first].lengthAndPlace & ~((1u << PlaceBits) - 1)) == longKey && end - first > 1) {
+            std::vector<std::pair<QString, int>> texts;
+            for (size_t i = first; i < end; ++i) {
+                texts.emplace_back(textOf(rows[i].line), rows[i].line);
+            }
+            std::stable_sort(texts.begin(), texts.end(), [&](const auto& a, const auto& b) {
+                return direction * compareFoldingAscii(a.first, b.first) < 0;
+            });
+            for (size_t i = first; i < end; ++i) {
+                rows[i].line = texts[i - first].second;
+            }
+        }
+        first = end;
+    }
+}
+
+// The keys are worked out in file order, where the bytes lie one after the other, and sorted in
+// the one array they were written to: no second copy of them, and no row read out of turn.
+template <int Words, typename KeyOf, typename TextOf>
+void sortInPlace(std::vector<int>& order, KeyOf keyOf, int direction, TextOf textOf)
+{
+    std::vector<Sortable<Words>> rows(order.size());
+    for (size_t line = 0; line < rows.size(); ++line) {
+        const Record r = keyOf(int(line));
+        Sortable<Words>& s = rows[line];
+        for (int w = 0; w < Words; ++w) {
+            s.key[w] = r.key[w];
+        }
+        s.lengthAndPlace = (r.length & 0xFF) << PlaceBits;
+        s.line = int(line);
+    }
+    for (size_t place = 0; place < order.size(); ++place) {
+        rows[size_t(order[place])].lengthAndPlace |= quint32(place);
+    }
+    std::sort(rows.begin(), rows.end(), sortableLess<Words>);
+    orderLongTies(rows, direction, textOf);
+    for (size_t i = 0; i < rows.size(); ++i) {
+        order[i] = rows[i].line;
+    }
+}
+
+// A sort's scratch arrays, once freed, stay in malloc's heap (its threshold for mapping a large
+// block grows with each one freed) and would count to the viewer until it closes: they go back
+// to the system when the sort is done.
+struct ScratchReturned
+{
+    ScratchReturned() = default;
+    ScratchReturned(const ScratchReturned&) = delete;
+    ScratchReturned& operator=(const ScratchReturned&) = delete;
+    ~ScratchReturned()
+    {
+#ifdef __GLIBC__
+        ::malloc_trim(0);
+#endif
+    }
+};
+
 } // namespace
 
 struct LogTable::SortKeys
@@ -355,6 +451,13 @@ struct LogTable::SortKeys
     const LogTable& table;
     int column;
     std::unordered_map<std::string, Record, Hash, std::equal_to<>> known;
+
+    // The length of the key of(line) would give, mostly without working it out.
+    quint32 lengthOf(int line)
+    {
+        const std::string_view field = nthField(table.bytesOf(line), column);
+        return isAscii(field) ? std::min(quint32(field.size()), LongKey) : of(line).length;
+    }
 
     Record of(int line)
     {
@@ -383,7 +486,32 @@ struct LogTable::SortKeys
 
 void LogTable::sortBy(int column, int direction)
 {
-    sortBy(column, direction, DefaultSortChunk);
+    const ScratchReturned scratch;
+    // A place must fit beside the key's length; a longer log is sorted in stretches.
+    if (m_order.size() >= (size_t(1) << PlaceBits)) {
+        sortBy(column, direction, DefaultSortChunk);
+        return;
+    }
+    SortKeys keyOfLine{*this, column, {}};
+    const auto keyOf = [&](int line) {
+        Record r = keyOfLine.of(line);
+        if (direction < 0) {
+            r.key[0] = ~r.key[0];
+            r.key[1] = ~r.key[1];
+            r.length = 0xFF - r.length;
+        }
+        return r;
+    };
+    const auto textOf = [&](int line) { return fieldOf(line, column); };
+    quint32 longest = 0;
+    for (int line = 0; line < size() && longest <= 8; ++line) {
+        longest = std::max(longest, keyOfLine.lengthOf(line));
+    }
+    if (longest <= 8) {
+        sortInPlace<1>(m_order, keyOf, direction, textOf);
+    } else {
+        sortInPlace<2>(m_order, keyOf, direction, textOf);
+    }
 }
 
 // The rows shown are sorted a stretch of `chunkRows` at a time, then the stretches are merged, the
@@ -431,6 +559,7 @@ void LogTable::sortBy(int column, int direction, int chunkRows)
 
 void LogTable::sortByFirstColumn(const QCollator& collator)
 {
+    const ScratchReturned scratch;
     // Weekday texts are few: number the distinct ones, rank them once, then count the rows into place.
     std::unordered_map<std::string, int> idOf;
     std::vector<QString> texts;

@@ -37,7 +37,7 @@ public:
     QStringList interfaces() const { return m_last.keys(); }
 
 private:
-    void add(const ByteCounters& from, const ByteCounters& to);
+    void add(const ByteCounters& was, const ByteCounters& is);
 
     Readings m_last;
     Volume m_volume;

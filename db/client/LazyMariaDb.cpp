@@ -88,10 +88,10 @@ int STDCALL mysql_options(MYSQL* mysql, enum mysql_option option, const void* ar
 }
 
 MYSQL* STDCALL mysql_real_connect(MYSQL* mysql, const char* host, const char* user, const char* passwd,
-                                  const char* db, unsigned int port, const char* unixSocket,
-                                  unsigned long clientFlag)
+                                  const char* db, unsigned int port, const char* unix_socket,
+                                  unsigned long clientflag)
 {
-    return client().realConnect(mysql, host, user, passwd, db, port, unixSocket, clientFlag);
+    return client().realConnect(mysql, host, user, passwd, db, port, unix_socket, clientflag);
 }
 
 void STDCALL mysql_close(MYSQL* sock)

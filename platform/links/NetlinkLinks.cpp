@@ -122,7 +122,8 @@ bool NetlinkLinks::dump()
 bool NetlinkLinks::readPending()
 {
     for (;;) {
-        const ssize_t n = ::recv(m_socket.get(), m_buffer.data(), size_t(m_buffer.size()), MSG_DONTWAIT);
+        const ssize_t n =
+            ::recv(m_socket.get(), m_buffer.data(), size_t(m_buffer.size()), MSG_DONTWAIT | MSG_TRUNC);
         if (n < 0 && errno == EINTR) {
             continue;
         }
@@ -131,6 +132,9 @@ bool NetlinkLinks::readPending()
         }
         if (n == 0) {
             return true;
+        }
+        if (n > m_buffer.size()) {
+            return false; // cut off: what it held is lost
         }
         take(QByteArray::fromRawData(m_buffer.constData(), n));
     }
