@@ -15,8 +15,10 @@ void VolumeTotals::readInSlices(qint64 bytes)
 
 std::vector<Volume> VolumeTotals::amounts(const std::vector<Span>& spans)
 {
-    const qint64 nowMs = m_clock ? m_clock->now().toMSecsSinceEpoch() : QDateTime::currentMSecsSinceEpoch();
-    m_follower.follow(nowMs * 1'000'000);
+    m_follower.follow([this] {
+        return (m_clock ? m_clock->now().toMSecsSinceEpoch() : QDateTime::currentMSecsSinceEpoch()) *
+               1'000'000;
+    });
     std::vector<Volume> result;
     result.reserve(spans.size());
     for (const auto& [first, last] : spans) {
