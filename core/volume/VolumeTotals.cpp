@@ -4,7 +4,8 @@
 #include "core/TextCodec.h"
 #include "core/volume/VolumeLine.h"
 
-VolumeTotals::VolumeTotals(QString volPath, MessageDisplay& messages, QString dateFormat, const Clock* clock)
+VolumeTotals::VolumeTotals(const QString& volPath, MessageDisplay& messages, const QString& dateFormat,
+                           const Clock* clock)
     : m_messages(messages), m_clock(clock), m_follower(volPath, dateFormat)
 {}
 
