@@ -67,7 +67,7 @@ struct FollowedFile::Read
     UniqueFd file; // while a whole read waits for its next slice
 };
 
-FollowedFile::FollowedFile(const QString& path) : m_path(QFile::encodeName(path)) {}
+FollowedFile::FollowedFile(const QString& path) : m_name(path), m_path(QFile::encodeName(path)) {}
 
 FollowedFile::~FollowedFile() = default;
 
@@ -83,9 +83,10 @@ void FollowedFile::forget()
     m_reading.reset();
 }
 
-FollowedFile::Change FollowedFile::follow(LineSink& current, LineSink& fresh, qint64 nowNs, qint64 sliceBytes)
+FollowedFile::Change FollowedFile::follow(LineSink& current, LineSink& fresh, const Now& nowNs,
+                                          qint64 sliceBytes)
 {
-    const QString path = QFile::decodeName(m_path);
+    const QString& path = m_name;
     try {
         if (m_reading) {
             return continueWhole(fresh, sliceBytes);
@@ -102,9 +103,10 @@ FollowedFile::Change FollowedFile::follow(LineSink& current, LineSink& fresh, qi
     }
 }
 
-FollowedFile::Change FollowedFile::look(LineSink& current, LineSink& fresh, qint64 nowNs, qint64 sliceBytes)
+FollowedFile::Change FollowedFile::look(LineSink& current, LineSink& fresh, const Now& nowNs,
+                                        qint64 sliceBytes)
 {
-    const QString path = QFile::decodeName(m_path);
+    const QString& path = m_name;
     struct stat st;
     if (::stat(m_path.constData(), &st) != 0) {
         if (errno != ENOENT) {
@@ -140,7 +142,7 @@ FollowedFile::Change FollowedFile::look(LineSink& current, LineSink& fresh, qint
         throw IoError::notRegular(path);
     }
     const Stamp now = stampOf(st);
-    const bool trusted = std::max(now.mtime, now.ctime) < nowNs - RacyNs;
+    const bool trusted = std::max(now.mtime, now.ctime) < nowNs() - RacyNs;
     if (m_stamp && *m_stamp == now) {
         if (recentTailUnchanged(file.get())) {
             m_trusted = trusted;
@@ -190,7 +192,8 @@ bool FollowedFile::readAppended(int fd, const Stamp& now, LineSink& sink)
     appended.expect = m_tail;
     appended.from = std::min(m_committedEnd, appended.expectAt);
     appended.parseFrom = m_committedEnd;
-    appended.hashFrom = appended.from;
+    // What came before was checked against the tail it had: only the new bytes are recent.
+    appended.hashFrom = old.size;
     appended.skipping = m_skipping;
     return stream(fd, appended, sink, std::numeric_limits<qint64>::max()) == Step::Done;
 }

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QTimer>
 
+#include <functional>
 #include <limits>
 #include <memory>
 #include <optional>
@@ -72,7 +73,9 @@ public:
     // at a time, so that whoever shows `current` meanwhile shows a whole reading. Throws IoError
     // (named after the path), also for memory that could not be had; `fresh` is then cleared
     // and the next look reads the file from its start.
-    Change follow(LineSink& current, LineSink& fresh, qint64 nowNs, qint64 sliceBytes = Whole);
+    // `nowNs` is asked only when the file changed: a clock's now costs more than the stat.
+    using Now = std::function<qint64()>;
+    Change follow(LineSink& current, LineSink& fresh, const Now& nowNs, qint64 sliceBytes = Whole);
     // The numbers (from 1) of the lines longer than MaxLine met since the last call.
     std::vector<qint64> takeLongLines() { return std::exchange(m_longLines, {}); }
     // Whether a reading from the start waits for its next slice.
@@ -97,7 +100,7 @@ private:
         More,
     };
 
-    Change look(LineSink& current, LineSink& fresh, qint64 nowNs, qint64 sliceBytes);
+    Change look(LineSink& current, LineSink& fresh, const Now& nowNs, qint64 sliceBytes);
     Change continueWhole(LineSink& fresh, qint64 sliceBytes);
     bool readAppended(int fd, const Stamp& now, LineSink& sink);
     bool recentTailUnchanged(int fd);
@@ -107,6 +110,7 @@ private:
     qint64 preadSome(int fd, char* into, qint64 count, qint64 at);
     void forget();
 
+    const QString m_name;
     const QByteArray m_path;
     std::optional<Stamp> m_stamp; // of what `current` holds; none while there is no file
     bool m_trusted = false;
@@ -138,7 +142,7 @@ public:
     void setSliceBytes(qint64 bytes) { m_sliceBytes = bytes; }
     // True when what current() holds may have changed. Throws what reading throws, also a failure
     // of a slice read between looks.
-    bool follow(qint64 nowNs)
+    bool follow(const FollowedFile::Now& nowNs)
     {
         if (m_failed) {
             throw *std::exchange(m_failed, std::nullopt);
@@ -180,7 +184,8 @@ private:
                 return; // a look finished it
             }
             try {
-                took(m_file.follow(*m_current, *m_fresh, 0, m_sliceBytes));
+                took(m_file.follow(
+                    *m_current, *m_fresh, [] { return qint64(0); }, m_sliceBytes));
             } catch (const IoError& e) {
                 m_failed = e;
             }

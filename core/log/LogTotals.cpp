@@ -80,7 +80,7 @@ std::vector<TotalsByDate::Amount> LogTotals::amounts(const std::vector<Span>& sp
 void LogTotals::refresh(const QDateTime& now)
 {
     Cache& c = *m_cache;
-    c.dirty = c.follower.follow(now.toMSecsSinceEpoch() * 1'000'000) || c.dirty;
+    c.dirty = c.follower.follow([&now] { return now.toMSecsSinceEpoch() * 1'000'000; }) || c.dirty;
 }
 
 // The box comes last, when the cache is whole again. Lines already told of are not told again.

@@ -4,7 +4,8 @@
 #include "core/TextCodec.h"
 #include "core/volume/VolumeLine.h"
 
-VolumeTotals::VolumeTotals(QString volPath, MessageDisplay& messages, QString dateFormat, const Clock* clock)
+VolumeTotals::VolumeTotals(const QString& volPath, MessageDisplay& messages, const QString& dateFormat,
+                           const Clock* clock)
     : m_messages(messages), m_clock(clock), m_follower(volPath, dateFormat)
 {}
 
@@ -15,8 +16,10 @@ void VolumeTotals::readInSlices(qint64 bytes)
 
 std::vector<Volume> VolumeTotals::amounts(const std::vector<Span>& spans)
 {
-    const qint64 nowMs = m_clock ? m_clock->now().toMSecsSinceEpoch() : QDateTime::currentMSecsSinceEpoch();
-    m_follower.follow(nowMs * 1'000'000);
+    m_follower.follow([this] {
+        return (m_clock ? m_clock->now().toMSecsSinceEpoch() : QDateTime::currentMSecsSinceEpoch()) *
+               1'000'000;
+    });
     std::vector<Volume> result;
     result.reserve(spans.size());
     for (const auto& [first, last] : spans) {

@@ -24,8 +24,8 @@ class VolumeTotals
 {
 public:
     // Without a clock, the system's tells which reads are too recent to trust.
-    VolumeTotals(QString volPath, MessageDisplay& messages, QString dateFormat = systemDateFormat(),
-                 const Clock* clock = nullptr);
+    VolumeTotals(const QString& volPath, MessageDisplay& messages,
+                 const QString& dateFormat = systemDateFormat(), const Clock* clock = nullptr);
 
     // As LogTotals::readInSlices().
     void readInSlices(qint64 bytes);

@@ -43,9 +43,9 @@ void appendFile(const QString& path, const QByteArray& bytes)
     QCOMPARE(f.write(bytes), bytes.size());
 }
 
-qint64 nsOf(const QDateTime& t)
+FollowedFile::Now nsOf(const QDateTime& t)
 {
-    return t.toMSecsSinceEpoch() * 1'000'000;
+    return [t] { return t.toMSecsSinceEpoch() * 1'000'000; };
 }
 
 // The moment the file was last changed, as the follower's rule sees it.
