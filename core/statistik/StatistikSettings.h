@@ -23,9 +23,9 @@ struct StatistikSettings
     int cycleDay = 1;                      // 1 to 28: the day of the month a billing period begins
     bool warnPace = false;                 // warn when the pace uses the allowance up early
     // "Bereits verbraucht": counts only in the billing period that begins on `usedSince`.
-    std::optional<QDate> usedSince;
-    std::optional<qint64> usedMinutes;
-    std::optional<qint64> usedMegabytes;
+    std::optional<QDate> usedSince = {};
+    std::optional<qint64> usedMinutes = {};
+    std::optional<qint64> usedMegabytes = {};
 
     bool operator==(const StatistikSettings&) const = default;
 };

@@ -81,7 +81,7 @@ struct RunningUse
 {
     std::optional<RunningPeriod> time;
     std::optional<RunningVolume> volume;
-    QString comment; // it counts for the plan of this comment
+    QString comment = {}; // it counts for the plan of this comment
 };
 
 // The figures of every plan at `now`: the general plan (from `settings`) first, then each of

@@ -25,8 +25,9 @@ inline QProcessEnvironment launcherEnvironment(const Scenario& scenario, const Q
     env.insert(QStringLiteral("TMPDIR"), home + QStringLiteral("/tmp"));
     env.insert(QStringLiteral("DBUS_SYSTEM_BUS_ADDRESS"),
                QStringLiteral("unix:path=") + home + "/no-system-bus");
+    // The session's own bus where the scenario has one, as a launcher of that session would give.
     env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"),
-               QStringLiteral("unix:path=") + home + "/no-session-bus");
+               sessionBus.isEmpty() ? QStringLiteral("unix:path=") + home + "/no-session-bus" : sessionBus);
     return env;
 }
 

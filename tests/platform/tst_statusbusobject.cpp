@@ -15,7 +15,8 @@ namespace {
 QDBusMessage replyTo(const QDBusConnection& client, const QDBusMessage& call)
 {
     QDBusPendingCall pending = client.asyncCall(call);
-    QTest::qWaitFor([&pending] { return pending.isFinished(); }, 10000);
+    // Unanswered, the reply is an error, which the callers' checks catch.
+    static_cast<void>(QTest::qWaitFor([&pending] { return pending.isFinished(); }, 10000));
     return pending.reply();
 }
 

@@ -57,7 +57,7 @@ TStatistik::TStatistik(LogTotals& totals, const Clock& clock, MessageDisplay& me
                        LiveSettings& settings, QString dateFormat, QWidget* parent)
     : QWidget(parent, Qt::Window), m_totals(totals), m_clock(clock), m_messages(messages, this),
       m_settings(settings), m_dateFormat(std::move(dateFormat)), m_lookFailure(m_messages),
-      m_volumeFailure(m_messages), m_tariff(new StatistikTariff(this))
+      m_tariff(new StatistikTariff(this)), m_volumeFailure(m_messages)
 {
     setObjectName(QStringLiteral("Statistik"));
     setWindowTitle(QStringLiteral("Statistik"));
