@@ -43,7 +43,7 @@ void DatabaseThread::post(std::function<void(PeriodWriter&, int&)> job)
     }
     Worker* worker = m_worker;
     QMetaObject::invokeMethod(
-        worker, [this, worker, job = std::move(job)] { job(worker->writer, worker->failedBatch); },
+        worker, [worker, job = std::move(job)] { job(worker->writer, worker->failedBatch); },
         Qt::QueuedConnection);
 }
 

@@ -23,10 +23,10 @@ const QStringList& WindowDirectory::names()
     return known;
 }
 
-void WindowDirectory::add(const QString& name, std::function<void()> show)
+void WindowDirectory::add(const QString& name, const std::function<void()>& show)
 {
     if (isKnown(name)) {
-        m_windows.insert(name, std::move(show));
+        m_windows.insert(name, show);
     }
 }
 

@@ -23,7 +23,7 @@ public:
     static bool isKnown(const QString& name) { return names().contains(name); }
 
     // How the window named is brought up; a name not known is refused.
-    void add(const QString& name, std::function<void()> show);
+    void add(const QString& name, const std::function<void()>& show);
     void add(const QString& name, QWidget* window);
 
     // Brings the window up; false for a name not known or not added. Empty is the main window.

@@ -143,7 +143,9 @@ bool NetlinkLinks::readPending()
 void NetlinkLinks::take(const QByteArray& datagram)
 {
     int left = int(datagram.size());
-    for (auto* h = reinterpret_cast<const nlmsghdr*>(datagram.constData()); NLMSG_OK(h, left);
+    // NLMSG_OK compares the header's unsigned length with the int left, as the kernel's macro does.
+    for (auto* h = reinterpret_cast<const nlmsghdr*>(datagram.constData());
+         NLMSG_OK(h, left); // NOLINT(clang-diagnostic-sign-compare)
          h = NLMSG_NEXT(h, left)) {
         if (h->nlmsg_type == NLMSG_DONE || h->nlmsg_type == NLMSG_ERROR) {
             if (h->nlmsg_seq == m_sequence) {

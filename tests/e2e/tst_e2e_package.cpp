@@ -174,8 +174,18 @@ void tst_e2e_package::dataFolderThatCannotBeMadeIsReportedAtStartUp()
              "no error box for a data folder that cannot be made");
     scenario.keepScreenshot(QStringLiteral("data-folder-box"));
     QVERIFY(desktop.key(box, QStringLiteral("Return")));
+    // The log that cannot be read in that folder is said as well; each box closes with Return.
+    for (int more = 0; more < 3; ++more) {
+        WindowId next = 0;
+        if (!waitUntil([&] { return (next = shownWindow(desktop, zvl->pid(), BoxTitle)) != 0; }, 3000)) {
+            break;
+        }
+        QVERIFY2(next != box, "the box does not close with Return");
+        box = next;
+        QVERIFY(desktop.key(box, QStringLiteral("Return")));
+    }
     QVERIFY2(waitUntil([&] { return shownWindow(desktop, zvl->pid(), BoxTitle) == 0; }, 5000),
-             "the box does not close with Return");
+             "the boxes do not close with Return");
     // The program goes on.
     QVERIFY2(zvl->waitForIcon(), zvl->output().constData());
     QVERIFY(zvl->terminate());

@@ -147,7 +147,6 @@ void tst_e2e_twopcs::rowsNameTheirPcAndCarryItsBytes()
         server.query(hosts),
         (QStringList{QStringLiteral("buero\tDFÜ: mobil"), QStringLiteral("kueche\tDFÜ: mobil")}), 10000);
     // Nothing reads what the kernel sends out of a link, so nothing counts as sent.
-    QEXPECT_FAIL("", "the stopwatch does not yet hand the period's volume over with it", Abort);
     QCOMPARE(server.query(QStringLiteral("SELECT host, received, sent FROM pcs ORDER BY host")),
              (QStringList{QStringLiteral("buero\t%1\t0").arg(ReceivedOffice),
                           QStringLiteral("kueche\t%1\t0").arg(ReceivedKitchen)}));
