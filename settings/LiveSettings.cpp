@@ -125,8 +125,10 @@ void LiveSettings::loadStatistik()
     m_plans = plans.plans;
     emit statistikChanged();
     reportIfNotWhole(read.whole && plans.whole);
-    for (const QString& problem : read.problems + plans.problems) {
-        m_messages.message(problem);
+    // Several at one start are one box, not one box stacked on another per key.
+    const QStringList problems = read.problems + plans.problems;
+    if (!problems.isEmpty()) {
+        m_messages.message(problems.join(QLatin1Char('\n')));
     }
 }
 

@@ -17,6 +17,8 @@ template <typename Values> struct SectionKey
     const char* label;
     bool (*read)(const QString& text, Values& values);
     std::optional<QString> (*write)(const Values& values); // nothing: left out of the file
+    // What its values are, for the message about a text that is none ("ganze Prozent von 1 bis 100").
+    const char* valid = nullptr;
 };
 
 // Every section of the settings file is one of these: its name, its keys in the order a new file
@@ -52,8 +54,12 @@ SectionRead<Values> readSection(const SectionTable<Values>& table, const QString
         if (text == texts.cend() || key.read(*text, read.values) || !table.reportsNonValues) {
             continue;
         }
-        read.problems << QStringLiteral("'%1' ist kein gültiger Wert für „%2“ (%3).")
-                             .arg(quotedValue(*text), QString::fromUtf8(key.label), QLatin1String(key.name));
+        QString problem = QStringLiteral("'%1' ist kein gültiger Wert für „%2“ (%3)")
+                              .arg(quotedValue(*text), QString::fromUtf8(key.label), QLatin1String(key.name));
+        if (key.valid != nullptr) {
+            problem += QStringLiteral("; erlaubt sind ") + QString::fromUtf8(key.valid);
+        }
+        read.problems << problem + QLatin1Char('.');
     }
     return read;
 }

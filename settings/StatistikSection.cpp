@@ -23,7 +23,8 @@ const SectionKey<StatistikSettings> Keys[] = {
      },
      [](const StatistikSettings& s) {
          return std::optional<QString>(s.allowanceMinutes ? allowanceText(*s.allowanceMinutes) : QString());
-     }},
+     },
+     "ganze Stunden:Minuten bis 744:00"},
     {"stat_warn_percent", "Warnen bei",
      [](const QString& text, StatistikSettings& s) {
          std::optional<int> percent;
@@ -31,14 +32,16 @@ const SectionKey<StatistikSettings> Keys[] = {
          s.warnPercent = percent.value_or(StatistikSettings::DefaultWarnPercent);
          return ok;
      },
-     [](const StatistikSettings& s) { return std::optional<QString>(QString::number(s.warnPercent)); }},
+     [](const StatistikSettings& s) { return std::optional<QString>(QString::number(s.warnPercent)); },
+     "ganze Prozent von 1 bis 100"},
     {"stat_price_cent", "Preis je angefangene Minute",
      [](const QString& text, StatistikSettings& s) {
          return readInto(text, priceFromText, s.priceMilliCent);
      },
      [](const StatistikSettings& s) {
          return std::optional<QString>(s.priceMilliCent ? priceText(*s.priceMilliCent) : QString());
-     }},
+     },
+     "Cent mit bis zu drei Nachkommastellen, etwa 1.9"},
     // Left out of the file while not set, so a file from before the volume allowance stays as it was.
     {"stat_volume_mb", "Monatliches Datenvolumen",
      [](const QString& text, StatistikSettings& s) {
@@ -49,7 +52,8 @@ const SectionKey<StatistikSettings> Keys[] = {
              return QString::number(*s.volumeMegabytes);
          }
          return std::nullopt;
-     }},
+     },
+     "ganze Megabyte von 1 bis 1000000000"},
     // The keys of billing periods are left out while they say what a file without them means.
     {"stat_cycle_day", "Zeitraum beginnt am",
      [](const QString& text, StatistikSettings& s) {
@@ -63,7 +67,8 @@ const SectionKey<StatistikSettings> Keys[] = {
              return QString::number(s.cycleDay);
          }
          return std::nullopt;
-     }},
+     },
+     "die Tage 1 bis 28"},
     {"stat_warn_pace", "Warnen, wenn das Tempo das Kontingent vorzeitig aufbraucht",
      [](const QString& text, StatistikSettings& s) {
          const QString t = text.trimmed();
@@ -75,7 +80,8 @@ const SectionKey<StatistikSettings> Keys[] = {
              return QStringLiteral("1");
          }
          return std::nullopt;
-     }},
+     },
+     "0 und 1"},
     {"stat_used_since", "Bereits verbraucht",
      [](const QString& text, StatistikSettings& s) { return readInto(text, usedSinceFromText, s.usedSince); },
      [](const StatistikSettings& s) -> std::optional<QString> {
@@ -83,7 +89,8 @@ const SectionKey<StatistikSettings> Keys[] = {
              return s.usedSince->toString(Qt::ISODate);
          }
          return std::nullopt;
-     }},
+     },
+     "Tage wie 2026-12-15"},
     {"stat_used_time", "Bereits verbraucht",
      [](const QString& text, StatistikSettings& s) {
          return readInto(text, usedTimeFromText, s.usedMinutes);
@@ -93,7 +100,8 @@ const SectionKey<StatistikSettings> Keys[] = {
              return allowanceText(*s.usedMinutes);
          }
          return std::nullopt;
-     }},
+     },
+     "Stunden:Minuten bis 744:00"},
     {"stat_used_mb", "Bereits verbraucht",
      [](const QString& text, StatistikSettings& s) {
          return readInto(text, usedVolumeFromText, s.usedMegabytes);
@@ -103,7 +111,8 @@ const SectionKey<StatistikSettings> Keys[] = {
              return QString::number(*s.usedMegabytes);
          }
          return std::nullopt;
-     }},
+     },
+     "ganze Megabyte"},
 };
 
 } // namespace

@@ -50,6 +50,15 @@ ZvlError nowhereToWrite(const IoError& cause, const LogFiles& files)
                         .arg(files.log_file(), files.tmp_file()));
 }
 
+// A log that refuses its line: the box says where the period waits meanwhile.
+IoError keptInCheckpoint(const IoError& cause, const LogFiles& files)
+{
+    return IoError(cause.text() + QLatin1Char('\n') +
+                   QStringLiteral("Der Zeitraum bleibt in %1 und wird nachgetragen, sobald die Logdatei "
+                                  "beschreibbar ist.")
+                       .arg(files.tmp_file()));
+}
+
 // The last resort for lines no file took: standard error, in the log's format, to be copied back.
 void rescue(const QStringList& lines, const LogFiles& files)
 {
@@ -319,7 +328,7 @@ void Stopwatch::save(const std::optional<TLogEintrag>& running)
     }
     // Safe in the checkpoint: a log that goes on refusing is said once, not every minute.
     if (appendFailure && !std::exchange(m_appendReported, true)) {
-        throw *appendFailure;
+        throw keptInCheckpoint(*appendFailure, m_files);
     }
 }
 

@@ -129,9 +129,9 @@ private slots:
         QCOMPARE(settings.statistik().priceMilliCent, std::nullopt);
         QCOMPARE(messages.messages.size(), 1);
         const QString& message = messages.messages.constFirst();
-        QVERIFY2(message.size() < 160, qPrintable(QString::number(message.size())));
+        QVERIFY2(message.size() < 250, qPrintable(QString::number(message.size())));
         QVERIFY(message.contains(QStringLiteral(
-            "7…' ist kein gültiger Wert für „Preis je angefangene Minute“ (stat_price_cent).")));
+            "7…' ist kein gültiger Wert für „Preis je angefangene Minute“ (stat_price_cent); erlaubt sind")));
     }
 };
 

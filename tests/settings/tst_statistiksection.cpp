@@ -67,17 +67,17 @@ void TestStatistikSection::valuesThatAreNoneAreReportedAndNotSet()
     RecordingMessages messages;
     LiveSettings settings(dir.iniPath(), messages);
     settings.loadStatistik();
-    // Named as the window labels them, the key of the file after it.
-    QCOMPARE(
-        messages.messages,
-        (QStringList{
-            QStringLiteral(
-                "'30 Stunden' ist kein gültiger Wert für „Monatliches Kontingent“ (stat_allowance)."),
-            QStringLiteral("'0' ist kein gültiger Wert für „Warnen bei“ (stat_warn_percent)."),
-            QStringLiteral(
-                "'1,9 Cent' ist kein gültiger Wert für „Preis je angefangene Minute“ (stat_price_cent)."),
-            QStringLiteral(
-                "'10 GB' ist kein gültiger Wert für „Monatliches Datenvolumen“ (stat_volume_mb).")}));
+    // Named as the window labels them, the key of the file after it, and what is valid; all in one box.
+    QCOMPARE(messages.messages, QStringList{QStringLiteral(
+                                    "'30 Stunden' ist kein gültiger Wert für „Monatliches Kontingent“ "
+                                    "(stat_allowance); erlaubt sind ganze Stunden:Minuten bis 744:00.\n"
+                                    "'0' ist kein gültiger Wert für „Warnen bei“ (stat_warn_percent); "
+                                    "erlaubt sind ganze Prozent von 1 bis 100.\n"
+                                    "'1,9 Cent' ist kein gültiger Wert für „Preis je angefangene Minute“ "
+                                    "(stat_price_cent); erlaubt sind Cent mit bis zu drei "
+                                    "Nachkommastellen, etwa 1.9.\n"
+                                    "'10 GB' ist kein gültiger Wert für „Monatliches Datenvolumen“ "
+                                    "(stat_volume_mb); erlaubt sind ganze Megabyte von 1 bis 1000000000.")});
     // A key of that name in the database section is not ours.
     QCOMPARE(settings.statistik(), StatistikSettings{});
 }
@@ -135,8 +135,11 @@ void TestStatistikSection::billingPeriodKeysAreWrittenOnlyWhileTheySaySomething(
     writeFile(dir.iniPath(),
               "[statistik]\nstat_cycle_day=29\nstat_warn_pace=ja\nstat_used_since=15.12.2026\n");
     reread.loadStatistik();
-    QCOMPARE(messages.messages.size(), 3);
-    QVERIFY(messages.messages.first().contains(QStringLiteral("„Zeitraum beginnt am“ (stat_cycle_day)")));
+    QCOMPARE(messages.messages.size(), 1);
+    const QStringList said = messages.messages.first().split(QLatin1Char('\n'));
+    QCOMPARE(said.size(), 3);
+    QVERIFY(said.first().contains(
+        QStringLiteral("„Zeitraum beginnt am“ (stat_cycle_day); erlaubt sind die Tage 1 bis 28.")));
     QCOMPARE(reread.statistik(), StatistikSettings{});
 }
 

@@ -264,7 +264,9 @@ void TestStopwatchFiles::endedPeriodsTheLogRefusesWaitInTheCheckpoint()
     const QStringList both{eins, QStringLiteral("DFÜ: zwei ") + durationText(rig.watch.state().Elapsed)};
     QCOMPARE(periodsIn(entriesIn(readFile(rig.dir.tmpPath()))), both);
     // Said once, not again at every retry or period.
-    QCOMPARE(rig.messages.errors, QStringList{"Dateizugriff verweigert.\n" + rig.dir.logPath()});
+    QCOMPARE(rig.messages.errors,
+             QStringList{"Dateizugriff verweigert.\n" + rig.dir.logPath() + "\nDer Zeitraum bleibt in " +
+                         rig.dir.tmpPath() + " und wird nachgetragen, sobald die Logdatei beschreibbar ist."});
     QCOMPARE(standardErrorOf([&] { rig.watch.shutdown(); }), QByteArray());
 
     // The next start, the log writable again.
