@@ -475,7 +475,10 @@ void TestMainForm::failedStopIsReportedAndTheButtonsReturnToIdle()
     QVERIFY(QDir().mkdir(f.dir.logPath())); // the log cannot be appended to
     f.form->btnStoppClick();
     QCOMPARE(f.messages.errors.size(), 1);
-    QCOMPARE(f.messages.errors.first(), QStringLiteral("Dateizugriff verweigert.\n") + f.dir.logPath());
+    QVERIFY2(f.messages.errors.first().startsWith(QStringLiteral("Dateizugriff verweigert.\n") +
+                                                  f.dir.logPath() +
+                                                  QStringLiteral("\nDer Zeitraum bleibt in ")),
+             qPrintable(f.messages.errors.first()));
     QVERIFY(f.find<QPushButton>("btnStart")->isEnabled());
     QVERIFY(!f.find<QPushButton>("btnStopp")->isEnabled());
     QVERIFY(f.iconShows("Z_NICHT_AKTIV"));

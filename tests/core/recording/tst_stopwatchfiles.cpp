@@ -266,7 +266,8 @@ void TestStopwatchFiles::endedPeriodsTheLogRefusesWaitInTheCheckpoint()
     // Said once, not again at every retry or period.
     QCOMPARE(rig.messages.errors,
              QStringList{"Dateizugriff verweigert.\n" + rig.dir.logPath() + "\nDer Zeitraum bleibt in " +
-                         rig.dir.tmpPath() + " und wird nachgetragen, sobald die Logdatei beschreibbar ist."});
+                         rig.dir.tmpPath() +
+                         " und wird nachgetragen, sobald die Logdatei beschreibbar ist."});
     QCOMPARE(standardErrorOf([&] { rig.watch.shutdown(); }), QByteArray());
 
     // The next start, the log writable again.
