@@ -10,8 +10,8 @@ namespace {
 const QString Source = QStringLiteral(ZVL_SOURCE_DIR);
 const QStringList Documents{QStringLiteral("README.md"), QStringLiteral("HACKING.md")};
 // Where a path in the documents begins: the folders of the tree, and its files at the top.
-const QStringList TopFolders{"bench/",     "core/",    "db/",       "debian/", "desktop/", "platform/",
-                             "resources/", "scripts/", "settings/", "tests/",  "ui/"};
+const QStringList TopFolders{"bench/",    "cli/",       "core/",    "db/",       "debian/", "desktop/",
+                             "platform/", "resources/", "scripts/", "settings/", "tests/",  "ui/"};
 const QStringList TopFiles{"CMakeLists.txt", "LICENSE", "zvl.cpp", ".clang-format", ".clang-tidy"};
 
 QString readText(const QString& path)
