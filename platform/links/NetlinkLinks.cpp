@@ -140,12 +140,17 @@ bool NetlinkLinks::readPending()
     }
 }
 
+// NLMSG_OK, without its comparison of the header's unsigned length with the signed rest.
+static bool messageFits(const nlmsghdr* h, int left)
+{
+    return left >= int(sizeof(nlmsghdr)) && h->nlmsg_len >= sizeof(nlmsghdr) &&
+           h->nlmsg_len <= unsigned(left);
+}
+
 void NetlinkLinks::take(const QByteArray& datagram)
 {
     int left = int(datagram.size());
-    // NLMSG_OK compares the header's unsigned length with the int left, as the kernel's macro does.
-    for (auto* h = reinterpret_cast<const nlmsghdr*>(datagram.constData());
-         NLMSG_OK(h, left); // NOLINT(clang-diagnostic-sign-compare)
+    for (auto* h = reinterpret_cast<const nlmsghdr*>(datagram.constData()); messageFits(h, left);
          h = NLMSG_NEXT(h, left)) {
         if (h->nlmsg_type == NLMSG_DONE || h->nlmsg_type == NLMSG_ERROR) {
             if (h->nlmsg_seq == m_sequence) {

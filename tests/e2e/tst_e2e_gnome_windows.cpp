@@ -88,20 +88,32 @@ void tst_e2e_gnome_windows::everyWindowWithinReachWithoutTheExtension()
     const QList<std::pair<MenuRow, QString>> entries{{InfoRow, QStringLiteral("Info")},
                                                      {MySqlRow, QStringLiteral("MySQL-Eigenschaften")}};
     for (const auto& [row, title] : entries) {
-        const QImage before = gnome.screenshot();
-        const QPoint at = uncoveredPoint(alone, before, main);
-        QVERIFY2(!at.isNull(), qPrintable(QStringLiteral("the main window is covered before ") + title));
-        QVERIFY(gnome.move(at));
-        QTest::qWait(300);
-        const QImage still = gnome.screenshot();
-        QVERIFY(gnome.click(at, BTN_RIGHT));
-        QTest::qWait(1000);
-        const QImage opened = gnome.screenshot();
-        const QString shot = shotPath(QStringLiteral("gnome-windows-menu-%1.png").arg(int(row)));
-        opened.save(shot);
-        const QRect menu = ScreenRegions::openedNear(still, opened, at);
-        const QList<QRect> rows = ScreenRegions::entryRows(opened, menu);
-        const QString seen = menuProblem(menu, rows, shot);
+        QRect menu;
+        QList<QRect> rows;
+        QString seen;
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            const QImage before = gnome.screenshot();
+            const QPoint at = uncoveredPoint(alone, before, main);
+            QVERIFY2(!at.isNull(), qPrintable(QStringLiteral("the main window is covered before ") + title));
+            QVERIFY(gnome.move(at));
+            QTest::qWait(300);
+            const QImage still = gnome.screenshot();
+            QVERIFY(gnome.click(at, BTN_RIGHT));
+            QTest::qWait(1000);
+            const QImage opened = gnome.screenshot();
+            const QString shot = shotPath(QStringLiteral("gnome-windows-menu-%1.png").arg(int(row)));
+            opened.save(shot);
+            menu = ScreenRegions::openedNear(still, opened, at);
+            rows = ScreenRegions::entryRows(opened, menu);
+            seen = menuProblem(menu, rows, shot);
+            if (seen.isEmpty()) {
+                break;
+            }
+            // Something else changed on the screen meanwhile (the shell's clock, a banner), so the
+            // menu was not told apart: close it with a click on the empty desktop and look again.
+            QVERIFY(gnome.click(QPoint(before.width() - 40, before.height() - 40), BTN_LEFT));
+            QTest::qWait(500);
+        }
         QVERIFY2(seen.isEmpty(), qPrintable(seen));
         QVERIFY(gnome.click(QPoint(menu.center().x(), rows[row].center().y()), BTN_LEFT));
         QVERIFY2(waitForShown(gnome, title, 1),
