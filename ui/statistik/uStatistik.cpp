@@ -446,7 +446,7 @@ void TStatistik::showPlans(PlanTotals& byPlan)
         });
     }
     // Right above the charts, below the switch between time and volume.
-    auto* charts = static_cast<QVBoxLayout*>(layout());
+    QVBoxLayout* charts = m_charts;
     charts->insertWidget(charts->indexOf(chartTage), m_plans->row());
     connect(m_plans, &StatistikPlans::chosenChanged, this, &TStatistik::planChosen);
     connect(m_plans, &StatistikPlans::addRequested, this, [this](const QString& name, const QString& match) {
