@@ -180,7 +180,7 @@ std::optional<StatusState> fromJson(const QJsonObject& o)
     state.plan = planFromJson(o);
     const QJsonArray plans = o.value(QStringLiteral("plans")).toArray();
     state.plans.clear();
-    for (const QJsonValue& plan : plans) {
+    for (const auto& plan : plans) {
         state.plans.push_back(planFromJson(plan.toObject()));
     }
     if (state.plans.empty()) {

@@ -284,7 +284,8 @@ void TestStatus::jsonAndWaybarShowTheFixturesSums()
         }
         PlanTotals byPlan(dir.logPath(), dir.file("zvl.vol"), WrittenDateFormat);
         ProgramStatus program(
-            clock, totals, volumeTotals, [&] { return settings; }, &byPlan, [&] { return plans; });
+            clock, totals, volumeTotals, [&] { return settings; }, &byPlan,
+            [&]() -> const TariffPlans& { return plans; });
         state = program.of(tick).value();
     }
     QVERIFY(choosePlan(state, chosen));
