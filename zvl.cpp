@@ -163,7 +163,9 @@ int main(int argc, char** argv)
     // What `zvl status` asks for, and a window shown by name.
     StatusBusObject statusBus(QDBusConnection::sessionBus(), files.log_file(),
                               [&windows](const QString& name) { return windows.show(name); });
-    ProgramStatus programStatus(clock, volumeTotals, [&settings] { return settings.statistik(); });
+    ProgramStatus programStatus(
+        clock, totals, volumeTotals, [&settings] { return settings.statistik(); }, &planTotals,
+        [&settings] { return settings.plans(); });
     ReportedOnce statusFailure(messages);
     const auto offerStatus = [&](const RecorderTick& tick) {
         statusFailure.run([&] {

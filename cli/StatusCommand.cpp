@@ -50,13 +50,14 @@ public:
             return *running;
         }
         const auto settings = StatistikSection::load(m_iniFile);
+        const TariffSections::Read plans = TariffSections::load(m_iniFile);
         if (!m_settingsReported) {
             m_settingsReported = true;
-            for (const QString& problem : settings.problems) {
+            for (const QString& problem : settings.problems + plans.problems) {
                 m_messages.message(problem);
             }
         }
-        return m_files.read(settings.values);
+        return m_files.read(settings.values, plans.plans);
     }
 
 private:
@@ -69,6 +70,11 @@ private:
     bool m_settingsReported = false;
 };
 
+QString unknownPlanText(const QString& name, const StatusState& state)
+{
+    return QStringLiteral("Unbekannter Tarif „%1“ (bekannt: %2).").arg(name, planNamesOf(state));
+}
+
 int exitStatusOf(const StatusState& state, StatusFormat format)
 {
     return format == StatusFormat::I3blocks && levelOf(state) == StatusLevel::Critical
@@ -76,7 +82,7 @@ int exitStatusOf(const StatusState& state, StatusFormat format)
                : 0;
 }
 
-int follow(StatusReader& reader, StatusFormat format, QByteArray shown)
+int follow(StatusReader& reader, StatusFormat format, const QString& plan, QByteArray shown)
 {
     TerminationSignals termination;
     QTimer look;
@@ -84,7 +90,14 @@ int follow(StatusReader& reader, StatusFormat format, QByteArray shown)
     QObject::connect(&termination, &TerminationSignals::received, &look, [] { QCoreApplication::exit(0); });
     QObject::connect(&look, &QTimer::timeout, &look, [&] {
         try {
-            const QByteArray line = formatted(reader.read(), format);
+            StatusState state = reader.read();
+            if (!choosePlan(state, plan)) {
+                StandardErrorMessages().message(unknownPlanText(plan, state));
+                status = CommandLine::UsageError;
+                QCoreApplication::exit(status);
+                return;
+            }
+            const QByteArray line = formatted(state, format);
             if (line != shown && !Output::writeLine(line)) {
                 QCoreApplication::exit(0);
                 return;
@@ -110,11 +123,6 @@ int follow(StatusReader& reader, StatusFormat format, QByteArray shown)
 int runStatus(const CommandLine::StatusOptions& options, const FileLocations& where,
               const QDBusConnection& bus)
 {
-    if (!options.plan.isEmpty() && options.plan != GeneralPlanName) {
-        StandardErrorMessages().message(
-            QStringLiteral("Unbekannter Tarif „%1“ (bekannt: %2).").arg(options.plan, GeneralPlanName));
-        return CommandLine::UsageError;
-    }
     StatusReader reader(where, bus);
     StatusState state;
     try {
@@ -123,12 +131,16 @@ int runStatus(const CommandLine::StatusOptions& options, const FileLocations& wh
         StandardErrorMessages().message(e.text());
         return CommandLine::UsageError;
     }
+    if (!choosePlan(state, options.plan)) {
+        StandardErrorMessages().message(unknownPlanText(options.plan, state));
+        return CommandLine::UsageError;
+    }
     const QByteArray line = formatted(state, options.format);
     if (!Output::writeLine(line)) {
         return 0;
     }
     if (options.follow) {
-        return follow(reader, options.format, line);
+        return follow(reader, options.format, options.plan, line);
     }
     return exitStatusOf(state, options.format);
 }

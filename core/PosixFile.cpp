@@ -260,6 +260,26 @@ void readInto(const QString& path, QByteArray& into)
     readFrom(path, into, O_RDONLY);
 }
 
+QByteArray readFromOffset(const QString& path, qint64 from)
+{
+    UniqueFd fd(openRegular(path, path, O_RDONLY));
+    QByteArray data;
+    char buffer[65536];
+    for (off_t at = off_t(from);;) {
+        const ssize_t n = readSomeAt(fd.get(), buffer, sizeof buffer, at);
+        if (n < 0) {
+            throw IoError::fromErrno(errno, path);
+        }
+        if (n == 0) {
+            break;
+        }
+        data.append(buffer, n);
+        at += n;
+    }
+    fd.close(path);
+    return data;
+}
+
 bool remove(const QString& path)
 {
     return ::unlink(native(path).constData()) == 0 || errno == ENOENT;

@@ -33,6 +33,8 @@ enum class Links { Follow, Refuse };
 QByteArray readAll(const QString& path, Links links = Links::Follow);
 // The same into `into`: after a read error, what was read before it stays there.
 void readInto(const QString& path, QByteArray& into);
+// What the file holds from byte `from` on, for a reader that follows a growing file.
+QByteArray readFromOffset(const QString& path, qint64 from);
 
 // True when the file is gone afterwards (also when it never existed).
 bool remove(const QString& path);

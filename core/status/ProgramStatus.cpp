@@ -1,10 +1,12 @@
 #include "core/status/ProgramStatus.h"
 
-#include "core/statistik/VolumeHistory.h"
 #include "core/status/StatusInputs.h"
+#include "core/tariff/PlanFigures.h"
 
-ProgramStatus::ProgramStatus(const Clock& clock, VolumeTotals& volumeTotals, SettingsOf settings)
-    : m_clock(clock), m_volumeTotals(volumeTotals), m_settings(std::move(settings))
+ProgramStatus::ProgramStatus(const Clock& clock, LogTotals& log, VolumeTotals& volumes, SettingsOf settings,
+                             PlanTotals* byPlan, PlansOf plans)
+    : m_clock(clock), m_log(log), m_volumes(volumes), m_settings(std::move(settings)), m_byPlan(byPlan),
+      m_plans(std::move(plans))
 {}
 
 std::optional<StatusState> ProgramStatus::of(const RecorderTick& tick)
@@ -12,15 +14,14 @@ std::optional<StatusState> ProgramStatus::of(const RecorderTick& tick)
     if (!tick.sums) {
         return std::nullopt;
     }
-    const std::optional<RunningVolume>& running = tick.volume;
+    const RunningUse running{tick.running(), tick.volume, tick.state.Comment};
     StatusInputs in;
     in.stopwatch = tick.state;
     in.today = toSeconds(tick.sums->today);
     in.month = toSeconds(tick.sums->month);
     in.total = toSeconds(tick.sums->total);
-    in.period = running ? running->volume : Volume{};
-    in.now = m_clock.now();
-    in.monthVolume = monthVolume(m_volumeTotals, in.now.date(), running);
-    in.settings = m_settings();
+    in.period = tick.volume ? tick.volume->volume : Volume{};
+    in.plans = planFigures(m_log, &m_volumes, running, m_settings(), m_clock.now(),
+                           m_byPlan && m_plans ? m_plans() : TariffPlans{}, m_byPlan);
     return assembleStatus(in);
 }

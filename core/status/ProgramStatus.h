@@ -4,28 +4,35 @@
 #include "core/recording/Recorder.h"
 #include "core/statistik/StatistikSettings.h"
 #include "core/status/StatusState.h"
-#include "core/volume/VolumeRecorder.h"
+#include "core/tariff/TariffPlan.h"
 
 #include <functional>
 #include <optional>
 
 class LogTotals;
+class PlanTotals;
 class VolumeTotals;
 
-// The running program's status at a tick: the same figures its windows show.
+// The running program's status at a tick: the same figures its windows and its allowance
+// warnings have, from the same followed files (each look costs a stat() while they are unchanged).
 class ProgramStatus
 {
 public:
     using SettingsOf = std::function<StatistikSettings()>;
+    using PlansOf = std::function<TariffPlans()>;
 
-    ProgramStatus(const Clock& clock, VolumeTotals& volumeTotals, SettingsOf settings);
+    ProgramStatus(const Clock& clock, LogTotals& log, VolumeTotals& volumes, SettingsOf settings,
+                  PlanTotals* byPlan = nullptr, PlansOf plans = {});
 
     // Nothing when the tick has no sums (an unreadable log, reported by the recorder). Raises what
-    // reading the volume file raises.
+    // reading the log or the volume file raises.
     std::optional<StatusState> of(const RecorderTick& tick);
 
 private:
     const Clock& m_clock;
-    VolumeTotals& m_volumeTotals;
+    LogTotals& m_log;
+    VolumeTotals& m_volumes;
     SettingsOf m_settings;
+    PlanTotals* m_byPlan;
+    PlansOf m_plans;
 };

@@ -2,6 +2,7 @@
 
 #include "core/TextConversions.h"
 
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QStringList>
 
@@ -29,23 +30,77 @@ QString ofAllowance(const QString& used, const std::optional<QString>& allowance
     return allowance ? QStringLiteral("%1 von %2").arg(used, *allowance) : used;
 }
 
-QString planLines(const PlanStatus& plan)
+QString planLines(const PlanFigures& plan)
 {
     QStringList lines;
+    if (!plan.name.isEmpty()) {
+        lines << QStringLiteral("Tarif: ") + plan.name;
+    }
     lines << QStringLiteral("Zeitraum: %1–%2")
-                 .arg(dateText(plan.cycleStart, WrittenDateFormat),
-                      dateText(plan.cycleEnd, WrittenDateFormat));
+                 .arg(dateText(plan.period.first, WrittenDateFormat),
+                      dateText(plan.period.last, WrittenDateFormat));
     const std::optional<QString> timeAllowance =
         plan.allowanceSeconds ? std::optional(durationTextSeconds(*plan.allowanceSeconds)) : std::nullopt;
-    lines << QStringLiteral("Online-Zeit: ") + ofAllowance(durationTextSeconds(plan.seconds), timeAllowance);
+    lines << QStringLiteral("Online-Zeit: ") +
+                 ofAllowance(durationTextSeconds(plan.usedSeconds()), timeAllowance);
     const std::optional<QString> volumeAllowance =
         plan.allowanceBytes ? std::optional(volumeText(*plan.allowanceBytes)) : std::nullopt;
-    lines << QStringLiteral("Datenvolumen: ") + ofAllowance(volumeText(plan.volume.total()), volumeAllowance);
+    lines << QStringLiteral("Datenvolumen: ") + ofAllowance(volumeText(plan.usedBytes()), volumeAllowance);
     if (plan.forecastSeconds && plan.forecastBytes) {
         lines << QStringLiteral("Prognose: %1, %2")
                      .arg(durationTextSeconds(*plan.forecastSeconds), volumeText(*plan.forecastBytes));
     }
     return lines.join(QLatin1Char('\n'));
+}
+
+// One plan's keys, as the top level has them for the plan shown.
+QJsonObject planObject(const PlanFigures& plan)
+{
+    return QJsonObject{
+        {QStringLiteral("plan"), planNameOf(plan)},
+        {QStringLiteral("match"), plan.match},
+        {QStringLiteral("cycle_start"), isoDate(plan.period.first)},
+        {QStringLiteral("cycle_end"), isoDate(plan.period.last)},
+        {QStringLiteral("cycle_time"), double(plan.usedSeconds())},
+        {QStringLiteral("cycle_received"), double(plan.volume.received)},
+        {QStringLiteral("cycle_sent"), double(plan.volume.sent)},
+        {QStringLiteral("cycle_volume"), double(plan.usedBytes())},
+        {QStringLiteral("used_before_time"), double(plan.usedBeforeSeconds)},
+        {QStringLiteral("used_before_volume"), double(plan.usedBeforeBytes)},
+        {QStringLiteral("allowance_time"), orNull(plan.allowanceSeconds)},
+        {QStringLiteral("allowance_volume"), orNull(plan.allowanceBytes)},
+        {QStringLiteral("warn_percent"), plan.warnPercent},
+        {QStringLiteral("forecast_time"), orNull(plan.forecastSeconds)},
+        {QStringLiteral("forecast_volume"), orNull(plan.forecastBytes)},
+        {QStringLiteral("days_left"), plan.daysLeft},
+        {QStringLiteral("daily_time"), orNull(plan.dailySeconds)},
+        {QStringLiteral("daily_volume"), orNull(plan.dailyBytes)},
+    };
+}
+
+PlanFigures planFromJson(const QJsonObject& o)
+{
+    const auto number = [&o](const char* key) { return qint64(o.value(QLatin1String(key)).toDouble()); };
+    const auto nullableOf = [&o](const char* key) { return nullable(o.value(QLatin1String(key))); };
+    PlanFigures plan;
+    const QString name = o.value(QStringLiteral("plan")).toString();
+    plan.match = o.value(QStringLiteral("match")).toString();
+    plan.name = plan.match.isEmpty() && name == GeneralPlanName ? QString() : name;
+    plan.period.first = QDate::fromString(o.value(QStringLiteral("cycle_start")).toString(), Qt::ISODate);
+    plan.period.last = QDate::fromString(o.value(QStringLiteral("cycle_end")).toString(), Qt::ISODate);
+    plan.usedBeforeSeconds = number("used_before_time");
+    plan.usedBeforeBytes = number("used_before_volume");
+    plan.onlineSeconds = number("cycle_time") - plan.usedBeforeSeconds;
+    plan.volume = {number("cycle_received"), number("cycle_sent")};
+    plan.allowanceSeconds = nullableOf("allowance_time");
+    plan.allowanceBytes = nullableOf("allowance_volume");
+    plan.warnPercent = o.value(QStringLiteral("warn_percent")).toInt(StatistikSettings::DefaultWarnPercent);
+    plan.forecastSeconds = nullableOf("forecast_time");
+    plan.forecastBytes = nullableOf("forecast_volume");
+    plan.daysLeft = int(number("days_left"));
+    plan.dailySeconds = nullableOf("daily_time");
+    plan.dailyBytes = nullableOf("daily_volume");
+    return plan;
 }
 
 QString colourOf(StatusLevel level)
@@ -76,8 +131,7 @@ QString fullText(const StatusState& state)
 
 QJsonObject jsonObject(const StatusState& state)
 {
-    const PlanStatus& plan = state.plan;
-    return QJsonObject{
+    QJsonObject object{
         {QStringLiteral("version"), JsonVersion},
         {QStringLiteral("online"), state.online},
         {QStringLiteral("comment"),
@@ -88,18 +142,17 @@ QJsonObject jsonObject(const StatusState& state)
         {QStringLiteral("total"), double(state.total)},
         {QStringLiteral("period_received"), double(state.period.received)},
         {QStringLiteral("period_sent"), double(state.period.sent)},
-        {QStringLiteral("plan"), plan.name},
-        {QStringLiteral("cycle_start"), isoDate(plan.cycleStart)},
-        {QStringLiteral("cycle_end"), isoDate(plan.cycleEnd)},
-        {QStringLiteral("cycle_time"), double(plan.seconds)},
-        {QStringLiteral("cycle_received"), double(plan.volume.received)},
-        {QStringLiteral("cycle_sent"), double(plan.volume.sent)},
-        {QStringLiteral("allowance_time"), orNull(plan.allowanceSeconds)},
-        {QStringLiteral("allowance_volume"), orNull(plan.allowanceBytes)},
-        {QStringLiteral("warn_percent"), plan.warnPercent},
-        {QStringLiteral("forecast_time"), orNull(plan.forecastSeconds)},
-        {QStringLiteral("forecast_volume"), orNull(plan.forecastBytes)},
     };
+    const QJsonObject shown = planObject(state.plan);
+    for (auto it = shown.begin(); it != shown.end(); ++it) {
+        object.insert(it.key(), it.value());
+    }
+    QJsonArray plans;
+    for (const PlanFigures& plan : state.plans) {
+        plans.append(planObject(plan));
+    }
+    object.insert(QStringLiteral("plans"), plans);
+    return object;
 }
 
 QByteArray json(const StatusState& state)
@@ -124,17 +177,15 @@ std::optional<StatusState> fromJson(const QJsonObject& o)
     state.month = number("month");
     state.total = number("total");
     state.period = {number("period_received"), number("period_sent")};
-    PlanStatus& plan = state.plan;
-    plan.name = o.value(QStringLiteral("plan")).toString();
-    plan.cycleStart = QDate::fromString(o.value(QStringLiteral("cycle_start")).toString(), Qt::ISODate);
-    plan.cycleEnd = QDate::fromString(o.value(QStringLiteral("cycle_end")).toString(), Qt::ISODate);
-    plan.seconds = number("cycle_time");
-    plan.volume = {number("cycle_received"), number("cycle_sent")};
-    plan.allowanceSeconds = nullable(o.value(QStringLiteral("allowance_time")));
-    plan.allowanceBytes = nullable(o.value(QStringLiteral("allowance_volume")));
-    plan.warnPercent = o.value(QStringLiteral("warn_percent")).toInt(StatistikSettings::DefaultWarnPercent);
-    plan.forecastSeconds = nullable(o.value(QStringLiteral("forecast_time")));
-    plan.forecastBytes = nullable(o.value(QStringLiteral("forecast_volume")));
+    state.plan = planFromJson(o);
+    const QJsonArray plans = o.value(QStringLiteral("plans")).toArray();
+    state.plans.clear();
+    for (const auto& plan : plans) {
+        state.plans.push_back(planFromJson(plan.toObject()));
+    }
+    if (state.plans.empty()) {
+        state.plans.push_back(state.plan);
+    }
     return state;
 }
 

@@ -1,8 +1,7 @@
 #include "core/status/StatusFromFiles.h"
 
-#include "core/PosixFile.h"
-#include "core/log/TotalsByDate.h"
 #include "core/status/StatusInputs.h"
+#include "core/tariff/PlanFigures.h"
 #include "core/volume/VolumeFiles.h"
 
 namespace {
@@ -18,59 +17,57 @@ private:
     QDateTime m_now;
 };
 
-// The checkpoint's lines as TotalsByDate counts a log; it holds a few lines at most.
-TotalsByDate checkpointTotals(const QString& path, const QString& dateFormat)
+// What the checkpoints hold is added to each plan as the next start will log it.
+void addWaiting(std::vector<PlanFigures>& plans, const std::vector<PlanFigures>& waiting)
 {
-    TotalsByDate totals(dateFormat);
-    if (!PosixFile::exists(path)) {
-        return totals;
+    for (size_t i = 0; i < plans.size(); ++i) {
+        plans[i].onlineSeconds += waiting[i].onlineSeconds;
+        plans[i].begunMinutes += waiting[i].begunMinutes;
+        plans[i].volume += waiting[i].volume;
     }
-    const QByteArray bytes = PosixFile::readAll(path);
-    const char* rest = totals.addLines(bytes.constData(), bytes.constData() + bytes.size());
-    totals.setPending(std::string_view(rest, size_t(bytes.constData() + bytes.size() - rest)));
-    return totals;
-}
-
-Volume monthOf(VolumeTotals& totals, const QDate& first, const QDate& last)
-{
-    return totals.amounts({{first, last}}).front();
 }
 
 } // namespace
 
 StatusFromFiles::StatusFromFiles(const FileLocations& where, const Clock& clock, MessageDisplay& messages,
                                  const QString& dateFormat)
-    : m_clock(clock), m_dateFormat(dateFormat), m_files(where, messages),
-      m_log(m_files.log_file(), clock, messages, dateFormat),
+    : m_clock(clock), m_files(where, messages), m_log(m_files.log_file(), clock, messages, dateFormat),
+      m_logWaiting(m_files.tmp_file(), clock, messages, dateFormat),
       m_volume(VolumeFiles(where).vol_file(), messages, dateFormat),
-      m_volumeWaiting(VolumeFiles(where).tmp_file(), messages, dateFormat)
+      m_volumeWaiting(VolumeFiles(where).tmp_file(), messages, dateFormat),
+      m_byPlan(m_files.log_file(), VolumeFiles(where).vol_file(), dateFormat),
+      m_byPlanWaiting(m_files.tmp_file(), VolumeFiles(where).tmp_file(), dateFormat)
 {}
 
-StatusState StatusFromFiles::read(const StatistikSettings& settings)
+StatusState StatusFromFiles::read(const StatistikSettings& settings, const TariffPlans& plans)
 {
     const QDateTime now = m_clock.now();
     const LogTotals::Sums sums = m_log.sums();
-    const TotalsByDate::Seconds waiting = checkpointTotals(m_files.tmp_file(), m_dateFormat).sums(now.date());
+    const LogTotals::Sums waitingSums = m_logWaiting.sums();
 
-    const QDate today = now.date();
-    const QDate first(today.year(), today.month(), 1);
-    const QDate last = first.addDays(today.daysInMonth() - 1);
-    Volume month = monthOf(m_volume, first, last);
-    month += monthOf(m_volumeWaiting, first, last);
+    std::vector<PlanFigures> figures = plansAt(settings, now.date(), plans);
+    std::vector<PlanFigures> waiting = figures;
+    PlanTotals* byPlan = plans.empty() ? nullptr : &m_byPlan;
+    PlanTotals* byPlanWaiting = plans.empty() ? nullptr : &m_byPlanWaiting;
+    countTime(figures, m_log, std::nullopt, byPlan);
+    countVolume(figures, m_volume, std::nullopt, byPlan);
+    countTime(waiting, m_logWaiting, std::nullopt, byPlanWaiting);
+    countVolume(waiting, m_volumeWaiting, std::nullopt, byPlanWaiting);
+    addWaiting(figures, waiting);
+    reckonPace(figures, now);
 
     StatusInputs in;
-    in.today = toSeconds(sums.today) + waiting.today;
-    in.month = toSeconds(sums.month) + waiting.month;
-    in.total = toSeconds(sums.total) + waiting.total;
-    in.monthVolume = month;
-    in.settings = settings;
-    in.now = now;
+    in.today = toSeconds(sums.today) + toSeconds(waitingSums.today);
+    in.month = toSeconds(sums.month) + toSeconds(waitingSums.month);
+    in.total = toSeconds(sums.total) + toSeconds(waitingSums.total);
+    in.plans = std::move(figures);
     return assembleStatus(in);
 }
 
 StatusState statusFromFiles(const FileLocations& where, const StatistikSettings& settings,
-                            const QDateTime& now, MessageDisplay& messages, const QString& dateFormat)
+                            const QDateTime& now, MessageDisplay& messages, const QString& dateFormat,
+                            const TariffPlans& plans)
 {
     const FixedClock clock(now);
-    return StatusFromFiles(where, clock, messages, dateFormat).read(settings);
+    return StatusFromFiles(where, clock, messages, dateFormat).read(settings, plans);
 }

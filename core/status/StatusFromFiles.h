@@ -8,6 +8,8 @@
 #include "core/log/LogTotals.h"
 #include "core/statistik/StatistikSettings.h"
 #include "core/status/StatusState.h"
+#include "core/tariff/PlanTotals.h"
+#include "core/tariff/TariffPlan.h"
 #include "core/volume/VolumeTotals.h"
 
 #include <QDateTime>
@@ -22,18 +24,20 @@ public:
     StatusFromFiles(const FileLocations& where, const Clock& clock, MessageDisplay& messages,
                     const QString& dateFormat = systemDateFormat());
 
-    StatusState read(const StatistikSettings& settings);
+    StatusState read(const StatistikSettings& settings, const TariffPlans& plans = {});
 
 private:
     const Clock& m_clock;
-    const QString m_dateFormat;
     LogFiles m_files;
     LogTotals m_log;
+    LogTotals m_logWaiting;
     VolumeTotals m_volume;
     VolumeTotals m_volumeWaiting;
+    PlanTotals m_byPlan;
+    PlanTotals m_byPlanWaiting;
 };
 
 // One look at `now`.
 StatusState statusFromFiles(const FileLocations& where, const StatistikSettings& settings,
                             const QDateTime& now, MessageDisplay& messages,
-                            const QString& dateFormat = systemDateFormat());
+                            const QString& dateFormat = systemDateFormat(), const TariffPlans& plans = {});

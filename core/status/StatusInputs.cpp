@@ -1,7 +1,5 @@
 #include "core/status/StatusInputs.h"
 
-#include "core/recording/RunningPeriod.h"
-
 StatusState assembleStatus(const StatusInputs& in)
 {
     const StopwatchState& s = in.stopwatch;
@@ -16,10 +14,9 @@ StatusState assembleStatus(const StatusInputs& in)
     state.today = in.today + running;
     state.month = in.month + running;
     state.total = in.total + running;
-    // A period counts on the day it began, so one begun last month adds nothing to this one.
-    const std::optional<RunningPeriod> period = runningPeriodOf(s);
-    const bool thisMonth = period && period->startDay.year() == in.now.date().year() &&
-                           period->startDay.month() == in.now.date().month();
-    state.plan = generalPlan(in.settings, in.now, in.month + (thisMonth ? running : 0), in.monthVolume);
+    if (!in.plans.empty()) {
+        state.plans = in.plans;
+    }
+    state.plan = state.plans.front();
     return state;
 }

@@ -1,11 +1,11 @@
 #pragma once
 
 #include "core/recording/Stopwatch.h"
-#include "core/statistik/StatistikSettings.h"
 #include "core/status/StatusState.h"
+#include "core/tariff/PlanFigures.h"
 #include "core/volume/Volume.h"
 
-#include <QDateTime>
+#include <vector>
 
 // What a status is made of, from the files or from the running program's tick.
 struct StatusInputs
@@ -17,11 +17,10 @@ struct StatusInputs
     qint64 total = 0;
     // The running period's volume so far.
     Volume period;
-    // This month's volume, the running period's included.
-    Volume monthVolume;
-    StatistikSettings settings;
-    QDateTime now;
+    // Every plan's figures, the running period counted; the general one first.
+    std::vector<PlanFigures> plans;
 };
 
-// The main window's clocks (the running period added, as the window adds it) and the general plan.
+// The main window's clocks (the running period added, as the window adds it) and the plans, the
+// general one shown.
 StatusState assembleStatus(const StatusInputs& inputs);

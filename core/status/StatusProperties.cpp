@@ -2,6 +2,8 @@
 
 #include "core/status/StatusFormats.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonObject>
 
 namespace StatusProperties {
@@ -9,8 +11,11 @@ namespace StatusProperties {
 namespace {
 
 const QString LogFileKey = QStringLiteral("log_file");
+// Every plan's figures: a JSON text, since the bus has no null for their figures without value.
+const QString PlansKey = QStringLiteral("plans");
 const QStringList Nullable{QStringLiteral("allowance_time"), QStringLiteral("allowance_volume"),
-                           QStringLiteral("forecast_time"), QStringLiteral("forecast_volume")};
+                           QStringLiteral("forecast_time"),  QStringLiteral("forecast_volume"),
+                           QStringLiteral("daily_time"),     QStringLiteral("daily_volume")};
 
 } // namespace
 
@@ -20,7 +25,10 @@ QVariantMap of(const StatusState& state, const QString& logFile)
     const QJsonObject object = StatusFormats::jsonObject(state);
     for (auto it = object.begin(); it != object.end(); ++it) {
         const QJsonValue value = it.value();
-        if (value.isBool()) {
+        if (value.isArray()) {
+            properties.insert(
+                it.key(), QString::fromUtf8(QJsonDocument(value.toArray()).toJson(QJsonDocument::Compact)));
+        } else if (value.isBool()) {
             properties.insert(it.key(), value.toBool());
         } else if (value.isDouble()) {
             properties.insert(it.key(), qint64(value.toDouble()));
@@ -41,7 +49,9 @@ std::optional<StatusState> toState(const QVariantMap& properties)
     QJsonObject object;
     for (auto it = properties.begin(); it != properties.end(); ++it) {
         const QVariant& value = it.value();
-        if (value.typeId() == QMetaType::Bool) {
+        if (it.key() == PlansKey) {
+            object.insert(it.key(), QJsonDocument::fromJson(value.toString().toUtf8()).array());
+        } else if (value.typeId() == QMetaType::Bool) {
             object.insert(it.key(), value.toBool());
         } else if (value.typeId() == QMetaType::QString) {
             object.insert(it.key(), value.toString());

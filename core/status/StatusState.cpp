@@ -1,5 +1,7 @@
 #include "core/status/StatusState.h"
 
+#include <QStringList>
+
 #include <algorithm>
 
 namespace {
@@ -11,21 +13,51 @@ bool reached(qint64 used, const std::optional<qint64>& allowance, int percent)
 
 } // namespace
 
+QString planNameOf(const PlanFigures& plan)
+{
+    return plan.name.isEmpty() ? GeneralPlanName : plan.name;
+}
+
+bool choosePlan(StatusState& state, const QString& name)
+{
+    if (name.isEmpty() || name == GeneralPlanName) {
+        state.plan = state.plans.front();
+        return true;
+    }
+    const auto found = std::find_if(state.plans.cbegin() + 1, state.plans.cend(),
+                                    [&name](const PlanFigures& plan) { return plan.name == name; });
+    if (found == state.plans.cend()) {
+        return false;
+    }
+    state.plan = *found;
+    return true;
+}
+
+QString planNamesOf(const StatusState& state)
+{
+    QStringList names;
+    for (const PlanFigures& plan : state.plans) {
+        names << planNameOf(plan);
+    }
+    return names.join(QStringLiteral(", "));
+}
+
 StatusLevel levelOf(const StatusState& state)
 {
-    const PlanStatus& plan = state.plan;
-    const qint64 bytes = plan.volume.total();
-    if (reached(plan.seconds, plan.allowanceSeconds, 100) || reached(bytes, plan.allowanceBytes, 100)) {
+    const PlanFigures& plan = state.plan;
+    const qint64 seconds = plan.usedSeconds();
+    const qint64 bytes = plan.usedBytes();
+    if (reached(seconds, plan.allowanceSeconds, 100) || reached(bytes, plan.allowanceBytes, 100)) {
         return StatusLevel::Critical;
     }
-    if (reached(plan.seconds, plan.allowanceSeconds, plan.warnPercent) ||
+    if (reached(seconds, plan.allowanceSeconds, plan.warnPercent) ||
         reached(bytes, plan.allowanceBytes, plan.warnPercent)) {
         return StatusLevel::Warning;
     }
     return state.online ? StatusLevel::Online : StatusLevel::Idle;
 }
 
-std::optional<int> allowancePercent(const PlanStatus& plan)
+std::optional<int> allowancePercent(const PlanFigures& plan)
 {
     std::optional<int> percent;
     const auto add = [&percent](qint64 used, const std::optional<qint64>& allowance) {
@@ -35,7 +67,7 @@ std::optional<int> allowancePercent(const PlanStatus& plan)
         const int share = int(std::min<qint64>(100, used * 100 / *allowance));
         percent = std::max(percent.value_or(0), share);
     };
-    add(plan.seconds, plan.allowanceSeconds);
-    add(plan.volume.total(), plan.allowanceBytes);
+    add(plan.usedSeconds(), plan.allowanceSeconds);
+    add(plan.usedBytes(), plan.allowanceBytes);
     return percent;
 }

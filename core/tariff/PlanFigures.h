@@ -67,6 +67,7 @@ struct PlanFigures
     bool volumeOutrunsAllowance() const { return outruns(forecastBytes, usedBytes(), allowanceBytes); }
     // The cost of the begun minutes counted; none without a price.
     std::optional<QString> cost() const;
+    bool operator==(const PlanFigures&) const = default;
 
 private:
     static bool outruns(std::optional<qint64> forecast, qint64 used, std::optional<qint64> allowance)

@@ -99,14 +99,12 @@ QByteArray PlanTotals::newLines(const QString& path, Followed& followed, const S
         followed.read = 0;
         return {};
     }
-    const QByteArray bytes = PosixFile::readAll(path);
+    // Only what came after the lines already read: a period's end does not read the whole log.
+    QByteArray bytes = PosixFile::readFromOffset(path, followed.read);
     const qsizetype end = bytes.lastIndexOf('\n') + 1;
-    if (end <= followed.read) {
-        return {};
-    }
-    QByteArray lines = bytes.mid(followed.read, end - followed.read);
-    followed.read = end;
-    return lines;
+    bytes.truncate(end);
+    followed.read += end;
+    return bytes;
 }
 
 std::optional<qint64> PlanTotals::dayOf(std::string_view datum)

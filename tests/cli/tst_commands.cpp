@@ -28,6 +28,38 @@ const QByteArray Vol = "30.12.2026;10:00:00;52428800;3145728\r\n";
 const QByteArray Ini =
     "[statistik]\nstat_allowance=2:00\nstat_warn_percent=50\nstat_volume_mb=100\nstat_price_cent=1.9\n";
 
+// The fixture's periods as the log above holds them, with one more from before the 15th.
+struct LoggedPeriod
+{
+    QDate date;
+    qint64 seconds;
+    QString comment;
+    qint64 received = 0;
+};
+const QByteArray EarlyLine = "Do.;10.12.2026;09:00:00;09:20:00;0:20:00;Büro\r\n";
+const QList<LoggedPeriod> Logged{
+    {QDate(2026, 12, 30), 3600, QStringLiteral("DFÜ: Telekom LTE"), 52428800 + 3145728},
+    {QDate(2026, 12, 29), 1800, QStringLiteral("=1+1")},
+    {QDate(2026, 11, 30), 7200, QStringLiteral("Büro")},
+    {QDate(2026, 12, 10), 1200, QStringLiteral("Büro")}};
+
+const QByteArray LtePlan = "[tarif Telekom LTE]\ntarif_match=DFÜ: Telekom LTE\nstat_allowance=1:30\n"
+                           "stat_volume_mb=60\nstat_cycle_day=15\nstat_price_cent=2.5\n";
+
+// What the periods from `first` to `last` add up to, of the comments given (none: all).
+LoggedPeriod sumOf(const QDate& first, const QDate& last, const QStringList& only, const QStringList& without)
+{
+    LoggedPeriod sum{first, 0, QString()};
+    for (const LoggedPeriod& p : Logged) {
+        if (p.date >= first && p.date <= last && (only.isEmpty() || only.contains(p.comment)) &&
+            !without.contains(p.comment)) {
+            sum.seconds += p.seconds;
+            sum.received += p.received;
+        }
+    }
+    return sum;
+}
+
 // What a folder holds, to show that a refused command changed nothing.
 QMap<QString, QByteArray> contentsOf(const QString& folder)
 {
@@ -65,6 +97,10 @@ private slots:
     void init();
     void statusFromTheFilesBesideTheProgram();
     void i3blocksExitsUrgentOnceUsedUp();
+    void statusOfTheBillingPeriodAndThePlanChosen_data();
+    void statusOfTheBillingPeriodAndThePlanChosen();
+    void anUnknownPlanNamesTheKnownOnes();
+    void reportOfOnePlan();
     void reportAsCsvAndJson();
     void badInputIsRefusedAndChangesNothing_data();
     void badInputIsRefusedAndChangesNothing();
@@ -160,6 +196,124 @@ void TestCommands::i3blocksExitsUrgentOnceUsedUp()
     const Result r = run({"status", "--format", "i3blocks"});
     QCOMPARE(r.exitCode, 33);
     QVERIFY(r.out.endsWith("\n#FF5555\n"));
+}
+
+void TestCommands::statusOfTheBillingPeriodAndThePlanChosen_data()
+{
+    QTest::addColumn<QByteArray>("ini");
+    QTest::addColumn<QStringList>("plan"); // the --plan arguments
+    QTest::addColumn<QDate>("first");
+    QTest::addColumn<QDate>("last");
+    QTest::addColumn<QStringList>("only");
+    QTest::addColumn<QStringList>("without");
+    QTest::addColumn<qint64>("usedBefore"); // seconds
+    QTest::addColumn<qint64>("allowance");
+    QTest::addColumn<QString>("wantedClass");
+
+    const QDate dec1(2026, 12, 1);
+    const QDate dec31(2026, 12, 31);
+    const QDate dec15(2026, 12, 15);
+    const QDate jan14(2027, 1, 14);
+    const QStringList lte{QStringLiteral("DFÜ: Telekom LTE")};
+    QTest::newRow("calendar month") << QByteArray("[statistik]\nstat_allowance=2:00\n") << QStringList()
+                                    << dec1 << dec31 << QStringList() << QStringList() << qint64(0)
+                                    << qint64(7200) << "warning";
+    QTest::newRow("cycle day 15") << QByteArray("[statistik]\nstat_allowance=2:00\nstat_cycle_day=15\n")
+                                  << QStringList() << dec15 << jan14 << QStringList() << QStringList()
+                                  << qint64(0) << qint64(7200) << "idle";
+    // 2:00:00 of the 2:30:00 from the 15th at the default share of 80 %, with 0:30:00 used before.
+    QTest::newRow("used before in the period in force")
+        << QByteArray("[statistik]\nstat_allowance=2:30\nstat_cycle_day=15\nstat_used_since=2026-12-15\n"
+                      "stat_used_time=0:30\n")
+        << QStringList() << dec15 << jan14 << QStringList() << QStringList() << qint64(1800) << qint64(9000)
+        << "warning";
+    QTest::newRow("used before in another period")
+        << QByteArray("[statistik]\nstat_allowance=2:30\nstat_cycle_day=15\nstat_used_since=2026-11-15\n"
+                      "stat_used_time=0:30\n")
+        << QStringList() << dec15 << jan14 << QStringList() << QStringList() << qint64(0) << qint64(9000)
+        << "idle";
+    // Its volume is 55.6 MB of 60 MB.
+    QTest::newRow("Telekom LTE chosen")
+        << QByteArray("[statistik]\nstat_allowance=2:00\n") + LtePlan << QStringList{"--plan", "Telekom LTE"}
+        << dec15 << jan14 << lte << QStringList() << qint64(0) << qint64(5400) << "warning";
+    QTest::newRow("general beside Telekom LTE")
+        << QByteArray("[statistik]\nstat_allowance=2:00\n") + LtePlan << QStringList{"--plan=allgemein"}
+        << dec1 << dec31 << QStringList() << lte << qint64(0) << qint64(7200) << "idle";
+}
+
+void TestCommands::statusOfTheBillingPeriodAndThePlanChosen()
+{
+    REQUIRE_FAKETIME();
+    QFETCH(QByteArray, ini);
+    QFETCH(QStringList, plan);
+    QFETCH(QDate, first);
+    QFETCH(QDate, last);
+    QFETCH(QStringList, only);
+    QFETCH(QStringList, without);
+    QFETCH(qint64, usedBefore);
+    QFETCH(qint64, allowance);
+    QFETCH(QString, wantedClass);
+    writeFile(m_dir->logPath(), Log + EarlyLine);
+    writeFile(m_dir->iniPath(), ini);
+    const LoggedPeriod sum = sumOf(first, last, only, without);
+
+    const Result r = run(QStringList{"status", "--format", "json"} + plan);
+    QCOMPARE(r.exitCode, 0);
+    QVERIFY2(r.err.isEmpty(), r.err.constData());
+    const QJsonObject json = QJsonDocument::fromJson(r.out).object();
+    QCOMPARE(json.value("cycle_start").toString(), first.toString(Qt::ISODate));
+    QCOMPARE(json.value("cycle_end").toString(), last.toString(Qt::ISODate));
+    QCOMPARE(json.value("cycle_time").toInteger(), sum.seconds + usedBefore);
+    QCOMPARE(json.value("used_before_time").toInteger(), usedBefore);
+    QCOMPARE(json.value("cycle_received").toInteger() + json.value("cycle_sent").toInteger(), sum.received);
+    QCOMPARE(json.value("allowance_time").toInteger(), allowance);
+    // The month clock stays the calendar month's, every comment counted.
+    QCOMPARE(json.value("month").toInteger(), 3600 + 1800 + 1200);
+
+    const Result waybar = run(QStringList{"status", "--format", "waybar"} + plan);
+    const QJsonObject line = QJsonDocument::fromJson(waybar.out).object();
+    QCOMPARE(line.value("class").toString(), wantedClass);
+    const qint64 timeShare = std::min<qint64>(100, (sum.seconds + usedBefore) * 100 / allowance);
+    const qint64 volumeShare = json.value("allowance_volume").isNull()
+                                   ? 0
+                                   : sum.received * 100 / json.value("allowance_volume").toInteger();
+    QCOMPARE(line.value("percentage").toInteger(), std::min<qint64>(100, std::max(timeShare, volumeShare)));
+}
+
+void TestCommands::anUnknownPlanNamesTheKnownOnes()
+{
+    writeFile(m_dir->iniPath(), Ini + LtePlan);
+    const auto before = contentsOf(m_dir->path());
+    for (const QString& command : {QStringLiteral("status"), QStringLiteral("report")}) {
+        const Result r = run({command, "--plan", "Telekom 5G"});
+        QCOMPARE(r.exitCode, 2);
+        QVERIFY(r.out.isEmpty());
+        QVERIFY2(r.err.contains("Unbekannter Tarif „Telekom 5G“ (bekannt: allgemein, Telekom LTE)."),
+                 r.err.constData());
+    }
+    QCOMPARE(contentsOf(m_dir->path()), before);
+}
+
+void TestCommands::reportOfOnePlan()
+{
+    writeFile(m_dir->iniPath(), Ini + LtePlan);
+    const QByteArray header = "\xEF\xBB\xBF"
+                              "Datum;Startzeit;Stoppzeit;Dauer (Sekunden);Dauer;Angefangene Minuten;"
+                              "Empfangen (Bytes);Gesendet (Bytes);Kosten (€);Kommentar\r\n";
+    // 60 begun minutes at the plan's 2.5 cent.
+    const Result lte = run({"report", "--plan", "Telekom LTE"});
+    QCOMPARE(lte.exitCode, 0);
+    QCOMPARE(lte.out,
+             header +
+                 "30.12.2026;10:00:00;11:00:00;3600;1:00:00;60;52428800;3145728;1,50;DFÜ: Telekom LTE\r\n");
+    // The general plan: what no plan claims, at its 1.9 cent.
+    const Result general = run({"report", "--plan", "allgemein", "--from", "2026-12-01"});
+    QCOMPARE(general.exitCode, 0);
+    QCOMPARE(general.out, header + "29.12.2026;10:00:00;10:30:00;1800;0:30:00;30;;;0,57;'=1+1\r\n");
+    // Without --plan every period, at the general price.
+    QCOMPARE(run({"report", "--from", "2026-12-30"}).out,
+             header +
+                 "30.12.2026;10:00:00;11:00:00;3600;1:00:00;60;52428800;3145728;1,14;DFÜ: Telekom LTE\r\n");
 }
 
 void TestCommands::reportAsCsvAndJson()
@@ -357,6 +511,7 @@ void TestCommands::theRealProgramAnswersWithTheSettingsItRunsWith()
     env.insert("QT_QPA_PLATFORM", "offscreen");
     env.insert("DBUS_SYSTEM_BUS_ADDRESS", QStringLiteral("unix:path=") + m_dir->file("no-system-bus"));
     env.remove("LD_PRELOAD");
+    writeFile(m_dir->iniPath(), Ini + LtePlan);
     program.setProcessEnvironment(env);
     program.setProcessChannelMode(QProcess::ForwardedChannels);
     program.start(m_dir->programPath, {});
@@ -376,6 +531,15 @@ void TestCommands::theRealProgramAnswersWithTheSettingsItRunsWith()
     QCOMPARE(json.value("allowance_volume").toInteger(), 100'000'000);
     QCOMPARE(json.value("online").toBool(), false);
     QCOMPARE(json.value("total").toInteger(), 5400 + 7200);
+    // Its plans too (the program runs on the real clock: no figures of a date here).
+    const QJsonObject lte =
+        QJsonDocument::fromJson(
+            run({"status", "--format", "json", "--plan", "Telekom LTE"}, bus.address()).out)
+            .object();
+    QCOMPARE(lte.value("allowance_time").toInteger(), 5400);
+    QCOMPARE(lte.value("plan").toString(), QStringLiteral("Telekom LTE"));
+    QCOMPARE(lte.value("plans").toArray().size(), 2);
+    QCOMPARE(run({"status", "--plan", "Telekom 5G"}, bus.address()).exitCode, 2);
     // Without it, the files answer.
     program.terminate();
     QVERIFY(program.waitForFinished(10000));

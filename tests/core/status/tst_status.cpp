@@ -6,11 +6,13 @@
 #include "core/status/StatusFormats.h"
 #include "core/status/StatusFromFiles.h"
 #include "core/status/StatusProperties.h"
+#include "core/tariff/PlanTotals.h"
 #include "core/volume/VolumeTotals.h"
 #include "tests/support/RecordingMessages.h"
 #include "tests/support/TestClock.h"
 #include "tests/support/TestFiles.h"
 
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTest>
@@ -20,12 +22,16 @@ namespace {
 constexpr qint64 MB = 1'000'000;
 const QDateTime Now(QDate(2026, 12, 30), QTime(20, 15, 2));
 
+const QString TestComment = QStringLiteral("DFÜ: Test");
+const QString LteComment = QStringLiteral("DFÜ: Telekom LTE");
+
 struct Period
 {
     QDate date;
     qint64 seconds;
     qint64 received;
     qint64 sent;
+    QString comment = TestComment;
 };
 
 // The fixture: periods today, earlier this month, last month and last year, each with a volume.
@@ -34,28 +40,31 @@ const QList<Period> Periods{{QDate(2026, 12, 30), 3600, 50 * MB, 2 * MB},
                             {QDate(2026, 12, 2), 7200, 400 * MB, 30 * MB},
                             {QDate(2026, 11, 30), 5400, 900 * MB, 10 * MB},
                             {QDate(2025, 12, 30), 600, 1 * MB, 1 * MB}};
+// The periods of a link with a plan of its own, one of them before a cycle day of 15.
+const QList<Period> LtePeriods{{QDate(2026, 12, 20), 2400, 300 * MB, 20 * MB, LteComment},
+                               {QDate(2026, 12, 10), 1200, 100 * MB, 5 * MB, LteComment}};
 
-QByteArray logBytes()
+QByteArray logBytes(const QList<Period>& periods = Periods)
 {
     QByteArray bytes;
     int hour = 8;
-    for (const Period& p : Periods) {
+    for (const Period& p : periods) {
         const QTime start(hour++, 0, 0);
-        bytes += QStringLiteral("Mi.;%1;%2;%3;%4;DFÜ: Test\r\n")
+        bytes += QStringLiteral("Mi.;%1;%2;%3;%4;%5\r\n")
                      .arg(p.date.toString(QStringLiteral("dd.MM.yyyy")),
                           start.toString(QStringLiteral("HH:mm:ss")),
                           start.addSecs(int(p.seconds)).toString(QStringLiteral("HH:mm:ss")),
-                          QTime(0, 0).addSecs(int(p.seconds)).toString(QStringLiteral("H:mm:ss")))
+                          QTime(0, 0).addSecs(int(p.seconds)).toString(QStringLiteral("H:mm:ss")), p.comment)
                      .toUtf8();
     }
     return bytes;
 }
 
-QByteArray volumeBytes()
+QByteArray volumeBytes(const QList<Period>& periods = Periods)
 {
     QByteArray bytes;
     int hour = 8;
-    for (const Period& p : Periods) {
+    for (const Period& p : periods) {
         bytes += QStringLiteral("%1;%2;%3;%4\r\n")
                      .arg(p.date.toString(QStringLiteral("dd.MM.yyyy")),
                           QTime(hour++, 0).toString(QStringLiteral("HH:mm:ss")))
@@ -75,10 +84,17 @@ struct Expected
     Volume monthVolume;
 };
 
-Expected expectedSums()
+// `cycle*`: the periods from `first` to `last` with one of `comments`.
+struct ExpectedCycle
+{
+    qint64 seconds = 0;
+    Volume volume;
+};
+
+Expected expectedSums(const QList<Period>& periods)
 {
     Expected e;
-    for (const Period& p : Periods) {
+    for (const Period& p : periods) {
         e.total += p.seconds;
         if (p.date == Now.date()) {
             e.today += p.seconds;
@@ -89,6 +105,36 @@ Expected expectedSums()
         }
     }
     return e;
+}
+
+ExpectedCycle expectedCycle(const QList<Period>& periods, const QDate& first, const QDate& last,
+                            const QStringList& comments)
+{
+    ExpectedCycle c;
+    for (const Period& p : periods) {
+        if (p.date >= first && p.date <= last && comments.contains(p.comment)) {
+            c.seconds += p.seconds;
+            c.volume += Volume{p.received, p.sent};
+        }
+    }
+    return c;
+}
+
+StatistikSettings withCycleDay(StatistikSettings s, int day)
+{
+    s.cycleDay = day;
+    return s;
+}
+
+// The figures of the general plan alone, as a status carries them.
+PlanFigures generalFigures(const StatistikSettings& settings, const QDateTime& now, qint64 seconds,
+                           const Volume& volume)
+{
+    std::vector<PlanFigures> plans = plansAt(settings, now.date());
+    plans.front().onlineSeconds = seconds;
+    plans.front().volume = volume;
+    reckonPace(plans, now);
+    return plans.front();
 }
 
 StatistikSettings settingsWith(std::optional<qint64> allowanceMinutes, std::optional<qint64> volumeMb)
@@ -126,22 +172,72 @@ void TestStatus::jsonAndWaybarShowTheFixturesSums_data()
     QTest::addColumn<bool>("running");
     QTest::addColumn<bool>("connected");
     QTest::addColumn<StatistikSettings>("settings");
+    QTest::addColumn<bool>("ltePlan"); // a plan [tarif Telekom LTE] and its periods in the log
+    QTest::addColumn<StatistikSettings>("lteSettings");
+    QTest::addColumn<QString>("chosen"); // --plan
+    QTest::addColumn<QString>("wantedStart");
+    QTest::addColumn<QString>("wantedEnd");
     QTest::addColumn<QString>("wantedClass");
     QTest::addColumn<int>("wantedPercentage"); // -1: none
 
     // The month holds 3:30:00 and 482 MB; the running period adds 10 minutes and, through a
     // link, 6 MB.
-    QTest::newRow("idle, no allowance") << false << false << StatistikSettings{} << "idle" << -1;
-    QTest::newRow("online manual") << true << false << StatistikSettings{} << "online" << -1;
-    QTest::newRow("online through a link") << true << true << StatistikSettings{} << "online" << -1;
-    QTest::newRow("time allowance below the share")
-        << false << false << settingsWith(10 * 60, {}) << "idle" << 35;
-    QTest::newRow("time allowance past the share")
-        << false << false << settingsWith(4 * 60, {}) << "warning" << 87;
-    QTest::newRow("time allowance used up") << true << false << settingsWith(3 * 60, {}) << "critical" << 100;
-    QTest::newRow("volume plan past the share") << false << false << settingsWith({}, 600) << "warning" << 80;
+    QTest::newRow("idle, no allowance")
+        << false << false << StatistikSettings{} << false << StatistikSettings{} << QString() << "2026-12-01"
+        << "2026-12-31"
+        << "idle" << -1;
+    QTest::newRow("online manual") << true << false << StatistikSettings{} << false << StatistikSettings{}
+                                   << QString() << "2026-12-01"
+                                   << "2026-12-31"
+                                   << "online" << -1;
+    QTest::newRow("online through a link")
+        << true << true << StatistikSettings{} << false << StatistikSettings{} << QString() << "2026-12-01"
+        << "2026-12-31"
+        << "online" << -1;
+    QTest::newRow("time allowance below the share") << false << false << settingsWith(10 * 60, {}) << false
+                                                    << StatistikSettings{} << QString() << "2026-12-01"
+                                                    << "2026-12-31"
+                                                    << "idle" << 35;
+    QTest::newRow("time allowance past the share") << false << false << settingsWith(4 * 60, {}) << false
+                                                   << StatistikSettings{} << QString() << "2026-12-01"
+                                                   << "2026-12-31"
+                                                   << "warning" << 87;
+    QTest::newRow("time allowance used up") << true << false << settingsWith(3 * 60, {}) << false
+                                            << StatistikSettings{} << QString() << "2026-12-01"
+                                            << "2026-12-31"
+                                            << "critical" << 100;
+    QTest::newRow("volume plan past the share") << false << false << settingsWith({}, 600) << false
+                                                << StatistikSettings{} << QString() << "2026-12-01"
+                                                << "2026-12-31"
+                                                << "warning" << 80;
     QTest::newRow("volume plan used up by the running period")
-        << true << true << settingsWith({}, 487) << "critical" << 100;
+        << true << true << settingsWith({}, 487) << false << StatistikSettings{} << QString() << "2026-12-01"
+        << "2026-12-31"
+        << "critical" << 100;
+    // From the 15th only today's 1:30:00 of the 10:00:00 allowance.
+    QTest::newRow("cycle day 15") << false << false << withCycleDay(settingsWith(10 * 60, {}), 15) << false
+                                  << StatistikSettings{} << QString() << "2026-12-15"
+                                  << "2027-01-14"
+                                  << "idle" << 15;
+    // The plan counts its own comment's periods from its own cycle day: 0:40:00 of 1:00:00.
+    QTest::newRow("Telekom LTE plan chosen") << false << false << settingsWith(4 * 60, {}) << true
+                                             << withCycleDay(settingsWith(60, 1000), 15) << "Telekom LTE"
+                                             << "2026-12-15"
+                                             << "2027-01-14"
+                                             << "idle" << 66;
+    QTest::newRow("Telekom LTE plan with its running period")
+        << true << true << settingsWith(4 * 60, {}) << true << withCycleDay(settingsWith(60, 1000), 15)
+        << "Telekom LTE"
+        << "2026-12-15"
+        << "2027-01-14"
+        << "warning" << 83;
+    // The general plan leaves the plan's periods out: 3:30:00 of 4:00:00, as without them.
+    QTest::newRow("general plan beside Telekom LTE")
+        << true << true << settingsWith(4 * 60, {}) << true << withCycleDay(settingsWith(60, 1000), 15)
+        << "allgemein"
+        << "2026-12-01"
+        << "2026-12-31"
+        << "warning" << 87;
 }
 
 void TestStatus::jsonAndWaybarShowTheFixturesSums()
@@ -149,21 +245,29 @@ void TestStatus::jsonAndWaybarShowTheFixturesSums()
     QFETCH(bool, running);
     QFETCH(bool, connected);
     QFETCH(StatistikSettings, settings);
+    QFETCH(bool, ltePlan);
+    QFETCH(StatistikSettings, lteSettings);
+    QFETCH(QString, chosen);
+    QFETCH(QString, wantedStart);
+    QFETCH(QString, wantedEnd);
     QFETCH(QString, wantedClass);
     QFETCH(int, wantedPercentage);
 
+    const QList<Period> periods = ltePlan ? Periods + LtePeriods : Periods;
+    const TariffPlans plans =
+        ltePlan ? TariffPlans{{QStringLiteral("Telekom LTE"), LteComment, lteSettings}} : TariffPlans{};
     ProgramDir dir;
-    writeFile(dir.logPath(), logBytes());
-    writeFile(dir.file("zvl.vol"), volumeBytes());
+    writeFile(dir.logPath(), logBytes(periods));
+    writeFile(dir.file("zvl.vol"), volumeBytes(periods));
     const FileLocations where = FileLocations::beside(dir.programPath);
     RecordingMessages messages;
-    const Expected e = expectedSums();
+    const Expected e = expectedSums(periods);
     const qint64 runningSeconds = running ? 600 : 0;
     const Volume runningVolume = connected ? Volume{5 * MB, 1 * MB} : Volume{};
 
     StatusState state;
     if (!running) {
-        state = statusFromFiles(where, settings, Now, messages, WrittenDateFormat);
+        state = statusFromFiles(where, settings, Now, messages, WrittenDateFormat, plans);
     } else {
         TestClock clock(Now);
         LogTotals totals(dir.logPath(), clock, messages, WrittenDateFormat);
@@ -171,16 +275,33 @@ void TestStatus::jsonAndWaybarShowTheFixturesSums()
         RecorderTick tick;
         tick.state.Running = true;
         tick.state.Connected = connected;
-        tick.state.Comment = connected ? QStringLiteral("DFÜ: Telekom LTE") : QStringLiteral("Manuell");
+        tick.state.Comment = connected ? LteComment : QStringLiteral("Manuell");
         tick.state.StartTime = toDateTime(Now.addSecs(-runningSeconds));
         tick.state.Elapsed = fromSeconds(runningSeconds);
         tick.sums = totals.sums();
         if (connected) {
             tick.volume = RunningVolume{Now.date(), runningVolume};
         }
-        ProgramStatus program(clock, volumeTotals, [&] { return settings; });
+        PlanTotals byPlan(dir.logPath(), dir.file("zvl.vol"), WrittenDateFormat);
+        ProgramStatus program(
+            clock, totals, volumeTotals, [&] { return settings; }, &byPlan,
+            [&]() -> const TariffPlans& { return plans; });
         state = program.of(tick).value();
     }
+    QVERIFY(choosePlan(state, chosen));
+    const QDate first = QDate::fromString(wantedStart, Qt::ISODate);
+    const QDate last = QDate::fromString(wantedEnd, Qt::ISODate);
+    const bool lteChosen = ltePlan && chosen != QStringLiteral("allgemein");
+    ExpectedCycle cycle = expectedCycle(periods, first, last,
+                                        lteChosen ? QStringList{LteComment}
+                                        : ltePlan ? QStringList{TestComment}
+                                                  : QStringList{TestComment, LteComment});
+    // The running period counts for the plan of its comment.
+    if (running && (ltePlan && connected) == lteChosen) {
+        cycle.seconds += runningSeconds;
+        cycle.volume += runningVolume;
+    }
+    const StatistikSettings& shown = lteChosen ? lteSettings : settings;
     QVERIFY2(messages.messages.isEmpty() && messages.errors.isEmpty(),
              qPrintable(messages.messages.join('\n')));
 
@@ -194,19 +315,21 @@ void TestStatus::jsonAndWaybarShowTheFixturesSums()
     QCOMPARE(qint64(json.value("total").toDouble()), e.total + runningSeconds);
     QCOMPARE(qint64(json.value("period_received").toDouble()), runningVolume.received);
     QCOMPARE(qint64(json.value("period_sent").toDouble()), runningVolume.sent);
-    QCOMPARE(json.value("cycle_start").toString(), QStringLiteral("2026-12-01"));
-    QCOMPARE(json.value("cycle_end").toString(), QStringLiteral("2026-12-31"));
-    QCOMPARE(qint64(json.value("cycle_time").toDouble()), e.month + runningSeconds);
-    QCOMPARE(qint64(json.value("cycle_received").toDouble()),
-             e.monthVolume.received + runningVolume.received);
-    QCOMPARE(qint64(json.value("cycle_sent").toDouble()), e.monthVolume.sent + runningVolume.sent);
-    QCOMPARE(json.value("allowance_time").isNull(), !settings.allowanceMinutes);
-    if (settings.allowanceMinutes) {
-        QCOMPARE(qint64(json.value("allowance_time").toDouble()), *settings.allowanceMinutes * 60);
+    QCOMPARE(json.value("plan").toString(),
+             lteChosen ? QStringLiteral("Telekom LTE") : QStringLiteral("allgemein"));
+    QCOMPARE(json.value("cycle_start").toString(), wantedStart);
+    QCOMPARE(json.value("cycle_end").toString(), wantedEnd);
+    QCOMPARE(qint64(json.value("cycle_time").toDouble()), cycle.seconds);
+    QCOMPARE(qint64(json.value("cycle_received").toDouble()), cycle.volume.received);
+    QCOMPARE(qint64(json.value("cycle_sent").toDouble()), cycle.volume.sent);
+    QCOMPARE(json.value("plans").toArray().size(), ltePlan ? 2 : 1);
+    QCOMPARE(json.value("allowance_time").isNull(), !shown.allowanceMinutes);
+    if (shown.allowanceMinutes) {
+        QCOMPARE(qint64(json.value("allowance_time").toDouble()), *shown.allowanceMinutes * 60);
     }
-    QCOMPARE(json.value("allowance_volume").isNull(), !settings.volumeMegabytes);
-    if (settings.volumeMegabytes) {
-        QCOMPARE(qint64(json.value("allowance_volume").toDouble()), *settings.volumeMegabytes * MB);
+    QCOMPARE(json.value("allowance_volume").isNull(), !shown.volumeMegabytes);
+    if (shown.volumeMegabytes) {
+        QCOMPARE(qint64(json.value("allowance_volume").toDouble()), *shown.volumeMegabytes * MB);
     }
     QVERIFY(json.value("forecast_time").isDouble());
     QVERIFY(json.value("forecast_volume").isDouble());
@@ -222,7 +345,9 @@ void TestStatus::jsonAndWaybarShowTheFixturesSums()
     const QStringList tooltip = waybar.value("tooltip").toString().split('\n');
     QVERIFY(tooltip.contains(QStringLiteral("Heute: ") + durationTextSeconds(e.today + runningSeconds)));
     QVERIFY(tooltip.contains(QStringLiteral("Gesamt: ") + durationTextSeconds(e.total + runningSeconds)));
-    QVERIFY(tooltip.contains(QStringLiteral("Zeitraum: 01.12.2026–31.12.2026")));
+    QVERIFY(tooltip.contains(
+        QStringLiteral("Zeitraum: %1–%2")
+            .arg(first.toString(QStringLiteral("dd.MM.yyyy")), last.toString(QStringLiteral("dd.MM.yyyy")))));
 }
 
 void TestStatus::checkpointLeftByACrashCountsAsTheNextStartWillLogIt()
@@ -238,6 +363,7 @@ void TestStatus::checkpointLeftByACrashCountsAsTheNextStartWillLogIt()
     QCOMPARE(state.today, 4800);
     QCOMPARE(state.total, 4800);
     QCOMPARE(state.plan.volume, (Volume{1030, 2040}));
+    QCOMPARE(state.plan.onlineSeconds, 4800);
     QVERIFY(!state.online);
 }
 
@@ -254,13 +380,13 @@ void TestStatus::forecastIsTheUseAtThePaceSoFar()
 {
     // Ten days of December's 31 have passed at midnight of the 11th.
     const QDateTime now(QDate(2026, 12, 11), QTime(0, 0));
-    const PlanStatus plan = generalPlan(settingsWith(60 * 60, 1000), now, 10 * 3600, {100 * MB, 0});
+    const PlanFigures plan = generalFigures(settingsWith(60 * 60, 1000), now, 10 * 3600, {100 * MB, 0});
     QCOMPARE(plan.forecastSeconds, std::optional<qint64>(31 * 3600));
     QCOMPARE(plan.forecastBytes, std::optional<qint64>(310 * MB));
     QCOMPARE(plan.allowanceSeconds, std::optional<qint64>(3600 * 60));
     QCOMPARE(plan.allowanceBytes, std::optional<qint64>(1000 * MB));
     // At the very start nothing has passed to go by.
-    const PlanStatus first = generalPlan({}, QDateTime(QDate(2026, 12, 1), QTime(0, 0)), 0, {});
+    const PlanFigures first = generalFigures({}, QDateTime(QDate(2026, 12, 1), QTime(0, 0)), 0, {});
     QCOMPARE(first.forecastSeconds, std::nullopt);
     QCOMPARE(first.forecastBytes, std::nullopt);
 }
@@ -277,7 +403,13 @@ StatusState richState()
     s.month = 90000;
     s.total = 1234567;
     s.period = {123, 456};
-    s.plan = generalPlan(settingsWith(30 * 60, {}), Now, 90000, {5 * MB, 7 * MB});
+    s.plan = generalFigures(settingsWith(30 * 60, {}), Now, 90000, {5 * MB, 7 * MB});
+    PlanFigures lte = generalFigures(withCycleDay(settingsWith(60, {}), 15), Now, 600, {1, 2});
+    lte.name = QStringLiteral("Telekom LTE");
+    lte.match = LteComment;
+    lte.usedBeforeSeconds = 120;
+    lte.usedBeforeBytes = 3 * MB;
+    s.plans = {s.plan, lte};
     return s;
 }
 
@@ -330,8 +462,8 @@ void TestStatus::i3blocksAndPolybarLines()
     StatusState s = richState();
     s.online = online;
     s.today = 3675;
-    s.plan = generalPlan(allowanceMinutes ? settingsWith(allowanceMinutes, {}) : StatistikSettings{}, Now,
-                         90000, {});
+    s.plan = generalFigures(allowanceMinutes ? settingsWith(allowanceMinutes, {}) : StatistikSettings{}, Now,
+                            90000, {});
     QCOMPARE(StatusFormats::i3blocks(s), i3blocks);
     QCOMPARE(StatusFormats::polybar(s), polybar);
 }

@@ -11,6 +11,7 @@
 #include "tests/support/TestClock.h"
 #include "tests/support/TestFiles.h"
 
+#include <QFile>
 #include <QTest>
 
 namespace {
@@ -77,6 +78,7 @@ private slots:
     void runningPeriodCountsForThePlanOfItsComment();
     void firstPlanOfAMatchClaimsItsPeriods();
     void removedPlanGivesItsPeriodsBackToTheGeneralOne();
+    void aGrownLogIsReadFromWhereItsReadingStopped();
     void warningsNameTheirPlan();
     void plansAreKeptInSectionsOfTheirOwn();
     void chartsOfAPlanHoldItsPeriodsAndItsRunningOne_data();
@@ -127,6 +129,30 @@ void TestPlans::firstPlanOfAMatchClaimsItsPeriods()
     const std::vector<PlanFigures> f = rig.figures();
     QCOMPARE(f.size(), size_t(3));
     QCOMPARE(f[1].name, QStringLiteral("Telekom LTE"));
+}
+
+void TestPlans::aGrownLogIsReadFromWhereItsReadingStopped()
+{
+    Rig rig;
+    const QDate first(2026, 12, 15);
+    const QDate last(2027, 1, 14);
+    QCOMPARE(rig.byPlan.between(Lte, first, last).time.seconds, 30 * Minute);
+    // Changed in place before the end (as no writer of the log does) and grown: a reading of the
+    // whole file would see the 16th's 50 minutes, one from where the last stopped only the new line.
+    QFile log(rig.dir.logPath());
+    QVERIFY(log.open(QIODevice::ReadWrite));
+    const qint64 at = Log.indexOf("00:30:00;DFÜ: Telekom LTE\r\nSo.");
+    QVERIFY(log.seek(at));
+    log.write("00:50:00");
+    QVERIFY(log.seek(Log.size()));
+    log.write("Mo.;21.12.2026;10:00:00;10:07:00;00:07:00;DFÜ: Telekom LTE\r\nDi.;22.12.2026;10:00");
+    log.close();
+    QCOMPARE(rig.byPlan.between(Lte, first, last).time.seconds, 37 * Minute);
+    // The incomplete line counts once it is complete.
+    QVERIFY(log.open(QIODevice::Append));
+    log.write(":00;10:01:00;00:01:00;DFÜ: Telekom LTE\r\n");
+    log.close();
+    QCOMPARE(rig.byPlan.between(Lte, first, last).time.seconds, 38 * Minute);
 }
 
 void TestPlans::removedPlanGivesItsPeriodsBackToTheGeneralOne()
