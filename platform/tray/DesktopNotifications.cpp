@@ -64,11 +64,7 @@ void DesktopNotifications::askWhetherThere()
         }
     });
     ask(QStringLiteral("ListActivatableNames"), {}, [this](const QVariant& names) {
-        const bool was = isThere();
-        m_activatable = names.toStringList().contains(Service);
-        if (isThere() != was) {
-            emit availabilityChanged(isThere());
-        }
+        announcing([&] { m_activatable = names.toStringList().contains(Service); });
     });
 }
 
@@ -81,23 +77,35 @@ void DesktopNotifications::askCapabilities()
     connect(pending, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher* done) {
         done->deleteLater();
         const QDBusMessage reply = done->reply();
-        m_actions = reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty() &&
-                    reply.arguments().first().toStringList().contains(QStringLiteral("actions"));
+        // A service that does not answer shows plain messages all the same.
+        announcing([&] {
+            m_capabilitiesKnown = true;
+            m_actions = reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty() &&
+                        reply.arguments().first().toStringList().contains(QStringLiteral("actions"));
+        });
     });
+}
+
+template <typename Change> void DesktopNotifications::announcing(Change change)
+{
+    const bool was = isThere();
+    change();
+    if (isThere() != was) {
+        emit availabilityChanged(isThere());
+    }
 }
 
 void DesktopNotifications::setOwned(bool owned)
 {
-    const bool was = isThere();
-    m_owned = owned;
-    // Another service knows neither the old one's capabilities nor its messages.
-    m_actions = false;
-    m_offered.clear();
+    announcing([&] {
+        m_owned = owned;
+        // Another service knows neither the old one's capabilities nor its messages.
+        m_capabilitiesKnown = false;
+        m_actions = false;
+        m_offered.clear();
+    });
     if (owned) {
         askCapabilities();
-    }
-    if (isThere() != was) {
-        emit availabilityChanged(isThere());
     }
 }
 

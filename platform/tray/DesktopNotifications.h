@@ -20,8 +20,9 @@ class DesktopNotifications : public QObject
 public:
     explicit DesktopNotifications(const QDBusConnection& bus, QObject* parent = nullptr);
 
-    // On the bus now, or started by the bus on the first message.
-    bool isThere() const { return m_owned || m_activatable; }
+    // On the bus now and it said what it shows (a message may offer a choice only then), or
+    // started by the bus on the first message.
+    bool isThere() const { return m_owned ? m_capabilitiesKnown : m_activatable; }
     // Sends the message with the program's name, its icon and its desktop entry; false, and
     // nothing sent, while the service is not there.
     bool send(const QString& summary, const QString& body, const QIcon& icon);
@@ -48,6 +49,8 @@ private:
     void askWhetherThere();
     void askCapabilities();
     void setOwned(bool owned);
+    // Runs `change` and tells when it changed whether the service is there.
+    template <typename Change> void announcing(Change change);
     QDBusMessage notifyCall(const QString& summary, const QString& body, const QIcon& icon,
                             const QStringList& actions) const;
 
@@ -57,6 +60,7 @@ private:
     bool m_activatable = false;
     // The bus said so itself since the question was asked: its answer is news no more.
     bool m_ownerKnown = false;
+    bool m_capabilitiesKnown = false;
     bool m_actions = false;
     // The actions of messages shown and not yet closed, by the id and sender of the message.
     struct Offered
