@@ -176,6 +176,23 @@ Step programEnds(const QString& comment, bool possible)
     };
 }
 
+// NetworkManager refuses the next deactivations.
+Step nmRefusesToEnd()
+{
+    return [](Rig& r) {
+        r.nm.refuseDeactivation(u"org.freedesktop.NetworkManager.PermissionDenied"_s, u"Not authorized"_s);
+    };
+}
+
+// NetworkManager's reason reached the program, which told it; taken, so that the script may go on.
+Step refusalTold(const QString& reason)
+{
+    return [=](Rig& r) {
+        QTRY_COMPARE(r.refused, QStringList{reason});
+        r.refused.clear();
+    };
+}
+
 Step pppUp(const QString& ifname)
 {
     return [=](Rig& r) {
@@ -304,6 +321,13 @@ void TestNetworkManagerLinks::linksAsTheProgramSeesThem_data()
         << Script{{running, Offline},
                   {connectionUp(lte, u"gsm"_s, u"wwan0"_s), online(1, lte)},
                   {programEnds(u"DFÜ: Telekom LTE"_s, true), Offline}}
+        << QStringList{u"DFÜ: Telekom LTE"_s};
+    QTest::newRow("NetworkManager refuses to end the connection")
+        << Script{{then({running, nmRefusesToEnd()}), Offline},
+                  {connectionUp(lte, u"gsm"_s, u"wwan0"_s), online(1, lte)},
+                  {then({programEnds(u"DFÜ: Telekom LTE"_s, true), refusalTold(u"Not authorized"_s)}),
+                   online(1, lte)},
+                  {connectionDown(lte), Offline}}
         << QStringList{u"DFÜ: Telekom LTE"_s};
     QTest::newRow("a link of the kernel's, or of no connection, is not ended")
         << Script{{running, Offline},
