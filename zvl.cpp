@@ -23,6 +23,7 @@
 #include "platform/links/InterfaceCounters.h"
 #include "platform/links/LinkWatcher.h"
 #include "platform/status/StatusBusObject.h"
+#include "platform/tray/ConnectionStopOffer.h"
 #include "platform/tray/NotificationIcon.h"
 #include "settings/KeychainPasswordStore.h"
 #include "settings/LiveSettings.h"
@@ -133,11 +134,12 @@ int main(int argc, char** argv)
     AllPcsReader allPcsReader(settings);
     AllPcsWindow AllPcs(allPcsReader, clock);
     Statistik.addButton(AllPcs.createOpenButton(&Statistik));
+    const QString allowanceTitle = QStringLiteral("Monatliches Kontingent");
     AllowanceMonitor allowance(
         totals, clock, messages, [&settings] { return settings.statistik(); },
-        [&icon](const QString& text) {
-            return icon.showMessage(QStringLiteral("Monatliches Kontingent"), text);
-        });
+        [&icon, &allowanceTitle](const QString& text) { return icon.showMessage(allowanceTitle, text); });
+    ConnectionStopOffer stopOffer(icon, links, messages, allowanceTitle);
+    allowance.offerStop(stopOffer);
 
     // Wired before the settings load and connect.
     MainForm.setWindows(&AboutBox, &LogView, &MySQLProperties);

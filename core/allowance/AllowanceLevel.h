@@ -21,6 +21,8 @@ public:
                   int warnPercent);
     // The level check() gave last was shown; until then every check gives it again.
     void shown();
+    // The level the last check() found, told before or not.
+    Reached found() const { return m_due; }
 
 private:
     Reached toldIn(const BillingPeriod& period) const;

@@ -6,6 +6,23 @@
 
 #include <algorithm>
 
+namespace {
+
+// The plan the running period counts for: the first that matches its comment, else the general
+// one, which comes first and matches nothing.
+const PlanFigures* planOfRunning(const std::vector<PlanFigures>& plans, const QString& comment)
+{
+    const auto own = std::find_if(plans.cbegin(), plans.cend(), [&comment](const PlanFigures& p) {
+        return !p.match.isEmpty() && p.match == comment;
+    });
+    if (own != plans.cend()) {
+        return &*own;
+    }
+    return plans.empty() ? nullptr : &plans.front();
+}
+
+} // namespace
+
 AllowanceMonitor::AllowanceMonitor(LogTotals& totals, const Clock& clock, MessageDisplay& messages,
                                    Settings settings, Show show, QObject* parent)
     : QObject(parent), m_totals(totals), m_clock(clock), m_settings(std::move(settings)),
@@ -49,24 +66,27 @@ void AllowanceMonitor::check(const RecorderTick& tick)
         });
     }
     reckonPace(plans, now);
+    const PlanFigures* runningPlan = tick.state.Running ? planOfRunning(plans, comment) : nullptr;
     for (const PlanFigures& plan : plans) {
         Told& told = m_told[plan.name];
+        const Running running = &plan == runningPlan ? comment : Running();
         if (timeCounted) {
-            lookAtTime(plan, now.date(), told);
+            lookAtTime(plan, now.date(), running, told);
         }
         if (volumeCounted) {
-            lookAtVolume(plan, now.date(), told);
+            lookAtVolume(plan, now.date(), running, told);
         }
     }
 }
 
-void AllowanceMonitor::lookAtTime(const PlanFigures& plan, const QDate& today, Told& told)
+void AllowanceMonitor::lookAtTime(const PlanFigures& plan, const QDate& today, const Running& running,
+                                  Told& told)
 {
     const qint64 used = plan.usedSeconds();
     const QString text =
         told.time.check(plan.period, today, used, plan.allowanceSeconds.value_or(0), plan.warnPercent);
     if (!text.isEmpty()) {
-        if (show(plan, text)) {
+        if (show(plan, text, told.time.usedUp() ? running : Running())) {
             told.time.shown();
         }
         return;
@@ -81,13 +101,14 @@ void AllowanceMonitor::lookAtTime(const PlanFigures& plan, const QDate& today, T
     }
 }
 
-void AllowanceMonitor::lookAtVolume(const PlanFigures& plan, const QDate& today, Told& told)
+void AllowanceMonitor::lookAtVolume(const PlanFigures& plan, const QDate& today, const Running& running,
+                                    Told& told)
 {
     const qint64 used = plan.usedBytes();
     const QString text =
         told.volume.check(plan.period, today, used, plan.allowanceBytes.value_or(0), plan.warnPercent);
     if (!text.isEmpty()) {
-        if (show(plan, text)) {
+        if (show(plan, text, told.volume.usedUp() ? running : Running())) {
             told.volume.shown();
         }
         return;
@@ -102,7 +123,11 @@ void AllowanceMonitor::lookAtVolume(const PlanFigures& plan, const QDate& today,
     }
 }
 
-bool AllowanceMonitor::show(const PlanFigures& plan, const QString& text)
+bool AllowanceMonitor::show(const PlanFigures& plan, const QString& text, const Running& stoppable)
 {
-    return m_show(plan.name.isEmpty() ? text : plan.name + QStringLiteral(": ") + text);
+    const QString named = plan.name.isEmpty() ? text : plan.name + QStringLiteral(": ") + text;
+    if (m_stop != nullptr && !stoppable.isEmpty() && m_stop->canStop(stoppable)) {
+        return m_stop->showWithStop(named, stoppable);
+    }
+    return m_show(named);
 }

@@ -5,6 +5,7 @@
 #include "core/ReportedOnce.h"
 #include "core/allowance/AllowanceThresholds.h"
 #include "core/allowance/PaceWarning.h"
+#include "core/allowance/StopOffer.h"
 #include "core/allowance/VolumeThresholds.h"
 #include "core/statistik/StatistikSettings.h"
 #include "core/tariff/PlanFigures.h"
@@ -24,6 +25,8 @@ struct RecorderTick;
 // message), which says whether it could be shown; one that could not is offered again at the next
 // tick. With a volume to watch, the same for the volume and its allowance. A plan of its own is
 // named in its messages ("Telekom LTE: Datenvolumen zu 80 % verbraucht: ...").
+// With a StopOffer, the message that an allowance is used up while a period of its plan runs
+// offers to end that period's connection, where the offer can be made.
 class AllowanceMonitor : public QObject
 {
     Q_OBJECT
@@ -40,6 +43,7 @@ public:
     // Plans of their own, each counted and warned on its own; `byPlan` splits the files by comment.
     using Plans = std::function<TariffPlans()>;
     void watchPlans(PlanTotals& byPlan, Plans plans);
+    void offerStop(StopOffer& offer) { m_stop = &offer; }
     void check(const RecorderTick& tick);
 
 private:
@@ -52,10 +56,13 @@ private:
         PaceWarning volumePace{QStringLiteral("das Datenvolumen")};
     };
 
-    void lookAtTime(const PlanFigures& plan, const QDate& today, Told& told);
-    void lookAtVolume(const PlanFigures& plan, const QDate& today, Told& told);
-    // Shows `text` (named after the plan) and says whether it was shown.
-    bool show(const PlanFigures& plan, const QString& text);
+    // The comment of the running period when it counts for `plan`, else empty.
+    using Running = QString;
+    void lookAtTime(const PlanFigures& plan, const QDate& today, const Running& running, Told& told);
+    void lookAtVolume(const PlanFigures& plan, const QDate& today, const Running& running, Told& told);
+    // Shows `text` (named after the plan) and says whether it was shown; with `stoppable`, the
+    // running period's connection may be offered to end.
+    bool show(const PlanFigures& plan, const QString& text, const Running& stoppable = {});
 
     LogTotals& m_totals;
     const Clock& m_clock;
@@ -67,4 +74,5 @@ private:
     ReportedOnce m_volumeFailure;
     PlanTotals* m_byPlan = nullptr;
     Plans m_plans;
+    StopOffer* m_stop = nullptr;
 };

@@ -22,6 +22,8 @@ public:
     }
     // The message check() gave last was shown; until then every check gives it again.
     void shown();
+    // The last check() found the allowance used up.
+    bool usedUp() const { return m_level.found() == AllowanceLevel::Full; }
 
 private:
     AllowanceLevel m_level;

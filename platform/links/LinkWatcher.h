@@ -7,6 +7,8 @@
 
 #include <QDBusConnection>
 
+#include <functional>
+
 // The whole link watcher, built in one place: NetworkManager's dial-up connections on
 // `systemBus` and the kernel's PPP links, each link counted once.
 class LinkWatcher : public LinkSource
@@ -16,6 +18,10 @@ public:
                          NmTiming timing = {});
 
     LinkPoll poll() override { return m_combined.poll(); }
+    // Whether a period of `comment` runs on a NetworkManager connection that can be ended.
+    bool canDisconnect(const QString& comment) const;
+    // Asks NetworkManager to end it (NetworkManagerLinks::deactivate).
+    bool disconnect(const QString& comment, std::function<void(const QString&)> failed);
 
 private:
     NetworkManagerLinks m_networkManager;

@@ -5,6 +5,7 @@
 
 #include <QDBusArgument>
 #include <QDBusMessage>
+#include <QDBusObjectPath>
 #include <QDBusPendingCallWatcher>
 #include <QDBusServiceWatcher>
 
@@ -125,6 +126,39 @@ QList<NmLink> NetworkManagerLinks::links() const
         result.append(held.link);
     }
     return result;
+}
+
+QString NetworkManagerLinks::activePathOf(const QString& name) const
+{
+    for (const QString& path : m_order) {
+        const auto it = m_active.constFind(path);
+        if (it != m_active.cend() && it->usable() && it->link().name == name) {
+            return path;
+        }
+    }
+    return {};
+}
+
+bool NetworkManagerLinks::canDeactivate(const QString& name) const
+{
+    return !activePathOf(name).isEmpty();
+}
+
+bool NetworkManagerLinks::deactivate(const QString& name, std::function<void(const QString&)> failed)
+{
+    const QString path = activePathOf(name);
+    if (path.isEmpty()) {
+        return false;
+    }
+    // The period ends as any link that goes down: when NetworkManager says the connection left.
+    call(ManagerPath, ManagerInterface, u"DeactivateConnection"_s,
+         {QVariant::fromValue(QDBusObjectPath(path))},
+         [failed = std::move(failed)](const QDBusMessage& reply) {
+             if (reply.type() == QDBusMessage::ErrorMessage) {
+                 failed(reply.errorMessage());
+             }
+         });
+    return true;
 }
 
 QSet<QString> NetworkManagerLinks::claimedInterfaces() const

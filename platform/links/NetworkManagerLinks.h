@@ -52,6 +52,11 @@ public:
     // The interfaces of dial-up connections that have ended since the last call; the kernel may
     // still show them for a moment.
     QSet<QString> takeReleasedInterfaces();
+    // Whether a usable dial-up connection goes by `name` (as links() names it) now.
+    bool canDeactivate(const QString& name) const;
+    // Asks NetworkManager to end that connection, without waiting; when it refuses, `failed` gets
+    // its reason. False, and nothing asked, without such a connection.
+    bool deactivate(const QString& name, std::function<void(const QString&)> failed);
 
 private:
     struct ActiveConnection
@@ -78,6 +83,7 @@ private:
         NmLink link;
     };
 
+    QString activePathOf(const QString& name) const;
     void ownerChanged(const QString& oldOwner, const QString& newOwner);
     void resync();
     void retryLater();

@@ -235,3 +235,17 @@ bool NotificationIcon::showMessage(const QString& title, const QString& text)
     }
     return false;
 }
+
+bool NotificationIcon::offersChoices() const
+{
+    return m_notifications->showsActions();
+}
+
+bool NotificationIcon::showMessage(const QString& title, const QString& text, const QString& label,
+                                   std::function<void()> chosen)
+{
+    if (!offersChoices()) {
+        return showMessage(title, text);
+    }
+    return m_notifications->send(title, text, QGuiApplication::windowIcon(), {label, std::move(chosen)});
+}

@@ -6,6 +6,8 @@
 #include <QPoint>
 #include <QPointer>
 
+#include <functional>
+
 class DesktopNotifications;
 class QDBusMessage;
 class QMenu;
@@ -42,6 +44,12 @@ public:
     // A passing message, never a box: the desktop's notification service wherever it is on the
     // bus, else the X11 tray's balloon. False, and nothing shown, where neither is there.
     bool showMessage(const QString& title, const QString& text);
+    // Whether a message can offer a choice: only the notification service shows them.
+    bool offersChoices() const;
+    // As showMessage(), with the choice `label` offered where one can be; `chosen` runs when the
+    // user takes it.
+    bool showMessage(const QString& title, const QString& text, const QString& label,
+                     std::function<void()> chosen);
 
     // Added and not removed, whether or not an area shows it.
     bool isShown() const { return m_shown; }

@@ -257,6 +257,11 @@ QList<ShownMessage> SwayDesktop::messages() const
     return found;
 }
 
+bool SwayDesktop::invoke(const QString& key) const
+{
+    return m_user.run(QStringLiteral("makoctl"), {QStringLiteral("invoke"), key}, m_env).ok();
+}
+
 QString SwayDesktop::logs() const
 {
     QStringList parts;

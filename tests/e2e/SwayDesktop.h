@@ -58,6 +58,8 @@ public:
 
     // The messages mako shows now.
     QList<ShownMessage> messages() const;
+    // The user chose the action `key` of the last message (makoctl invoke).
+    bool invoke(const QString& key) const;
     // What sway, waybar and mako wrote, for failure messages.
     QString logs() const;
 

@@ -202,6 +202,14 @@ QString NetworkManagerMock::activate(const QString& connection, const QStringLis
         .toString();
 }
 
+void NetworkManagerMock::refuseDeactivation(const QString& name, const QString& text)
+{
+    // The template's method replaced by one that raises.
+    callMock(ManagerPath, u"AddMethod"_s,
+             {u"org.freedesktop.NetworkManager"_s, u"DeactivateConnection"_s, u"o"_s, QString(),
+              u"raise dbus.exceptions.DBusException('%1', name='%2')"_s.arg(text, name)});
+}
+
 void NetworkManagerMock::setState(const QString& active, uint state)
 {
     setProperty(active, ActiveInterface, u"State"_s, state);

@@ -41,6 +41,8 @@ public:
     void setState(const QString& active, uint state);
     // The active connection ends and leaves the list.
     void deactivate(const QString& active, const QString& device);
+    // DeactivateConnection answers with the error `name` and `text`, as when the user may not.
+    void refuseDeactivation(const QString& name, const QString& text);
     // An active connection with exactly these properties, added to the list as it is.
     QString addRawActiveConnection(const QString& name, const QVariantMap& properties);
     // A property of any object set and announced (PropertiesChanged).

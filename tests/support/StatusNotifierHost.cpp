@@ -117,13 +117,19 @@ public slots:
                              const QVariantMap& hints, int expireTimeout)
     {
         Q_UNUSED(replacesId);
-        Q_UNUSED(actions);
         Q_UNUSED(expireTimeout);
         return m_host->notify({appName, appIcon, summary, body,
                                hints.value(QStringLiteral("desktop-entry")).toString(),
-                               decodeImage(hints.value(QStringLiteral("image-data")))});
+                               decodeImage(hints.value(QStringLiteral("image-data"))), actions});
     }
-    Q_SCRIPTABLE QStringList GetCapabilities() { return {QStringLiteral("body")}; }
+    Q_SCRIPTABLE QStringList GetCapabilities()
+    {
+        QStringList capabilities{QStringLiteral("body")};
+        if (m_host->showsActions()) {
+            capabilities << QStringLiteral("actions");
+        }
+        return capabilities;
+    }
 
 private:
     StatusNotifierHost* m_host;
@@ -327,6 +333,24 @@ void StatusNotifierHost::registerItem(const QString& service, const QDBusMessage
     if (!m_items.contains(name)) {
         m_items.append(name);
     }
+}
+
+void StatusNotifierHost::invokeAction(uint id, const QString& key)
+{
+    QDBusMessage signal = QDBusMessage::createSignal(QStringLiteral("/org/freedesktop/Notifications"),
+                                                     QStringLiteral("org.freedesktop.Notifications"),
+                                                     QStringLiteral("ActionInvoked"));
+    signal << id << key;
+    m_bus.send(signal);
+}
+
+void StatusNotifierHost::closeNotification(uint id)
+{
+    QDBusMessage signal = QDBusMessage::createSignal(QStringLiteral("/org/freedesktop/Notifications"),
+                                                     QStringLiteral("org.freedesktop.Notifications"),
+                                                     QStringLiteral("NotificationClosed"));
+    signal << id << uint(2); // dismissed by the user
+    m_bus.send(signal);
 }
 
 uint StatusNotifierHost::notify(const PanelNotification& notification)

@@ -12,6 +12,7 @@
 #include <QThread>
 #include <QVariantMap>
 
+#include <atomic>
 #include <functional>
 
 // One entry of an item's menu as a panel reads it over com.canonical.dbusmenu.
@@ -51,6 +52,7 @@ struct PanelNotification
     QString body;
     QString desktopEntry; // the hint of that name
     QImage image;         // the "image-data" hint, decoded
+    QStringList actions;  // key, label, key, label ...
 };
 
 // A desktop panel of the StatusNotifierItem kind, for tests: the watcher that items register
@@ -71,6 +73,12 @@ public:
     QString start(bool withHost = true, bool withNotifications = false);
     // The desktop's notification service alone, as a notification daemon without any panel.
     QString startNotifications();
+    // Whether the notification service says it shows actions; before it starts.
+    void setShowsActions(bool shows) { m_showsActions = shows; }
+    bool showsActions() const { return m_showsActions; }
+    // The user chose the action `key` of notification `id`, or closed it, as the service tells.
+    void invokeAction(uint id, const QString& key);
+    void closeNotification(uint id);
     void registerHost();
     // The panel goes away: its names are given up, the items forgotten.
     void stop();
@@ -131,4 +139,5 @@ private:
     int m_newIcons = 0;
     bool m_hostRegistered = false;
     bool m_started = false;
+    std::atomic<bool> m_showsActions = false;
 };

@@ -44,6 +44,9 @@ private slots:
     void messagesGoToTheDesktopsNotificationService();
     void messagesGoToTheNotificationServiceWithoutAnyPanel();
     void hangingPanelAndNotificationServiceNeverHoldTheEventLoop();
+    void messageOffersAChoiceWhereTheServiceShowsThem_data();
+    void messageOffersAChoiceWhereTheServiceShowsThem();
+    void choiceCountsOnceFromTheServiceWhileTheMessageIsOpen();
 
 private:
     // The icon, on the test's bus, showing `image` with the program's tip and title.
@@ -51,6 +54,8 @@ private:
     std::unique_ptr<StatusNotifierHost> startPanel(bool withHost = true, bool withNotifications = false);
     // The one item the panel holds, once it has come.
     QString waitForItem(const StatusNotifierHost& panel);
+    // A notification service that shows actions, and an icon that knows it.
+    std::unique_ptr<StatusNotifierHost> startChoosingService(std::unique_ptr<NotificationIcon>& icon);
 
     std::unique_ptr<PrivateBus> m_bus;
     int m_connections = 0;
@@ -125,6 +130,22 @@ std::unique_ptr<StatusNotifierHost> TestNotificationIcon::startPanel(bool withHo
         qFatal("%s", qPrintable(problem));
     }
     return panel;
+}
+
+std::unique_ptr<StatusNotifierHost>
+TestNotificationIcon::startChoosingService(std::unique_ptr<NotificationIcon>& icon)
+{
+    auto daemon = std::make_unique<StatusNotifierHost>(m_bus->address(),
+                                                       QStringLiteral("daemon-%1").arg(++m_connections));
+    daemon->setShowsActions(true);
+    if (!daemon->startNotifications().isEmpty()) {
+        return {};
+    }
+    icon = addIcon(testIcon(Red, Corner));
+    if (!QTest::qWaitFor([&] { return icon->offersChoices(); }, 5000)) {
+        return {};
+    }
+    return daemon;
 }
 
 QString TestNotificationIcon::waitForItem(const StatusNotifierHost& panel)
@@ -598,6 +619,92 @@ void TestNotificationIcon::hangingPanelAndNotificationServiceNeverHoldTheEventLo
     hanging.unregisterService(QStringLiteral("org.kde.StatusNotifierWatcher"));
     hanging.unregisterService(QStringLiteral("org.freedesktop.Notifications"));
     hanging.unregisterObject(QStringLiteral("/"));
+}
+
+namespace {
+
+const QString Disconnect = QStringLiteral("Verbindung trennen");
+
+// Offers the choice in a message; true once the service showed it.
+bool offered(NotificationIcon& icon, const StatusNotifierHost& daemon, int& chosen)
+{
+    const qsizetype before = daemon.notifications().size();
+    return icon.showMessage(QStringLiteral("Monatliches Kontingent"), QStringLiteral("aufgebraucht"),
+                            Disconnect, [&chosen] { ++chosen; }) &&
+           QTest::qWaitFor([&] { return daemon.notifications().size() > before; }, 5000);
+}
+
+// Chooses the action of message `id` until the program has it: it learns the id from the answer
+// to its call, which may come after the message was shown. Signals of one sender come in order,
+// so whatever the service sent before has been taken in by then.
+bool chooseUntilTaken(StatusNotifierHost& daemon, uint id, const int& chosen)
+{
+    const int before = chosen;
+    return QTest::qWaitFor(
+        [&] {
+            daemon.invokeAction(id, QStringLiteral("choice"));
+            return chosen > before;
+        },
+        5000);
+}
+
+} // namespace
+
+void TestNotificationIcon::messageOffersAChoiceWhereTheServiceShowsThem_data()
+{
+    QTest::addColumn<bool>("showsActions");
+    QTest::addColumn<QStringList>("actions");
+    QTest::newRow("service shows actions") << true << QStringList{QStringLiteral("choice"), Disconnect};
+    QTest::newRow("service without actions") << false << QStringList();
+}
+
+void TestNotificationIcon::messageOffersAChoiceWhereTheServiceShowsThem()
+{
+    QFETCH(bool, showsActions);
+    QFETCH(QStringList, actions);
+    StatusNotifierHost daemon(m_bus->address(), QStringLiteral("daemon-%1").arg(++m_connections));
+    daemon.setShowsActions(showsActions);
+    QCOMPARE(daemon.startNotifications(), QString());
+    const auto icon = addIcon(testIcon(Red, Corner));
+    QVERIFY(sentOnce(*icon, QStringLiteral("vorher")));
+    QTRY_COMPARE(icon->offersChoices(), showsActions);
+    int chosen = 0;
+    QVERIFY(offered(*icon, daemon, chosen));
+    const PanelNotification shown = daemon.notifications().last();
+    QCOMPARE(shown.actions, actions);
+    QCOMPARE(shown.body, QStringLiteral("aufgebraucht"));
+    QCOMPARE(daemon.notifications().first().actions, QStringList());
+    QCOMPARE(chosen, 0);
+}
+
+// Nothing is ended that the user did not choose: another action, another message, a message
+// already closed, or a sender other than the service are no choice.
+void TestNotificationIcon::choiceCountsOnceFromTheServiceWhileTheMessageIsOpen()
+{
+    std::unique_ptr<NotificationIcon> icon;
+    const auto daemon = startChoosingService(icon);
+    QVERIFY(daemon);
+    int first = 0;
+    int second = 0;
+    int sentinel = 0;
+    QVERIFY(offered(*icon, *daemon, first));  // id 1
+    QVERIFY(offered(*icon, *daemon, second)); // id 2
+    QVERIFY(chooseUntilTaken(*daemon, 1, first));
+
+    QDBusConnection intruder = m_bus->connect(QStringLiteral("program-%1").arg(++m_connections));
+    QDBusMessage forged = QDBusMessage::createSignal(QStringLiteral("/org/freedesktop/Notifications"),
+                                                     QStringLiteral("org.freedesktop.Notifications"),
+                                                     QStringLiteral("ActionInvoked"));
+    forged << uint(2) << QStringLiteral("choice");
+    QVERIFY(intruder.send(forged));
+    daemon->invokeAction(1, QStringLiteral("choice"));  // taken already
+    daemon->invokeAction(2, QStringLiteral("default")); // a click on the message itself
+    daemon->closeNotification(2);
+    daemon->invokeAction(2, QStringLiteral("choice")); // closed before
+    QVERIFY(offered(*icon, *daemon, sentinel));        // id 3
+    QVERIFY(chooseUntilTaken(*daemon, 3, sentinel));
+    QCOMPARE(first, 1);
+    QCOMPARE(second, 0);
 }
 
 QTEST_MAIN(TestNotificationIcon)

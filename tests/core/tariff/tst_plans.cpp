@@ -67,6 +67,20 @@ struct Rig
     }
 };
 
+// Takes the offer to end a period wherever it is allowed to.
+struct RecordingStopOffer : StopOffer
+{
+    bool possible = true;
+    QStringList offered; // "comment | text"
+
+    bool canStop(const QString&) const override { return possible; }
+    bool showWithStop(const QString& text, const QString& comment) override
+    {
+        offered << comment + QStringLiteral(" | ") + text;
+        return true;
+    }
+};
+
 } // namespace
 
 class TestPlans : public QObject
@@ -80,6 +94,8 @@ private slots:
     void removedPlanGivesItsPeriodsBackToTheGeneralOne();
     void aGrownLogIsReadFromWhereItsReadingStopped();
     void warningsNameTheirPlan();
+    void usedUpAllowanceOffersToEndItsRunningPeriod_data();
+    void usedUpAllowanceOffersToEndItsRunningPeriod();
     void plansAreKeptInSectionsOfTheirOwn();
     void chartsOfAPlanHoldItsPeriodsAndItsRunningOne_data();
     void chartsOfAPlanHoldItsPeriodsAndItsRunningOne();
@@ -185,6 +201,65 @@ void TestPlans::warningsNameTheirPlan()
         shown,
         (QStringList{QStringLiteral("Datenvolumen zu 80 % verbraucht: 7,0 MB von 8,0 MB"),
                      QStringLiteral("Telekom LTE: Datenvolumen zu 80 % verbraucht: 350,0 MB von 400,0 MB")}));
+    QCOMPARE(rig.boxes.errors, QStringList());
+}
+
+void TestPlans::usedUpAllowanceOffersToEndItsRunningPeriod_data()
+{
+    QTest::addColumn<QString>("running");
+    QTest::addColumn<qint64>("lteMb");
+    QTest::addColumn<qint64>("generalMb");
+    QTest::addColumn<bool>("possible");
+    QTest::addColumn<QStringList>("offered");
+    const QString lteUsedUp = QStringLiteral("Telekom LTE: Datenvolumen aufgebraucht: 350,0 MB von 300,0 MB");
+    QTest::newRow("its period runs") << Lte << qint64(300) << qint64(0) << true
+                                     << QStringList{Lte + QStringLiteral(" | ") + lteUsedUp};
+    QTest::newRow("only the share reached") << Lte << qint64(400) << qint64(0) << true << QStringList();
+    QTest::newRow("nothing runs") << QString() << qint64(300) << qint64(0) << true << QStringList();
+    QTest::newRow("another plan's period runs") << Dsl << qint64(300) << qint64(0) << true << QStringList();
+    QTest::newRow("the offer cannot be made") << Lte << qint64(300) << qint64(0) << false << QStringList();
+    QTest::newRow("general plan, a comment no plan claims")
+        << QStringLiteral("DFÜ: Modem") << qint64(400) << qint64(7) << true
+        << QStringList{QStringLiteral("DFÜ: Modem | Datenvolumen aufgebraucht: 7,0 MB von 7,0 MB")};
+}
+
+// Whatever is offered, every message comes once: either with the offer or plain.
+void TestPlans::usedUpAllowanceOffersToEndItsRunningPeriod()
+{
+    QFETCH(QString, running);
+    QFETCH(qint64, lteMb);
+    QFETCH(qint64, generalMb);
+    QFETCH(bool, possible);
+    QFETCH(QStringList, offered);
+    Rig rig;
+    rig.plans[0].settings.volumeMegabytes = lteMb;
+    rig.general.volumeMegabytes = generalMb;
+    QStringList plain;
+    AllowanceMonitor monitor(
+        rig.log, rig.clock, rig.boxes, [&] { return rig.general; },
+        [&](const QString& text) {
+            plain << text;
+            return true;
+        });
+    RecordingStopOffer stop;
+    stop.possible = possible;
+    monitor.watchVolume(rig.volumes);
+    monitor.watchPlans(rig.byPlan, [&] { return rig.plans; });
+    monitor.offerStop(stop);
+    RecorderTick tick = tickOf(std::nullopt);
+    if (!running.isEmpty()) {
+        tick = tickOf(RunningPeriod{QDate(2026, 12, 20), Minute});
+        tick.state.Comment = running;
+    }
+    monitor.check(tick);
+    monitor.check(tick);
+    QCOMPARE(stop.offered, offered);
+    const QString lteUsedUp = QStringLiteral("Telekom LTE: Datenvolumen aufgebraucht: 350,0 MB von 300,0 MB");
+    if (lteMb == 300) {
+        QCOMPARE(plain.count(lteUsedUp) + (stop.offered.size() == 1 ? 1 : 0), 1);
+    }
+    QVERIFY(!plain.contains(QStringLiteral("Datenvolumen aufgebraucht: 7,0 MB von 7,0 MB")) ||
+            offered.isEmpty());
     QCOMPARE(rig.boxes.errors, QStringList());
 }
 

@@ -103,6 +103,7 @@ struct Rig
     std::map<QString, QString> uuids; // a connection keeps its Uuid across restarts
     std::unique_ptr<SilentService> silent;
     int devices = 0;
+    QStringList refused; // NetworkManager's reasons for not ending a connection
 };
 
 using Step = std::function<void(Rig&)>;
@@ -163,6 +164,33 @@ Step ipInterfaceOf(const QString& id, const QString& ifname)
 Step connectionDown(const QString& id)
 {
     return [=](Rig& r) { r.nm.deactivate(r.active.at(id).path, r.active.at(id).device); };
+}
+
+// The user chose to end the connection a period of `comment` runs on; `possible`: there is one.
+Step programEnds(const QString& comment, bool possible)
+{
+    return [=](Rig& r) {
+        QCOMPARE(r.links->canDisconnect(comment), possible);
+        QCOMPARE(r.links->disconnect(comment, [&r](const QString& reason) { r.refused << reason; }),
+                 possible);
+    };
+}
+
+// NetworkManager refuses the next deactivations.
+Step nmRefusesToEnd()
+{
+    return [](Rig& r) {
+        r.nm.refuseDeactivation(u"org.freedesktop.NetworkManager.PermissionDenied"_s, u"Not authorized"_s);
+    };
+}
+
+// NetworkManager's reason reached the program, which told it; taken, so that the script may go on.
+Step refusalTold(const QString& reason)
+{
+    return [=](Rig& r) {
+        QTRY_COMPARE(r.refused, QStringList{reason});
+        r.refused.clear();
+    };
 }
 
 Step pppUp(const QString& ifname)
@@ -289,6 +317,26 @@ void TestNetworkManagerLinks::linksAsTheProgramSeesThem_data()
                   {connectionDown(lte), online(1, dsl)},
                   {then({connectionDown(dsl), pppDown(u"ppp0"_s)}), Offline}}
         << QStringList{u"DFÜ: Telekom LTE"_s};
+    QTest::newRow("the program ends the connection its period runs on")
+        << Script{{running, Offline},
+                  {connectionUp(lte, u"gsm"_s, u"wwan0"_s), online(1, lte)},
+                  {programEnds(u"DFÜ: Telekom LTE"_s, true), Offline}}
+        << QStringList{u"DFÜ: Telekom LTE"_s};
+    QTest::newRow("NetworkManager refuses to end the connection")
+        << Script{{then({running, nmRefusesToEnd()}), Offline},
+                  {connectionUp(lte, u"gsm"_s, u"wwan0"_s), online(1, lte)},
+                  {then({programEnds(u"DFÜ: Telekom LTE"_s, true), refusalTold(u"Not authorized"_s)}),
+                   online(1, lte)},
+                  {connectionDown(lte), Offline}}
+        << QStringList{u"DFÜ: Telekom LTE"_s};
+    QTest::newRow("a link of the kernel's, or of no connection, is not ended")
+        << Script{{running, Offline},
+                  {pppUp(u"ppp0"_s), online(1, u"ppp0"_s)},
+                  {then({programEnds(u"DFÜ: ppp0"_s, false), programEnds(u"DFÜ: Telekom LTE"_s, false),
+                         programEnds(u"manuell"_s, false)}),
+                   online(1, u"ppp0"_s)},
+                  {pppDown(u"ppp0"_s), Offline}}
+        << QStringList{u"DFÜ: ppp0"_s};
     QTest::newRow("without NetworkManager the kernel alone")
         << Script{{programStarts(), Offline},
                   {pppUp(u"ppp0"_s), online(1, u"ppp0"_s)},
@@ -387,6 +435,7 @@ void TestNetworkManagerLinks::linksAsTheProgramSeesThem()
         QTRY_COMPARE_WITH_TIMEOUT(rig.tick(), script[i].poll, int(script[i].within.count()));
     }
     QCOMPARE(rig.comments(), log);
+    QCOMPARE(rig.refused, QStringList());
 }
 
 QTEST_GUILESS_MAIN(TestNetworkManagerLinks)
