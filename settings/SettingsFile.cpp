@@ -120,10 +120,12 @@ QByteArray loadForWriting(CSimpleIniA& ini, const QString& path)
 {
     QByteArray before;
     try {
+        // A file that cannot be read cannot be written either, and says so.
         before = loadInto(ini, path);
     } catch (const IoError&) {
         throw cannotWrite(path);
     }
+    // What the reader drops would be gone after the save: the file stays as it is.
     if (!isWhole(before, path)) {
         throw ZvlError(QStringLiteral("In %1 kann nicht geschrieben werden, ohne Zeilen zu verlieren, die "
                                       "nicht gelesen werden können")
@@ -200,19 +202,7 @@ void SettingsFile::writeSection(const QString& path, const char* section,
     checkFitsOnOneLine(path, section, values);
     CSimpleIniA ini;
     configure(ini, quoting);
-    QByteArray before;
-    try {
-        // A file that cannot be read cannot be written either, and says so.
-        before = loadInto(ini, path);
-    } catch (const IoError&) {
-        throw cannotWrite(path);
-    }
-    // What the reader drops would be gone after the save: the file stays as it is.
-    if (!isWhole(before, path)) {
-        throw ZvlError(QStringLiteral("In %1 kann nicht geschrieben werden, ohne Zeilen zu verlieren, die "
-                                      "nicht gelesen werden können")
-                           .arg(path));
-    }
+    loadForWriting(ini, path); // raises where the file cannot be read or a save would lose lines
     for (const auto& [key, value] : values) {
         if (!value) {
             ini.Delete(section, key);

@@ -4,6 +4,7 @@
 #include "tests/e2e/Command.h"
 #include "tests/e2e/DialUpLink.h"
 #include "tests/e2e/LogCheck.h"
+#include "tests/e2e/OwnServer.h"
 #include "tests/e2e/Scenario.h"
 
 #include <QtTest>
@@ -12,61 +13,6 @@ namespace {
 
 constexpr qint64 ReceivedKitchen = 1'500'000;
 constexpr qint64 ReceivedOffice = 700'000;
-
-// A server of this scenario's own (the script of the database tests).
-class OwnServer
-{
-public:
-    OwnServer() : m_script(qEnvironmentVariable("ZVL_DB_SCRIPT")), m_dir(qEnvironmentVariable("E2E_DB_DIR"))
-    {}
-    ~OwnServer()
-    {
-        if (!m_env.isEmpty()) {
-            runCommand(QStringLiteral("bash"), {m_script, QStringLiteral("stop"), m_dir}, 60000);
-        }
-    }
-
-    // Empty when it runs; otherwise why not.
-    QString start()
-    {
-        if (m_script.isEmpty() || m_dir.isEmpty()) {
-            return QStringLiteral("ZVL_DB_SCRIPT/E2E_DB_DIR not set: run through ctest");
-        }
-        const CommandResult r =
-            runCommand(QStringLiteral("bash"), {m_script, QStringLiteral("start"), m_dir}, 240000);
-        for (const QByteArray& line : readBytes(m_dir + QStringLiteral("/server.env")).split('\n')) {
-            const qsizetype eq = line.indexOf('=');
-            if (eq > 0) {
-                m_env[QString::fromUtf8(line.left(eq))] = QString::fromUtf8(line.mid(eq + 1));
-            }
-        }
-        if (!r.ok() || m_env.isEmpty()) {
-            return QStringLiteral("the test server script failed: %1")
-                .arg(QString::fromLocal8Bit(r.out + r.err));
-        }
-        return m_env.value(QStringLiteral("ZVL_DB_UNAVAILABLE"));
-    }
-    QString value(const char* key) const { return m_env.value(QLatin1String(key)); }
-
-    // The statement's rows, tab-separated, or the client's error.
-    QStringList query(const QString& sql) const
-    {
-        const CommandResult r =
-            runCommand(QStringLiteral("mariadb"),
-                       {QStringLiteral("--no-defaults"), QStringLiteral("--protocol=socket"),
-                        QStringLiteral("-S"), value("ZVL_DB_SOCKET"), QStringLiteral("-u"),
-                        value("ZVL_DB_USER"), QStringLiteral("--password=") + value("ZVL_DB_PASSWORD"),
-                        QStringLiteral("--default-character-set=utf8mb4"), QStringLiteral("-N"),
-                        QStringLiteral("-B"), value("ZVL_DB_DATABASE"), QStringLiteral("-e"), sql},
-                       20000);
-        return QString::fromUtf8(r.out + r.err).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    }
-
-private:
-    QString m_script;
-    QString m_dir;
-    QHash<QString, QString> m_env;
-};
 
 // "localhost" is the client library's default socket, bound to the server's inside the namespace.
 QByteArray settingsFor(const OwnServer& server)
