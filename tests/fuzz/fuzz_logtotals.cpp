@@ -2,12 +2,12 @@
 // the rest appended in two pieces (cut anywhere, also inside a line or a CR LF), then rewritten as
 // what followed the first part; every time the totals must equal a plain sum over the lines.
 
-#include "core/Clock.h"
 #include "core/MessageDisplay.h"
 #include "core/log/LogTotals.h"
 #include "core/logview/LogTable.h"
 #include "tests/fuzz/FuzzCheck.h"
 #include "tests/fuzz/NaiveLog.h"
+#include "tests/support/TestClock.h"
 
 #include <QFile>
 #include <QRegularExpression>
@@ -16,15 +16,6 @@
 namespace {
 
 const QString Format = QStringLiteral("dd.MM.yyyy");
-
-// Long in the past, so every file the target writes is too new to be trusted and is always
-// looked at again: each step checks what was read, never a stale cache.
-class FixedClock : public Clock
-{
-public:
-    QDateTime now() const override { return QDateTime(QDate(2005, 4, 10), QTime(12, 0)); }
-    qint64 monotonicMs() const override { return 0; }
-};
 
 // Counts the lines the boxes tell of: one box names the first and says how many more there are.
 class CountedErrors : public MessageDisplay
@@ -121,7 +112,9 @@ public:
 
 private:
     const QString m_path;
-    FixedClock m_clock;
+    // Long in the past, so every file the target writes is too new to be trusted and is always
+    // looked at again: each step checks what was read, never a stale cache.
+    TestClock m_clock{QDateTime(QDate(2005, 4, 10), QTime(12, 0))};
     CountedErrors m_errors;
     QSet<QByteArray> m_badLines;
     LogTotals m_totals;

@@ -3,12 +3,12 @@
 // rewritten as what followed the first part; every time each span's volume must equal a plain sum
 // over the lines, and each bad line is reported once however often it is read.
 
-#include "core/Clock.h"
 #include "core/FollowedFile.h"
 #include "core/MessageDisplay.h"
 #include "core/volume/VolumeTotals.h"
 #include "tests/fuzz/FuzzCheck.h"
 #include "tests/fuzz/NaiveVolume.h"
+#include "tests/support/TestClock.h"
 
 #include <QFile>
 #include <QRegularExpression>
@@ -17,15 +17,6 @@
 namespace {
 
 const QString Format = QStringLiteral("dd.MM.yyyy");
-
-// Long in the past, so every file the target writes is too new to be trusted and is always
-// looked at again: each step checks what was read, never a stale cache.
-class FixedClock : public Clock
-{
-public:
-    QDateTime now() const override { return QDateTime(QDate(2005, 4, 10), QTime(12, 0)); }
-    qint64 monotonicMs() const override { return 0; }
-};
 
 // Counts the lines the boxes tell of: one box names the first and says how many more there are.
 class CountedErrors : public MessageDisplay
@@ -118,7 +109,9 @@ public:
 
 private:
     const QString m_path;
-    FixedClock m_clock;
+    // Long in the past, so every file the target writes is too new to be trusted and is always
+    // looked at again: each step checks what was read, never a stale cache.
+    TestClock m_clock{QDateTime(QDate(2005, 4, 10), QTime(12, 0))};
     CountedErrors m_errors;
     QSet<QByteArray> m_badLines;
     bool m_hadLongLines = false;
