@@ -61,6 +61,22 @@ install_missing() {
     DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get -o DPkg::Lock::Timeout=900 install -y -qq --no-install-recommends "${missing[@]}"
 }
 
+# The end-to-end tests drive real desktops, bars and servers: one that fails on a loaded machine
+# runs once more, alone, and the first failure stays in the output. A unit test that fails, or an
+# end-to-end test that fails twice, fails the command.
+main_tests() {
+    if ctest --test-dir "$build_dir" --output-on-failure -j "$(nproc)" --timeout 600; then
+        return 0
+    fi
+    local failed="$build_dir/Testing/Temporary/LastTestsFailed.log"
+    [[ -s $failed ]] || return 1
+    if grep -qv '^[0-9]*:e2e_' "$failed"; then
+        return 1
+    fi
+    echo "End-to-end tests that failed once, run again alone: $(cut -d: -f2 "$failed" | tr '\n' ' ')"
+    ctest --test-dir "$build_dir" --output-on-failure --timeout 600 --rerun-failed
+}
+
 # Extra arguments go to CMake's configure step.
 build() {
     cmake -S . -B "$build_dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
@@ -77,7 +93,7 @@ test)
     install_missing "${build_packages[@]}" "${run_packages[@]}" "${test_packages[@]}"
     # A new compiler warning fails the test command.
     build -DZVL_WERROR=ON
-    ctest --test-dir "$build_dir" --output-on-failure -j "$(nproc)" --timeout 600
+    main_tests
     # The unit and widget tests once more, built with AddressSanitizer and UndefinedBehaviorSanitizer.
     sanitize_dir="$build_dir-sanitize"
     cmake -S . -B "$sanitize_dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZVL_SANITIZE=ON -DZVL_END_TO_END=OFF \

@@ -133,7 +133,8 @@ void tst_e2e_fulldisk::fullDiskIsReportedAndLosesNoPeriod()
     QCOMPARE(full.start, held.lines[0].start);
     QCOMPARE_GE(full.durationSeconds, held.lines[0].durationSeconds);
     QCOMPARE(log.lines.last().comment, QStringLiteral("DFÜ: frei"));
-    QVERIFY(!QFile::exists(zvl->tmpPath()));
+    // The checkpoint goes only after the log took its lines.
+    QVERIFY(waitUntil([&] { return !QFile::exists(zvl->tmpPath()); }, 5000));
 }
 
 QTEST_GUILESS_MAIN(tst_e2e_fulldisk)

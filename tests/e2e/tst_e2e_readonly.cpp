@@ -119,7 +119,8 @@ void tst_e2e_readonly::readOnlyLogKeepsTheEndedPeriodsForTheNextStart()
     QCOMPARE(logged.lines.size(), 2);
     QCOMPARE(logged.lines[0].raw, held.lines[0].raw);
     QCOMPARE(logged.lines[1].raw, held.lines[1].raw);
-    QVERIFY(!QFile::exists(zvl->tmpPath()));
+    // The checkpoint goes only after the log took its lines.
+    QVERIFY(waitUntil([&] { return !QFile::exists(zvl->tmpPath()); }, 5000));
 }
 
 void tst_e2e_readonly::folderGoingReadOnlyLeavesThePeriodOnStandardError()

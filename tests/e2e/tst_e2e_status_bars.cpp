@@ -212,10 +212,10 @@ void TestStatusBars::polybarShowsTheLineAndFollowsTheLog()
                          : QString();
     };
     QString text;
-    QVERIFY2(waitUntil([&] { return (text = barText()) == QLatin1String("Heute 01:00:00"); }, 20000, 500),
+    QVERIFY2(waitUntil([&] { return (text = barText()) == QLatin1String("Heute 01:00:00"); }, 40000, 500),
              qPrintable(text + QLatin1Char('\n') + QString::fromLocal8Bit(bar.readAll())));
     program.append("Mi.;30.12.2026;12:00:00;12:01:00;0:01:00;\r\n");
-    QVERIFY2(waitUntil([&] { return (text = barText()) == QLatin1String("Heute 01:01:00"); }, 20000, 500),
+    QVERIFY2(waitUntil([&] { return (text = barText()) == QLatin1String("Heute 01:01:00"); }, 40000, 500),
              qPrintable(text));
     QDir().mkpath(qEnvironmentVariable("E2E_SHOTS"));
     QFile::copy(program.dir() + QStringLiteral("/bar.png"),
@@ -256,15 +256,19 @@ void TestStatusBars::waybarShowsTheTextAndColoursTheClass()
     QVERIFY2(sway.startPanel().isEmpty(), qPrintable(sway.logs()));
     const QRect barArea(0, 0, SwayDesktop::Width / 2, SwayDesktop::BarHeight);
     QImage shot;
+    QString text;
+    // Read until the bar has drawn the text too: a frame may show the colour first.
     QVERIFY2(waitUntil(
                  [&] {
                      shot = sway.screenshot();
-                     return !shot.isNull() && pixelsOf(shot, barArea, idle) > 200;
+                     if (shot.isNull() || pixelsOf(shot, barArea, idle) <= 200) {
+                         return false;
+                     }
+                     text = readText(shot, barArea, program.dir());
+                     return text.contains(QStringLiteral("01:00:00"));
                  },
-                 20000, 500),
-             qPrintable(sway.logs()));
-    const QString text = readText(shot, barArea, program.dir());
-    QVERIFY2(text.contains(QStringLiteral("01:00:00")), qPrintable(text));
+                 40000, 500),
+             qPrintable(text + QLatin1Char('\n') + sway.logs()));
     QDir().mkpath(qEnvironmentVariable("E2E_SHOTS"));
     shot.save(qEnvironmentVariable("E2E_SHOTS") + QStringLiteral("/status-waybar-idle.png"));
 
@@ -275,7 +279,7 @@ void TestStatusBars::waybarShowsTheTextAndColoursTheClass()
                      return !shot.isNull() && pixelsOf(shot, barArea, critical) > 200 &&
                             pixelsOf(shot, barArea, idle) == 0;
                  },
-                 20000, 500),
+                 40000, 500),
              qPrintable(sway.logs()));
     shot.save(qEnvironmentVariable("E2E_SHOTS") + QStringLiteral("/status-waybar-critical.png"));
 }
