@@ -48,6 +48,20 @@ bool chooseFromMenu(const RealPanel& panel, const Desktop& desktop, const QStrin
     return desktop.key(key);
 }
 
+// A loaded panel may open its menu after the key was typed: then the menu is closed and opened
+// again. Each entry used here does the same when chosen twice.
+bool chooseFromMenuUntil(const RealPanel& panel, const Desktop& desktop, const QString& key,
+                         const std::function<bool()>& done)
+{
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        if (chooseFromMenu(panel, desktop, key) && waitUntil(done, WindowWaitMs, 100)) {
+            return true;
+        }
+        desktop.key(QStringLiteral("Escape"));
+    }
+    return false;
+}
+
 // Left clicks until the main window is there: the panel draws a new icon a moment after it came.
 bool showMainWindowFromTheIcon(const RealPanel& panel, const Desktop& desktop, const Program& program)
 {
@@ -176,9 +190,13 @@ void tst_e2e_panels_x11::programOnTheRealPanel()
     const QString shot = scenario.keepScreenshot(QStringLiteral("panel-%1-menu").arg(tag));
     qInfo("the open menu: %s", qPrintable(shot));
     QVERIFY(desktop.key("l"));
-    QVERIFY2(waitForShown(desktop, *zvl, LogViewTitle, 1), "\"&Logdatei-Betrachter\" opens no viewer");
-    QVERIFY(chooseFromMenu(panel, desktop, "s"));
-    QVERIFY2(waitForShown(desktop, *zvl, StatistikTitle, 1), "\"&Statistik...\" opens no window");
+    QVERIFY2(waitForShown(desktop, *zvl, LogViewTitle, 1) ||
+                 chooseFromMenuUntil(panel, desktop, "l",
+                                     [&] { return desktop.countShownTitled(zvl->pid(), LogViewTitle) == 1; }),
+             "\"&Logdatei-Betrachter\" opens no viewer");
+    QVERIFY2(chooseFromMenuUntil(panel, desktop, "s",
+                                 [&] { return desktop.countShownTitled(zvl->pid(), StatistikTitle) == 1; }),
+             "\"&Statistik...\" opens no window");
 
     // The panel crashes and comes back: the icon goes there again.
     panel.kill();
@@ -200,8 +218,8 @@ void tst_e2e_panels_x11::programOnTheRealPanel()
     DialUpLink link;
     QVERIFY2(link.up(zvl->pid(), QStringLiteral("süd-net")), qPrintable(link.errorText()));
     QTest::qWait(3 * TickMs);
-    QVERIFY(chooseFromMenu(panel, desktop, "b"));
-    QVERIFY2(zvl->waitForExit(15000), "\"&Beenden\" does not end the program");
+    QVERIFY2(chooseFromMenuUntil(panel, desktop, "b", [&] { return zvl->waitForExit(100); }),
+             "\"&Beenden\" does not end the program");
     QVERIFY2(zvl->exitedCleanly(), zvl->output().constData());
     const LoggedLines log = readLog(zvl->logPath());
     QVERIFY2(log.ok(), qPrintable(log.problem));
