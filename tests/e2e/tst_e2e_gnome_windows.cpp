@@ -79,10 +79,18 @@ void tst_e2e_gnome_windows::everyWindowWithinReachWithoutTheExtension()
     zvl->setSessionBus(bus.address());
     QVERIFY2(zvl->start(), zvl->output().constData());
     QVERIFY2(waitForShown(gnome, MainTitle, 1), "the main window is not shown without a notification area");
-    QTest::qWait(1000);
-    const QImage alone = gnome.screenshot();
-    const QRect main = ScreenRegions::changed(empty, alone, TopBar);
-    QVERIFY2(main.width() >= 300 && main.height() >= 150, "the main window is not to be seen");
+    // Mapped is not drawn yet: a loaded shell may show the window a while later.
+    QImage alone;
+    QRect main;
+    QVERIFY2(waitUntil(
+                 [&] {
+                     QTest::qWait(1000);
+                     alone = gnome.screenshot();
+                     main = ScreenRegions::changed(empty, alone, TopBar);
+                     return main.width() >= 300 && main.height() >= 150;
+                 },
+                 WindowWaitMs, 200),
+             "the main window is not to be seen");
 
     // Each entry of the right-click menu, chosen with the pointer, opens its window.
     const QList<std::pair<MenuRow, QString>> entries{{InfoRow, QStringLiteral("Info")},
