@@ -48,7 +48,8 @@ private:
     std::optional<qint64> dayOf(std::string_view datum);
     std::optional<qint64> newDayOf(std::string_view datum) const;
     void addLine(std::string_view line, const qsizetype (&cut)[3], int found);
-    void add(const Entry& entry);
+    void addFields(std::string_view line, qsizetype cut0, qsizetype cut1, qsizetype cut2);
+    Volume& volumeOf(qint64 day);
 
     const QString m_dateFormat;
     const NumericDateFormat m_numeric;
@@ -60,6 +61,8 @@ private:
     // Consecutive lines mostly share their date text.
     std::string m_lastDatum;
     std::optional<qint64> m_lastDay;
+    // Where the lines of that text went (a day in m_days or m_lateDays); none until one did.
+    Volume* m_lastVolume = nullptr;
     qint64 m_lines = 0;
     std::vector<QByteArray> m_bad;
 };
