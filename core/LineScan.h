@@ -23,6 +23,7 @@ inline LineMarks lineMarksOf(const char* block)
     LineMarks marks;
 #ifdef __SSE2__
     const __m128i newline = _mm_set1_epi8('\n'), semicolon = _mm_set1_epi8(';');
+#pragma GCC unroll 4
     for (int i = 0; i < 4; ++i) {
         const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + 16 * i));
         marks.lineEnds |= quint64(unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, newline)))) << (16 * i);

@@ -23,6 +23,10 @@ public:
         bool exact; // the text is the date's text in this format, character for character
     };
     std::optional<Reading> read(std::string_view text) const;
+    // As read(), for a text that mostly differs from `known`, which this format read as `reading`,
+    // only in the day's digits (the dates of consecutive lines): then without the calendar's sums.
+    std::optional<Reading> readAfter(std::string_view text, std::string_view known,
+                                     const Reading& reading) const;
 
 private:
     struct Part

@@ -248,18 +248,17 @@ std::optional<VolumeByDate::Entry> VolumeByDate::entryOf(std::string_view line, 
 std::optional<qint64> VolumeByDate::dayOf(std::string_view datum)
 {
     if (!sameShortText(datum, m_lastDatum)) {
+        m_lastReading =
+            m_lastReading ? m_numeric.readAfter(datum, m_lastDatum, *m_lastReading) : m_numeric.read(datum);
+        m_lastDay = m_lastReading ? std::optional(m_lastReading->julianDay) : convertedDayOf(datum);
         m_lastDatum.assign(datum);
-        m_lastDay = newDayOf(datum);
         m_lastVolume = nullptr;
     }
     return m_lastDay;
 }
 
-std::optional<qint64> VolumeByDate::newDayOf(std::string_view datum) const
+std::optional<qint64> VolumeByDate::convertedDayOf(std::string_view datum) const
 {
-    if (const auto reading = m_numeric.read(datum)) {
-        return reading->julianDay;
-    }
     const auto date =
         tryParseDate(decodeLine(QByteArrayView(datum.data(), qsizetype(datum.size()))), m_dateFormat);
     return date ? std::optional(date->toJulianDay()) : std::nullopt;
@@ -269,16 +268,14 @@ std::optional<qint64> VolumeByDate::newDayOf(std::string_view datum) const
 Volume& VolumeByDate::volumeOf(qint64 day)
 {
     if (m_days.empty() || m_days.back().day < day) {
-        m_days.push_back(Entry{day, {}});
-        return m_days.back().volume;
+        return m_days.push_back(Entry{day, {}}).volume;
     }
     if (m_days.back().day == day) {
         return m_days.back().volume;
     }
-    const auto it = std::lower_bound(m_days.begin(), m_days.end(), day,
-                                     [](const Entry& e, qint64 d) { return e.day < d; });
-    if (it != m_days.end() && it->day == day) {
-        return it->volume;
+    if (Entry* known = m_days.find([day](const Entry& e) { return e.day < day; });
+        known && known->day == day) {
+        return known->volume;
     }
     return m_lateDays[day];
 }
@@ -287,11 +284,14 @@ Volume VolumeByDate::between(const QDate& first, const QDate& last) const
 {
     const qint64 from = first.toJulianDay(), to = last.toJulianDay();
     Volume sum;
-    auto it = std::lower_bound(m_days.begin(), m_days.end(), from,
-                               [](const Entry& e, qint64 day) { return e.day < day; });
-    for (; it != m_days.end() && it->day <= to; ++it) {
-        sum += it->volume;
-    }
+    m_days.from([from](const Entry& e) { return e.day < from; },
+                [to, &sum](const Entry& e) {
+                    if (e.day > to) {
+                        return false;
+                    }
+                    sum += e.volume;
+                    return true;
+                });
     for (auto late = m_lateDays.lower_bound(from); late != m_lateDays.end() && late->first <= to; ++late) {
         sum += late->second;
     }

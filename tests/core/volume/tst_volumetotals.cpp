@@ -27,6 +27,7 @@ class TestVolumeTotals : public QObject
 private slots:
     void oddLinesCountOrAreBad_data();
     void oddLinesCountOrAreBad();
+    void everySpanOfManyDaysSumsItsDays();
     void junkIsReportedOncePerChangeOfTheJunk();
     void aLineTooLongIsSkippedAndReportedOnce();
 };
@@ -105,6 +106,51 @@ void TestVolumeTotals::oddLinesCountOrAreBad()
         QCOMPARE(amounts.at(1), volume);
         QCOMPARE(messages.errors.size(), bad ? 1 : 0);
     }
+}
+
+// Three centuries of days, some met again later, and a day before all of them: each span sums
+// its days wherever they are kept.
+void TestVolumeTotals::everySpanOfManyDaysSumsItsDays()
+{
+    const QDate first(1900, 1, 1);
+    constexpr qint64 Days = 100'000;
+    const QList<qint64> again{0, 1, 170, 171, 50'000, 87'381, 87'382, Days - 1};
+    QByteArray contents;
+    for (qint64 i = 0; i < Days; ++i) {
+        contents +=
+            first.addDays(i).toString(Format).toLatin1() + ";10:00:00;" + QByteArray::number(i) + ";1\n";
+    }
+    for (const qint64 i : again) {
+        contents += first.addDays(i).toString(Format).toLatin1() + ";11:00:00;1000000000;0\n";
+    }
+    contents += first.addDays(-1).toString(Format).toLatin1() + ";11:00:00;5;5\n";
+    ProgramDir dir;
+    const QString path = dir.file("zvl.vol");
+    writeFile(path, contents);
+    RecordingMessages messages;
+    TestClock clock;
+    VolumeTotals totals(path, messages, Format, &clock);
+
+    const QList<std::pair<qint64, qint64>> spans{{-1, Days - 1},     {-5, -1},         {0, 0},
+                                                 {169, 172},         {170, 170},       {1, 87'381},
+                                                 {87'382, Days + 3}, {60'000, 60'001}, {Days, Days + 9}};
+    std::vector<VolumeTotals::Span> asked;
+    for (const auto& [from, to] : spans) {
+        asked.emplace_back(first.addDays(from), first.addDays(to));
+    }
+    const std::vector<Volume> amounts = totals.amounts(asked);
+    for (qsizetype k = 0; k < spans.size(); ++k) {
+        const auto [from, to] = spans[k];
+        Volume expected;
+        for (qint64 i = std::max<qint64>(from, 0); i <= std::min(to, Days - 1); ++i) {
+            expected += Volume{i + (again.contains(i) ? 1'000'000'000 : 0), 1};
+        }
+        if (from <= -1 && to >= -1) {
+            expected += Volume{5, 5};
+        }
+        QCOMPARE(amounts.at(size_t(k)), expected);
+    }
+    QVERIFY(messages.errors.isEmpty());
 }
 
 // The program appends a line each period: junk read before is not told of again, however the file
