@@ -5,6 +5,7 @@
 #include <memory>
 #include <new>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include <sys/mman.h>
@@ -14,7 +15,7 @@
 // memory for a big file's days, faulted in 4 KiB at a time, costs more than reading the file.
 template <typename T> class ChunkedRecords
 {
-    static_assert(std::is_trivially_copyable_v<T> && std::is_trivially_destructible_v<T>);
+    static_assert(std::is_trivially_destructible_v<T>); // the chunks are freed as they are
 
 public:
     bool empty() const { return m_chunks.empty(); }
@@ -31,13 +32,17 @@ public:
     }
 
     // The first record that `before` is not true of (all it is true of come first), or none.
-    template <typename Before> T* find(const Before& before)
+    template <typename Before> const T* find(const Before& before) const
     {
         const auto chunk = firstChunkNotBefore(before);
         if (chunk == m_chunks.end()) {
             return nullptr;
         }
         return std::partition_point(chunk->records, chunk->records + chunk->used, before);
+    }
+    template <typename Before> T* find(const Before& before)
+    {
+        return const_cast<T*>(std::as_const(*this).find(before));
     }
 
     // Calls `take` with each record from the first that `before` is not true of, while it says so.
