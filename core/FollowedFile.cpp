@@ -242,8 +242,7 @@ FollowedFile::Step FollowedFile::stream(int fd, Read& r, LineSink& sink, qint64 
             return Step::More;
         }
         const qint64 at = bufOff + bufLen;
-        const qint64 n =
-            preadSome(fd, buffer + bufLen, std::min(r.capacity - bufLen, to - at), at);
+        const qint64 n = preadSome(fd, buffer + bufLen, std::min(r.capacity - bufLen, to - at), at);
         if (n == 0) {
             break; // cut short while we read; the next look sees a new stamp
         }
@@ -258,8 +257,7 @@ FollowedFile::Step FollowedFile::stream(int fd, Read& r, LineSink& sink, qint64 
         bufLen += n;
         const qint64 bufEnd = bufOff + bufLen;
         if (!r.checked && bufEnd >= r.expectAt + r.expect.size()) {
-            if (std::memcmp(buffer + (r.expectAt - bufOff), r.expect.constData(), r.expect.size()) !=
-                0) {
+            if (std::memcmp(buffer + (r.expectAt - bufOff), r.expect.constData(), r.expect.size()) != 0) {
                 return Step::Failed;
             }
             r.checked = true;

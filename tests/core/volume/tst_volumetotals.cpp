@@ -18,6 +18,19 @@ void appendFile(const QString& path, const QByteArray& bytes)
     QCOMPARE(f.write(bytes), bytes.size());
 }
 
+// What a first reading of a volume file of `contents` gives for `spans`, and what it reported.
+std::pair<std::vector<Volume>, QStringList> readingOf(const QByteArray& contents,
+                                                      const std::vector<VolumeTotals::Span>& spans)
+{
+    ProgramDir dir;
+    const QString path = dir.file("zvl.vol");
+    writeFile(path, contents);
+    RecordingMessages messages;
+    TestClock clock;
+    VolumeTotals totals(path, messages, Format, &clock);
+    return {totals.amounts(spans), messages.errors};
+}
+
 } // namespace
 
 class TestVolumeTotals : public QObject
@@ -93,18 +106,12 @@ void TestVolumeTotals::oddLinesCountOrAreBad()
     const QByteArray before = "30.12.2026;10:00:00;100;10\r\n", after = "01.12.2026;10:00:00;1000;1000\r\n";
     for (const auto& [contents, times] :
          {std::pair(before + line + "\r\n" + after + after, 2), std::pair(before + after + line, 1)}) {
-        ProgramDir dir;
-        const QString path = dir.file("zvl.vol");
-        writeFile(path, contents);
-        RecordingMessages messages;
-        TestClock clock;
-        VolumeTotals totals(path, messages, Format, &clock);
-        const std::vector<Volume> amounts =
-            totals.amounts({December, {QDate(2026, 12, 31), QDate(2026, 12, 31)}});
+        const auto [amounts, errors] =
+            readingOf(contents, {December, {QDate(2026, 12, 31), QDate(2026, 12, 31)}});
         QCOMPARE(amounts.at(0),
                  (Volume{100 + times * 1000 + volume.received, 10 + times * 1000 + volume.sent}));
         QCOMPARE(amounts.at(1), volume);
-        QCOMPARE(messages.errors.size(), bad ? 1 : 0);
+        QCOMPARE(errors.size(), bad ? 1 : 0);
     }
 }
 
@@ -124,13 +131,6 @@ void TestVolumeTotals::everySpanOfManyDaysSumsItsDays()
         contents += first.addDays(i).toString(Format).toLatin1() + ";11:00:00;1000000000;0\n";
     }
     contents += first.addDays(-1).toString(Format).toLatin1() + ";11:00:00;5;5\n";
-    ProgramDir dir;
-    const QString path = dir.file("zvl.vol");
-    writeFile(path, contents);
-    RecordingMessages messages;
-    TestClock clock;
-    VolumeTotals totals(path, messages, Format, &clock);
-
     const QList<std::pair<qint64, qint64>> spans{{-1, Days - 1},     {-5, -1},         {0, 0},
                                                  {169, 172},         {170, 170},       {1, 87'381},
                                                  {87'382, Days + 3}, {60'000, 60'001}, {Days, Days + 9}};
@@ -138,7 +138,7 @@ void TestVolumeTotals::everySpanOfManyDaysSumsItsDays()
     for (const auto& [from, to] : spans) {
         asked.emplace_back(first.addDays(from), first.addDays(to));
     }
-    const std::vector<Volume> amounts = totals.amounts(asked);
+    const auto [amounts, errors] = readingOf(contents, asked);
     for (qsizetype k = 0; k < spans.size(); ++k) {
         const auto [from, to] = spans[k];
         Volume expected;
@@ -150,7 +150,7 @@ void TestVolumeTotals::everySpanOfManyDaysSumsItsDays()
         }
         QCOMPARE(amounts.at(size_t(k)), expected);
     }
-    QVERIFY(messages.errors.isEmpty());
+    QVERIFY(errors.isEmpty());
 }
 
 // The program appends a line each period: junk read before is not told of again, however the file
