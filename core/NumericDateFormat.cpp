@@ -115,7 +115,7 @@ std::optional<NumericDateFormat::Reading>
 NumericDateFormat::readAfter(std::string_view text, std::string_view known, const Reading& reading) const
 {
     const Place& day = m_fixedFields[0];
-    const size_t dayEnd = size_t(day.offset + day.width);
+    const size_t dayEnd = size_t(day.offset) + size_t(day.width);
     if (!m_fixedLength || text.size() != m_fixedLength || known.size() != m_fixedLength ||
         text.substr(0, size_t(day.offset)) != known.substr(0, size_t(day.offset)) ||
         text.substr(dayEnd) != known.substr(dayEnd)) {
