@@ -111,28 +111,9 @@ std::optional<NumericDateFormat::Reading> NumericDateFormat::dateOf(int year, in
     return Reading{julianDay(year, month, day), year, month, exact};
 }
 
-std::optional<NumericDateFormat::Reading>
-NumericDateFormat::readAfter(std::string_view text, std::string_view known, const Reading& reading) const
+int NumericDateFormat::daysInMonth(int year, int month)
 {
-    const Place& day = m_fixedFields[0];
-    const size_t dayEnd = size_t(day.offset) + size_t(day.width);
-    if (!m_fixedLength || text.size() != m_fixedLength || known.size() != m_fixedLength ||
-        text.substr(0, size_t(day.offset)) != known.substr(0, size_t(day.offset)) ||
-        text.substr(dayEnd) != known.substr(dayEnd)) {
-        return read(text);
-    }
-    int newDay = 0, oldDay = 0;
-    bool digits = true;
-    for (size_t i = size_t(day.offset); i < dayEnd; ++i) {
-        const unsigned digit = static_cast<unsigned char>(text[i]) - unsigned('0');
-        digits = digits && digit <= 9;
-        newDay = newDay * 10 + int(digit);
-        oldDay = oldDay * 10 + (known[i] - '0');
-    }
-    if (!digits || newDay < 1 || newDay > monthLength(reading.year, reading.month)) {
-        return read(text);
-    }
-    return Reading{reading.julianDay + newDay - oldDay, reading.year, reading.month, true};
+    return monthLength(year, month);
 }
 
 std::optional<NumericDateFormat::Reading> NumericDateFormat::read(std::string_view text) const

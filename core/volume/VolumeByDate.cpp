@@ -215,12 +215,12 @@ void VolumeByDate::addLine(std::string_view line, const qsizetype (&cut)[3], int
     }
     const std::string_view datum(l, size_t(cut0));
     if (!m_lastVolume || !sameShortText(datum, m_lastDatum)) [[unlikely]] {
-        const auto day = dayOf(datum);
-        if (!day) {
+        const qint64 day = dayOf(datum);
+        if (day == NoDay) {
             m_bad.emplace_back(l, qsizetype(line.size()));
             return;
         }
-        m_lastVolume = &volumeOf(*day);
+        m_lastVolume = &volumeOf(day);
     }
     *m_lastVolume += Volume{received, sent};
 }
@@ -237,24 +237,34 @@ std::optional<VolumeByDate::Entry> VolumeByDate::entryOf(std::string_view line, 
     }
     const auto received = bytesOf(line.data(), line.substr(size_t(cut[1] + 1), size_t(cut[2] - cut[1] - 1)));
     const auto sent = bytesOf(line.data(), line.substr(size_t(cut[2] + 1)));
-    const auto day = received >= 0 && sent >= 0 ? dayOf(line.substr(0, size_t(cut[0]))) : std::nullopt;
-    if (!day) {
+    const qint64 day = received >= 0 && sent >= 0 ? dayOf(line.substr(0, size_t(cut[0]))) : NoDay;
+    if (day == NoDay) {
         m_bad.emplace_back(line.data(), qsizetype(line.size()));
         return std::nullopt;
     }
-    return Entry{*day, Volume{received, sent}};
+    return Entry{day, Volume{received, sent}};
 }
 
-std::optional<qint64> VolumeByDate::dayOf(std::string_view datum)
+// No optionals here: one stored whole is written in pieces and read back wide, which stalls.
+qint64 VolumeByDate::dayOf(std::string_view datum)
 {
-    if (!sameShortText(datum, m_lastDatum)) {
-        m_lastReading =
-            m_lastReading ? m_numeric.readAfter(datum, m_lastDatum, *m_lastReading) : m_numeric.read(datum);
-        m_lastDay = m_lastReading ? std::optional(m_lastReading->julianDay) : convertedDayOf(datum);
-        m_lastDatum.assign(datum);
-        m_lastVolume = nullptr;
+    if (sameShortText(datum, m_lastDatum)) {
+        return m_lastDay;
     }
-    return m_lastDay;
+    const auto reading =
+        m_lastNumeric ? m_numeric.readAfter(datum, m_lastDatum, m_lastReading) : m_numeric.read(datum);
+    const qint64 day = reading ? reading->julianDay : convertedDayOf(datum).value_or(NoDay);
+    m_lastNumeric = reading.has_value();
+    if (reading) {
+        m_lastReading.julianDay = reading->julianDay;
+        m_lastReading.year = reading->year;
+        m_lastReading.month = reading->month;
+        m_lastReading.exact = reading->exact;
+    }
+    m_lastDay = day;
+    m_lastDatum.assign(datum);
+    m_lastVolume = nullptr;
+    return day;
 }
 
 std::optional<qint64> VolumeByDate::convertedDayOf(std::string_view datum) const

@@ -9,6 +9,7 @@
 #include <QDate>
 #include <QString>
 
+#include <limits>
 #include <map>
 #include <optional>
 #include <string>
@@ -45,7 +46,8 @@ private:
 
     // A line without its line end, its separators at `cut` (`found` of them, at most four kept).
     std::optional<Entry> entryOf(std::string_view line, const qsizetype (&cut)[3], int found);
-    std::optional<qint64> dayOf(std::string_view datum);
+    static constexpr qint64 NoDay = std::numeric_limits<qint64>::min(); // a `Datum` that does not convert
+    qint64 dayOf(std::string_view datum);
     // A `Datum` the numeric reading does not take.
     std::optional<qint64> convertedDayOf(std::string_view datum) const;
     void addLine(std::string_view line, const qsizetype (&cut)[3], int found);
@@ -61,8 +63,9 @@ private:
     std::optional<Entry> m_pending;
     // Consecutive lines mostly share their date text.
     std::string m_lastDatum;
-    std::optional<qint64> m_lastDay;
-    std::optional<NumericDateFormat::Reading> m_lastReading; // of that text, if the numeric reading took it
+    qint64 m_lastDay = NoDay;
+    bool m_lastNumeric = false; // and the numeric reading of it, then
+    NumericDateFormat::Reading m_lastReading{};
     // Where the lines of that text went (a day in m_days or m_lateDays); none until one did.
     Volume* m_lastVolume = nullptr;
     qint64 m_lines = 0;
