@@ -23,6 +23,9 @@ constexpr qint64 WindowSize = 4096;
 // Larger than the longest line kept and a window, so the buffer never grows.
 constexpr qint64 ChunkSize = qint64(1) << 18;
 static_assert(ChunkSize >= 2 * (FollowedFile::MaxLine + WindowSize));
+// Reads land on cache-line boundaries of the file and of the buffer: the kernel copies into a
+// buffer that is not aligned so at much less than half the speed.
+constexpr qint64 Alignment = 64;
 // What of a whole read is read again while its stamp is too new to be trusted.
 constexpr qint64 RecentTail = 64 * 1024;
 // A file stamped this close to a read may change again without a new stamp (timestamps have the
@@ -61,7 +64,9 @@ struct FollowedFile::Read
     std::vector<qint64> longLines;
     bool trusted = false; // once read whole
 
-    std::vector<char> buffer;
+    std::vector<char> storage;
+    char* buffer = nullptr; // in `storage`, aligned
+    qint64 capacity = 0;
     qint64 bufOff = 0, bufLen = 0, pos = 0;
     bool checked = false;
     UniqueFd file; // while a whole read waits for its next slice
@@ -221,49 +226,53 @@ bool FollowedFile::recentTailUnchanged(int fd)
 FollowedFile::Step FollowedFile::stream(int fd, Read& r, LineSink& sink, qint64 sliceBytes)
 {
     const qint64 to = r.stamp.size;
-    if (r.buffer.empty()) {
-        r.buffer.resize(size_t(std::min(ChunkSize, to - r.from + 1)));
+    if (!r.buffer) {
+        r.capacity = std::min(ChunkSize, to - r.from + 1);
+        r.storage.resize(size_t(r.capacity + Alignment - 1));
+        const auto address = reinterpret_cast<quintptr>(r.storage.data());
+        r.buffer = r.storage.data() + ((Alignment - address % Alignment) % Alignment);
         r.bufOff = r.from;
         r.pos = r.parseFrom;
         r.checked = r.expect.isEmpty();
     }
-    std::vector<char>& buffer = r.buffer;
+    char* const buffer = r.buffer;
     qint64 &bufOff = r.bufOff, &bufLen = r.bufLen, &pos = r.pos;
     for (qint64 sliced = 0; bufOff + bufLen < to;) {
         if (sliced >= sliceBytes) {
             return Step::More;
         }
         const qint64 at = bufOff + bufLen;
-        const qint64 n =
-            preadSome(fd, buffer.data() + bufLen, std::min(qint64(buffer.size()) - bufLen, to - at), at);
+        const qint64 n = preadSome(fd, buffer + bufLen, std::min(r.capacity - bufLen, to - at), at);
         if (n == 0) {
             break; // cut short while we read; the next look sees a new stamp
         }
         sliced += n;
         if (at == 0) {
-            m_head = QByteArray(buffer.data(), qsizetype(std::min(n, WindowSize)));
+            m_head = QByteArray(buffer, qsizetype(std::min(n, WindowSize)));
         }
         if (at + n > r.hashFrom) {
             const qint64 skip = std::max<qint64>(0, r.hashFrom - at);
-            r.hash = fnv(r.hash, buffer.data() + bufLen + skip, n - skip);
+            r.hash = fnv(r.hash, buffer + bufLen + skip, n - skip);
         }
         bufLen += n;
         const qint64 bufEnd = bufOff + bufLen;
         if (!r.checked && bufEnd >= r.expectAt + r.expect.size()) {
-            if (std::memcmp(buffer.data() + (r.expectAt - bufOff), r.expect.constData(), r.expect.size()) !=
-                0) {
+            if (std::memcmp(buffer + (r.expectAt - bufOff), r.expect.constData(), r.expect.size()) != 0) {
                 return Step::Failed;
             }
             r.checked = true;
         }
         if (r.checked) {
-            pos = take(buffer.data(), bufOff, std::max(pos, bufOff), bufEnd, r, sink);
+            pos = take(buffer, bufOff, std::max(pos, bufOff), bufEnd, r, sink);
         }
         qint64 keep = std::min(pos, std::max(bufOff, bufEnd - WindowSize));
         if (!r.checked) {
             keep = std::min(keep, r.expectAt);
         }
-        std::memmove(buffer.data(), buffer.data() + (keep - bufOff), size_t(bufEnd - keep));
+        if (keep - keep % Alignment >= bufOff) {
+            keep -= keep % Alignment;
+        }
+        std::memmove(buffer, buffer + (keep - bufOff), size_t(bufEnd - keep));
         bufLen = bufEnd - keep;
         bufOff = keep;
     }
@@ -279,7 +288,7 @@ void FollowedFile::finish(Read& r, LineSink& sink)
 {
     const qint64 end = r.bufOff + r.bufLen;
     const qint64 pos = std::max(r.pos, r.bufOff);
-    std::string_view rest(r.buffer.data() + (pos - r.bufOff), size_t(end - pos));
+    std::string_view rest(r.buffer + (pos - r.bufOff), size_t(end - pos));
     if (!rest.empty() && rest.back() == '\r') {
         rest.remove_suffix(1);
     }
@@ -290,7 +299,7 @@ void FollowedFile::finish(Read& r, LineSink& sink)
     }
     const qint64 kept = std::min(r.bufLen, WindowSize);
     m_committedEnd = pos;
-    m_tail = QByteArray(r.buffer.data() + r.bufLen - kept, qsizetype(kept));
+    m_tail = QByteArray(r.buffer + r.bufLen - kept, qsizetype(kept));
     m_stamp = r.stamp;
     m_stamp->size = end; // what was really there to read
     m_recentFrom = std::min(r.hashFrom, end);

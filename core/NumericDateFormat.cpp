@@ -111,6 +111,11 @@ std::optional<NumericDateFormat::Reading> NumericDateFormat::dateOf(int year, in
     return Reading{julianDay(year, month, day), year, month, exact};
 }
 
+int NumericDateFormat::daysInMonth(int year, int month)
+{
+    return monthLength(year, month);
+}
+
 std::optional<NumericDateFormat::Reading> NumericDateFormat::read(std::string_view text) const
 {
     if (m_fixedLength) {

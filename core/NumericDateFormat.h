@@ -23,6 +23,32 @@ public:
         bool exact; // the text is the date's text in this format, character for character
     };
     std::optional<Reading> read(std::string_view text) const;
+    // As read(), for a text that mostly differs from `known`, which this format read as `reading`,
+    // only in the day's digits (the dates of consecutive lines): then without the calendar's sums.
+    // Inline: a reading handed back through memory stalls the caller that copies it.
+    [[gnu::always_inline]] std::optional<Reading> readAfter(std::string_view text, std::string_view known,
+                                                            const Reading& reading) const
+    {
+        const Place& day = m_fixedFields[0];
+        const size_t dayEnd = size_t(day.offset) + size_t(day.width);
+        if (!m_fixedLength || text.size() != m_fixedLength || known.size() != m_fixedLength ||
+            text.substr(0, size_t(day.offset)) != known.substr(0, size_t(day.offset)) ||
+            text.substr(dayEnd) != known.substr(dayEnd)) {
+            return read(text);
+        }
+        int newDay = 0, oldDay = 0;
+        bool digits = true;
+        for (size_t i = size_t(day.offset); i < dayEnd; ++i) {
+            const unsigned digit = static_cast<unsigned char>(text[i]) - unsigned('0');
+            digits = digits && digit <= 9;
+            newDay = newDay * 10 + int(digit);
+            oldDay = oldDay * 10 + (known[i] - '0');
+        }
+        if (!digits || newDay < 1 || newDay > daysInMonth(reading.year, reading.month)) {
+            return read(text);
+        }
+        return Reading{reading.julianDay + newDay - oldDay, reading.year, reading.month, true};
+    }
 
 private:
     struct Part
@@ -33,6 +59,7 @@ private:
         int maxDigits;
     };
     std::optional<Reading> readFixed(std::string_view text) const;
+    static int daysInMonth(int year, int month);
     static std::optional<Reading> dateOf(int year, int month, int day, bool exact);
 
     std::vector<Part> m_parts; // empty when the format is not of this kind

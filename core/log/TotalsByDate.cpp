@@ -163,8 +163,9 @@ TotalsByDate::evaluate(std::string_view line, std::string_view datum, std::strin
 const char* TotalsByDate::addLines(const char* p, const char* end)
 {
     const char* cut[5];
+    BlockMarks blocks(p, end);
     while (end - p >= 64) {
-        const LineMarks marks = lineMarksOf(p);
+        const LineMarks marks = blocks.at(p);
         const char* lineEnd = nullptr;
         int found = 0;
         if (marks.lineEnds) {
@@ -227,8 +228,7 @@ TotalsByDate::Place TotalsByDate::dayPlace(const NumericDateFormat::Reading& rea
 {
     const qint64 day = reading.julianDay;
     if (m_days.empty() || m_days.back().first < day) {
-        m_days.emplace_back(day, Durations{});
-        return {&m_days.back().second, day, nullptr};
+        return {&m_days.push_back({day, Durations{}}).second, day, nullptr};
     }
     if (Durations* known = const_cast<Durations*>(findDay(day))) {
         return {known, day, nullptr};
@@ -238,10 +238,9 @@ TotalsByDate::Place TotalsByDate::dayPlace(const NumericDateFormat::Reading& rea
 
 const TotalsByDate::Durations* TotalsByDate::findDay(qint64 day) const
 {
-    const auto it = std::lower_bound(m_days.begin(), m_days.end(), day,
-                                     [](const auto& entry, qint64 d) { return entry.first < d; });
-    if (it != m_days.end() && it->first == day) {
-        return &it->second;
+    if (const auto* known = m_days.find([day](const auto& entry) { return entry.first < day; });
+        known && known->first == day) {
+        return &known->second;
     }
     const auto late = m_lateDays.find(day);
     return late != m_lateDays.end() ? &late->second : nullptr;
@@ -294,11 +293,14 @@ TotalsByDate::Amount TotalsByDate::between(const QDate& first, const QDate& last
         amount.seconds += d.seconds;
         amount.begunMinutes += d.begunMinutes;
     };
-    auto it = std::lower_bound(m_days.begin(), m_days.end(), from,
-                               [](const auto& entry, qint64 d) { return entry.first < d; });
-    for (; it != m_days.end() && it->first <= to; ++it) {
-        take(it->second);
-    }
+    m_days.from([from](const auto& entry) { return entry.first < from; },
+                [to, &take](const auto& entry) {
+                    if (entry.first > to) {
+                        return false;
+                    }
+                    take(entry.second);
+                    return true;
+                });
     for (auto late = m_lateDays.lower_bound(from); late != m_lateDays.end() && late->first <= to; ++late) {
         take(late->second);
     }

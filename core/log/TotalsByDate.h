@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/ChunkedRecords.h"
 #include "core/FollowedFile.h"
 #include "core/NumericDateFormat.h"
 
@@ -7,7 +8,6 @@
 #include <QDate>
 #include <QString>
 
-#include <deque>
 #include <limits>
 #include <map>
 #include <optional>
@@ -103,7 +103,7 @@ private:
     NumericDateFormat m_numeric;
     // By Julian day: the days in the order they first came, each later than the one before, and
     // the days that came after a later one (a log edited by hand, a clock that was set back).
-    std::deque<std::pair<qint64, Durations>> m_days;
+    ChunkedRecords<std::pair<qint64, Durations>> m_days;
     std::map<qint64, Durations> m_lateDays;
     std::unordered_map<std::string, Durations, Hash, std::equal_to<>> m_texts;
     // Consecutive lines mostly share their date text.

@@ -72,6 +72,38 @@ qint64 slowBytesOf(std::string_view text)
     return qint64(high * 100'000'000 + low);
 }
 
+// [begin, end) of the line that starts at `lineStart`, as bytesOf() reads it.
+[[gnu::always_inline]] inline qint64 countOf(const char* lineStart, const char* begin, const char* end)
+{
+#ifdef __SSE2__
+    // 1 to 16 digits with 16 bytes of the line up to their end: all in one vector. The digits are
+    // summed in pairs, then fours, then eights, most significant first.
+    const qsizetype length = end - begin;
+    if (length >= 1 && length <= 16 && end - lineStart >= 16) {
+        alignas(16) static constexpr char Kept[32] = {0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,
+                                                      0,  0,  0,  0,  0,  -1, -1, -1, -1, -1, -1,
+                                                      -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(end - 16));
+        const __m128i kept = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Kept + length));
+        const __m128i digits = _mm_and_si128(_mm_sub_epi8(bytes, _mm_set1_epi8('0')), kept);
+        const __m128i nine = _mm_set1_epi8(9);
+        if (_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(digits, nine), digits)) != 0xFFFF) {
+            return NoCount;
+        }
+        const __m128i zero = _mm_setzero_si128();
+        const __m128i tens = _mm_set1_epi32(0x0001'000A);
+        const __m128i pairs = _mm_packs_epi32(_mm_madd_epi16(_mm_unpacklo_epi8(digits, zero), tens),
+                                              _mm_madd_epi16(_mm_unpackhi_epi8(digits, zero), tens));
+        const __m128i fours = _mm_madd_epi16(pairs, _mm_set1_epi32(0x0001'0064));
+        const __m128i eights = _mm_madd_epi16(_mm_packs_epi32(fours, fours), _mm_set1_epi32(0x0001'2710));
+        const auto high = quint64(quint32(_mm_cvtsi128_si32(eights)));
+        const auto low = quint64(quint32(_mm_cvtsi128_si32(_mm_srli_si128(eights, 4))));
+        return qint64(high * 100'000'000 + low);
+    }
+#endif
+    return bytesOf(lineStart, std::string_view(begin, size_t(end - begin)));
+}
+
 bool isBlank(std::string_view line)
 {
     return std::all_of(line.begin(), line.end(), [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); });
@@ -104,6 +136,7 @@ VolumeByDate::VolumeByDate(QString dateFormat) : m_dateFormat(std::move(dateForm
 
 void VolumeByDate::clear()
 {
+    m_lastVolume = nullptr;
     m_days.clear();
     m_lateDays.clear();
     m_pending.reset();
@@ -116,8 +149,9 @@ void VolumeByDate::clear()
 const char* VolumeByDate::addLines(const char* p, const char* end)
 {
     qsizetype cut[3] = {};
+    BlockMarks blocks(p, end);
     while (end - p >= 64) {
-        const LineMarks marks = lineMarksOf(p);
+        const LineMarks marks = blocks.at(p);
         if (!marks.lineEnds) {
             const auto* lineEnd = static_cast<const char*>(std::memchr(p + 64, '\n', size_t(end - p - 64)));
             if (!lineEnd) {
@@ -132,14 +166,13 @@ const char* VolumeByDate::addLines(const char* p, const char* end)
         const int length = std::countr_zero(marks.lineEnds);
         const quint64 s0 = marks.separators & ((quint64(1) << length) - 1);
         const quint64 s1 = s0 & (s0 - 1), s2 = s1 & (s1 - 1), s3 = s2 & (s2 - 1);
+        const std::string_view line = withoutCr(p, p + length);
         // Exactly three is all that is read; more or fewer make the line bad.
-        const int found = s2 && !s3 ? 3 : 0;
-        if (found) {
-            cut[0] = std::countr_zero(s0);
-            cut[1] = std::countr_zero(s1);
-            cut[2] = std::countr_zero(s2);
+        if (s2 && !s3) {
+            addFields(line, std::countr_zero(s0), std::countr_zero(s1), std::countr_zero(s2));
+        } else {
+            addLine(line, cut, 0);
         }
-        addLine(withoutCr(p, p + length), cut, found);
         ++m_lines;
         p += length + 1;
     }
@@ -162,9 +195,34 @@ void VolumeByDate::setPending(std::string_view line)
 
 void VolumeByDate::addLine(std::string_view line, const qsizetype (&cut)[3], int found)
 {
-    if (const auto entry = entryOf(line, cut, found)) {
-        add(*entry);
+    if (found == 3) {
+        addFields(line, cut[0], cut[1], cut[2]);
+    } else if (!isBlank(line)) {
+        m_bad.emplace_back(line.data(), qsizetype(line.size()));
     }
+}
+
+// The line's bytes go where the last line's went while its `Datum` is the same text.
+[[gnu::always_inline]] inline void VolumeByDate::addFields(std::string_view line, qsizetype cut0,
+                                                           qsizetype cut1, qsizetype cut2)
+{
+    const char* const l = line.data();
+    const qint64 received = countOf(l, l + cut1 + 1, l + cut2);
+    const qint64 sent = countOf(l, l + cut2 + 1, l + line.size());
+    if ((received | sent) < 0) {
+        m_bad.emplace_back(l, qsizetype(line.size()));
+        return;
+    }
+    const std::string_view datum(l, size_t(cut0));
+    if (!m_lastVolume || !sameShortText(datum, m_lastDatum)) [[unlikely]] {
+        const qint64 day = dayOf(datum);
+        if (day == NoDay) {
+            m_bad.emplace_back(l, qsizetype(line.size()));
+            return;
+        }
+        m_lastVolume = &volumeOf(day);
+    }
+    *m_lastVolume += Volume{received, sent};
 }
 
 // Exactly four fields: a fifth separator leaves one in the sent bytes, fewer leave a count empty.
@@ -179,61 +237,71 @@ std::optional<VolumeByDate::Entry> VolumeByDate::entryOf(std::string_view line, 
     }
     const auto received = bytesOf(line.data(), line.substr(size_t(cut[1] + 1), size_t(cut[2] - cut[1] - 1)));
     const auto sent = bytesOf(line.data(), line.substr(size_t(cut[2] + 1)));
-    const auto day = received >= 0 && sent >= 0 ? dayOf(line.substr(0, size_t(cut[0]))) : std::nullopt;
-    if (!day) {
+    const qint64 day = received >= 0 && sent >= 0 ? dayOf(line.substr(0, size_t(cut[0]))) : NoDay;
+    if (day == NoDay) {
         m_bad.emplace_back(line.data(), qsizetype(line.size()));
         return std::nullopt;
     }
-    return Entry{*day, Volume{received, sent}};
+    return Entry{day, Volume{received, sent}};
 }
 
-std::optional<qint64> VolumeByDate::dayOf(std::string_view datum)
+// No optionals here: one stored whole is written in pieces and read back wide, which stalls.
+qint64 VolumeByDate::dayOf(std::string_view datum)
 {
-    if (!sameShortText(datum, m_lastDatum)) {
-        m_lastDatum.assign(datum);
-        m_lastDay = newDayOf(datum);
+    if (sameShortText(datum, m_lastDatum)) {
+        return m_lastDay;
     }
-    return m_lastDay;
+    const auto reading =
+        m_lastNumeric ? m_numeric.readAfter(datum, m_lastDatum, m_lastReading) : m_numeric.read(datum);
+    const qint64 day = reading ? reading->julianDay : convertedDayOf(datum).value_or(NoDay);
+    m_lastNumeric = reading.has_value();
+    if (reading) {
+        m_lastReading.julianDay = reading->julianDay;
+        m_lastReading.year = reading->year;
+        m_lastReading.month = reading->month;
+        m_lastReading.exact = reading->exact;
+    }
+    m_lastDay = day;
+    m_lastDatum.assign(datum);
+    m_lastVolume = nullptr;
+    return day;
 }
 
-std::optional<qint64> VolumeByDate::newDayOf(std::string_view datum) const
+std::optional<qint64> VolumeByDate::convertedDayOf(std::string_view datum) const
 {
-    if (const auto reading = m_numeric.read(datum)) {
-        return reading->julianDay;
-    }
     const auto date =
         tryParseDate(decodeLine(QByteArrayView(datum.data(), qsizetype(datum.size()))), m_dateFormat);
     return date ? std::optional(date->toJulianDay()) : std::nullopt;
 }
 
-void VolumeByDate::add(const Entry& entry)
+// Where a day's bytes go.
+Volume& VolumeByDate::volumeOf(qint64 day)
 {
-    if (m_days.empty() || m_days.back().day < entry.day) {
-        m_days.push_back(entry);
-        return;
+    if (m_days.empty() || m_days.back().day < day) {
+        return m_days.push_back(Entry{day, {}}).volume;
     }
-    if (m_days.back().day == entry.day) {
-        m_days.back().volume += entry.volume;
-        return;
+    if (m_days.back().day == day) {
+        return m_days.back().volume;
     }
-    const auto it = std::lower_bound(m_days.begin(), m_days.end(), entry.day,
-                                     [](const Entry& e, qint64 day) { return e.day < day; });
-    if (it != m_days.end() && it->day == entry.day) {
-        it->volume += entry.volume;
-    } else {
-        m_lateDays[entry.day] += entry.volume;
+    if (Entry* known = m_days.find([day](const Entry& e) { return e.day < day; });
+        known && known->day == day) {
+        return known->volume;
     }
+    return m_lateDays[day];
 }
 
 Volume VolumeByDate::between(const QDate& first, const QDate& last) const
 {
     const qint64 from = first.toJulianDay(), to = last.toJulianDay();
     Volume sum;
-    auto it = std::lower_bound(m_days.begin(), m_days.end(), from,
-                               [](const Entry& e, qint64 day) { return e.day < day; });
-    for (; it != m_days.end() && it->day <= to; ++it) {
-        sum += it->volume;
-    }
+    m_days.from([from](const Entry& e) { return e.day < from; },
+                [to, &sum](const Entry& e) {
+                    if (e.day > to) {
+                        return false;
+                    }
+                    sum += e.volume;
+                    return true;
+                });
     for (auto late = m_lateDays.lower_bound(from); late != m_lateDays.end() && late->first <= to; ++late) {
         sum += late->second;
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/ChunkedRecords.h"
 #include "core/FollowedFile.h"
 #include "core/NumericDateFormat.h"
 #include "core/volume/Volume.h"
@@ -8,7 +9,7 @@
 #include <QDate>
 #include <QString>
 
-#include <deque>
+#include <limits>
 #include <map>
 #include <optional>
 #include <string>
@@ -45,21 +46,28 @@ private:
 
     // A line without its line end, its separators at `cut` (`found` of them, at most four kept).
     std::optional<Entry> entryOf(std::string_view line, const qsizetype (&cut)[3], int found);
-    std::optional<qint64> dayOf(std::string_view datum);
-    std::optional<qint64> newDayOf(std::string_view datum) const;
+    static constexpr qint64 NoDay = std::numeric_limits<qint64>::min(); // a `Datum` that does not convert
+    qint64 dayOf(std::string_view datum);
+    // A `Datum` the numeric reading does not take.
+    std::optional<qint64> convertedDayOf(std::string_view datum) const;
     void addLine(std::string_view line, const qsizetype (&cut)[3], int found);
-    void add(const Entry& entry);
+    void addFields(std::string_view line, qsizetype cut0, qsizetype cut1, qsizetype cut2);
+    Volume& volumeOf(qint64 day);
 
     const QString m_dateFormat;
     const NumericDateFormat m_numeric;
     // The days in the order they first came, each later than the one before, and the days that
     // came after a later one (a file edited by hand, a clock that was set back).
-    std::deque<Entry> m_days;
+    ChunkedRecords<Entry> m_days;
     std::map<qint64, Volume> m_lateDays;
     std::optional<Entry> m_pending;
     // Consecutive lines mostly share their date text.
     std::string m_lastDatum;
-    std::optional<qint64> m_lastDay;
+    qint64 m_lastDay = NoDay;
+    bool m_lastNumeric = false; // and the numeric reading of it, then
+    NumericDateFormat::Reading m_lastReading{};
+    // Where the lines of that text went (a day in m_days or m_lateDays); none until one did.
+    Volume* m_lastVolume = nullptr;
     qint64 m_lines = 0;
     std::vector<QByteArray> m_bad;
 };

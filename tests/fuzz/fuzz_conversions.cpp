@@ -10,6 +10,8 @@
 #include <QLocale>
 #include <QStringList>
 
+#include <string>
+
 namespace {
 
 const QStringList& formats()
@@ -79,9 +81,24 @@ void checkDate(const QString& text, const QString& format)
 // wherever it gives an answer.
 void checkNumericDate(QByteArrayView bytes, const QString& text, const QString& format)
 {
-    const auto reading = NumericDateFormat(format).read(std::string_view(bytes.data(), size_t(bytes.size())));
+    const NumericDateFormat numeric(format);
+    const std::string_view known(bytes.data(), size_t(bytes.size()));
+    const auto reading = numeric.read(known);
     if (!reading) {
         return;
+    }
+    // Read after it, a text one digit away reads as on its own.
+    for (size_t i = 0; i < known.size(); ++i) {
+        if (known[i] < '0' || known[i] > '9') {
+            continue;
+        }
+        std::string other(known);
+        other[i] = char('0' + (other[i] - '0' + 1) % 10);
+        const auto after = numeric.readAfter(other, known, *reading);
+        const auto alone = numeric.read(other);
+        FUZZ_CHECK(after.has_value() == alone.has_value());
+        FUZZ_CHECK(!after || (after->julianDay == alone->julianDay && after->year == alone->year &&
+                              after->month == alone->month && after->exact == alone->exact));
     }
     const auto date = tryParseDate(text, format);
     FUZZ_CHECK(date);
