@@ -47,7 +47,7 @@ void checkSeconds(const QString& text)
             parseSeconds(text);
             FUZZ_CHECK(false);
         } catch (const ConvertError& e) {
-            FUZZ_CHECK(e.text().contains(text));
+            FUZZ_CHECK(e.text().contains(quotedValue(text)));
         }
         return;
     }
@@ -67,7 +67,7 @@ void checkDate(const QString& text, const QString& format)
             parseDate(text, format);
             FUZZ_CHECK(false);
         } catch (const ConvertError& e) {
-            FUZZ_CHECK(e.text().contains(text));
+            FUZZ_CHECK(e.text().contains(quotedValue(text)));
         }
         return;
     }
