@@ -220,13 +220,7 @@ void TMySQLProperties::keyPressEvent(QKeyEvent* event)
 
 void TMySQLProperties::FormCreate()
 {
-    runReported(m_messages, [this] {
-        load_settings();
-        checkMySQLClick();
-        if (checkMySQL->isChecked()) {
-            m_database.connect_db();
-        }
-    });
+    runReported(m_messages, [this] { m_database.loadAndConnect(); });
 }
 
 void TMySQLProperties::showSettings()
