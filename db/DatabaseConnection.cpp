@@ -75,7 +75,7 @@ DatabaseThread::Login DatabaseConnection::login() const
 
 void DatabaseConnection::loadAndConnect()
 {
-    m_settings.loadDatabase();
+    m_settings.loadDatabase(LiveSettings::PasswordRead::WhenUsed);
     if (m_settings.database().use) {
         connect_db();
     }
