@@ -35,7 +35,7 @@ public:
     // with database logging on (WhenUsed): the keyring is not opened for a server not used, until
     // askPassword().
     enum class PasswordRead { Now, WhenUsed };
-    void loadDatabase(PasswordRead read = PasswordRead::Now);
+    void loadDatabase(PasswordRead when = PasswordRead::Now);
     void saveDatabase();
     // While the store has not yet answered the load's question, the password in force is not the one.
     bool passwordPending() const { return m_passwordPending; }
