@@ -27,6 +27,7 @@
 #include "platform/tray/NotificationIcon.h"
 #include "settings/KeychainPasswordStore.h"
 #include "settings/LiveSettings.h"
+#include "ui/LazyWindow.h"
 #include "ui/QtMessageDisplay.h"
 #include "ui/QtTranslations.h"
 #include "ui/ShowOption.h"
@@ -43,6 +44,7 @@
 #include <QFile>
 
 #include <cstdio>
+#include <memory>
 
 namespace {
 
@@ -124,16 +126,27 @@ int main(int argc, char** argv)
     VolumeTotals volumeTotals(volumeFiles.vol_file(), messages);
     volumeTotals.readInSlices(FollowedFile::GuiSlice);
     PlanTotals planTotals(files.log_file(), volumeFiles.vol_file());
-    TLogView LogView(files, clock, messages);
-    LogView.setPriceSource([&settings] { return settings.statistik().priceMilliCent; });
-    TAboutBox AboutBox;
-    TMySQLProperties MySQLProperties(settings, database, messages);
-    TStatistik Statistik(totals, clock, messages, settings);
-    Statistik.showVolume(volumeTotals);
-    Statistik.showPlans(planTotals);
+    // The other windows are made when first shown.
+    LazyWindow LogView([&] {
+        auto window = std::make_unique<TLogView>(files, clock, messages);
+        window->setPriceSource([&settings] { return settings.statistik().priceMilliCent; });
+        return window;
+    });
+    LazyWindow AboutBox([] { return std::make_unique<TAboutBox>(); });
+    LazyWindow MySQLProperties(
+        [&] { return std::make_unique<TMySQLProperties>(settings, database, messages); });
     AllPcsReader allPcsReader(settings);
-    AllPcsWindow AllPcs(allPcsReader, clock);
-    Statistik.addButton(AllPcs.createOpenButton(&Statistik));
+    LazyWindow AllPcs([&] { return std::make_unique<AllPcsWindow>(allPcsReader, clock); });
+    LazyWindow Statistik([&] {
+        auto window = std::make_unique<TStatistik>(totals, clock, messages, settings);
+        window->showVolume(volumeTotals);
+        window->showPlans(planTotals);
+        window->addButton(static_cast<AllPcsWindow*>(AllPcs.window())->createOpenButton(window.get()));
+        // The running period as the ticks before it had it.
+        window->followTick(recorder.snapshot());
+        QObject::connect(&recorder, &Recorder::ticked, window.get(), &TStatistik::followTick);
+        return window;
+    });
     const QString allowanceTitle = QStringLiteral("Monatliches Kontingent");
     AllowanceMonitor allowance(
         totals, clock, messages, [&settings] { return settings.statistik(); },
@@ -142,24 +155,23 @@ int main(int argc, char** argv)
     allowance.offerStop(stopOffer);
 
     // Wired before the settings load and connect.
-    MainForm.setWindows(&AboutBox, &LogView, &MySQLProperties);
-    MainForm.setStatistik(&Statistik);
     recorder.setDatabase(&database, [&database] { database.finish(); });
-    QObject::connect(&recorder, &Recorder::ticked, &Statistik, &TStatistik::followTick);
     QObject::connect(&recorder, &Recorder::ticked, &allowance, &AllowanceMonitor::check);
     QObject::connect(&MainForm, &TMainForm::closing, &app, [&messages] { messages.toStandardError(); });
     QObject::connect(&MainForm, &TMainForm::closed, &app, &QCoreApplication::quit);
     WindowDirectory windows;
     windows.add(QStringLiteral("main"), [&MainForm] { MainForm.bringToFront(); });
-    windows.add(QStringLiteral("logview"), &LogView);
-    windows.add(QStringLiteral("statistik"), &Statistik);
-    windows.add(QStringLiteral("mysql"), &MySQLProperties);
-    windows.add(QStringLiteral("info"), &AboutBox);
+    windows.add(QStringLiteral("logview"), [&LogView] { LogView.show(); });
+    windows.add(QStringLiteral("statistik"), [&Statistik] { Statistik.show(); });
+    windows.add(QStringLiteral("mysql"), [&MySQLProperties] { MySQLProperties.show(); });
+    windows.add(QStringLiteral("info"), [&AboutBox] { AboutBox.show(); });
+    MainForm.setWindows(&windows);
     QObject::connect(&instance, &SingleInstance::showRequested, &app,
                      [&windows](const QString& window) { windows.show(window); });
     QObject::connect(&termination, &TerminationSignals::received, &MainForm, &QWidget::close);
-    MySQLProperties.FormCreate();
-    Statistik.FormCreate();
+    // What the settings windows' FormCreate does, without the windows.
+    runReported(messages, [&database] { database.loadAndConnect(); });
+    runReported(messages, [&settings] { settings.loadStatistik(); });
     allowance.watchVolume(volumeTotals);
     allowance.watchPlans(planTotals, [&settings] { return settings.plans(); });
     // What `zvl status` asks for, and a window shown by name.

@@ -73,6 +73,14 @@ DatabaseThread::Login DatabaseConnection::login() const
     return {s.server, s.login, s.password, s.database};
 }
 
+void DatabaseConnection::loadAndConnect()
+{
+    m_settings.loadDatabase(LiveSettings::PasswordRead::WhenUsed);
+    if (m_settings.database().use) {
+        connect_db();
+    }
+}
+
 void DatabaseConnection::connect_db()
 {
     ++m_batch;

@@ -33,6 +33,10 @@ public:
     DatabaseConnection(LiveSettings& settings, MessageDisplay& messages, const QString& pendingPath,
                        QObject* parent = nullptr);
 
+    // Start-up: the database settings from the file into force, and connected when they are on;
+    // the keyring is asked for the password only then, or once the settings window needs it.
+    // Raises IoError and ZvlError to the calling handler.
+    void loadAndConnect();
     // Closes an open connection first, then sends the pending periods. Raises ZvlError to the calling handler
     // when switching off after a failure cannot be saved.
     void connect_db();

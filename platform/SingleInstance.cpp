@@ -7,16 +7,20 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QLocalServer>
-#include <QLocalSocket>
+#include <QSocketNotifier>
 #include <QThread>
 
+#include <algorithm>
 #include <optional>
 
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/file.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 namespace {
@@ -44,6 +48,83 @@ QString nameFor(const QString& logPath)
     return QStringLiteral("zvl-%1").arg(QString::fromLatin1(hash.toHex().left(16)));
 }
 
+// The socket's address; none for a path too long for one.
+std::optional<sockaddr_un> addressOf(const QString& path)
+{
+    const QByteArray name = QFile::encodeName(path);
+    sockaddr_un address = {};
+    if (name.size() >= qsizetype(sizeof(address.sun_path))) {
+        return std::nullopt;
+    }
+    address.sun_family = AF_UNIX;
+    std::memcpy(address.sun_path, name.constData(), size_t(name.size()));
+    return address;
+}
+
+// Listening there for this user alone; nothing when it cannot (a later start then finds nobody).
+UniqueFd listenOn(const QString& path)
+{
+    const std::optional<sockaddr_un> address = addressOf(path);
+    if (!address) {
+        return {};
+    }
+    UniqueFd fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
+    if (!fd.isOpen()) {
+        return {};
+    }
+    // Left behind by a program that was killed.
+    ::unlink(address->sun_path);
+    if (::bind(fd.get(), reinterpret_cast<const sockaddr*>(&*address), sizeof(*address)) != 0 ||
+        ::chmod(address->sun_path, S_IRUSR | S_IWUSR) != 0 || ::listen(fd.get(), SOMAXCONN) != 0) {
+        return {};
+    }
+    return fd;
+}
+
+// Connected there within the time, or nothing.
+UniqueFd connectTo(const QString& path, int timeoutMs)
+{
+    const std::optional<sockaddr_un> address = addressOf(path);
+    if (!address) {
+        return {};
+    }
+    // The running one may have taken the lock an instant ago and not listen yet.
+    QElapsedTimer waited;
+    waited.start();
+    while (true) {
+        UniqueFd fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+        if (fd.isOpen() &&
+            ::connect(fd.get(), reinterpret_cast<const sockaddr*>(&*address), sizeof(*address)) == 0) {
+            return fd;
+        }
+        if (waited.elapsed() > timeoutMs) {
+            return {};
+        }
+        QThread::msleep(50);
+    }
+}
+
+// All of `data` written within the time.
+bool writeAll(int fd, const QByteArray& data, int timeoutMs)
+{
+    QElapsedTimer waited;
+    waited.start();
+    qsizetype done = 0;
+    while (done < data.size()) {
+        pollfd ready = {fd, POLLOUT, 0};
+        const int left = int(std::max<qint64>(0, timeoutMs - waited.elapsed()));
+        if (::poll(&ready, 1, left) <= 0) {
+            return false;
+        }
+        const ssize_t n = ::send(fd, data.constData() + done, size_t(data.size() - done), MSG_NOSIGNAL);
+        if (n < 0 && errno != EINTR && errno != EAGAIN) {
+            return false;
+        }
+        done += std::max<ssize_t>(n, 0);
+    }
+    return true;
+}
+
 // A folder, not a link, of this user, that no one else may write to.
 bool isOwnFolder(const QString& path)
 {
@@ -60,6 +141,9 @@ SingleInstance::SingleInstance(const QString& logPath, const QString& lockFolder
 
 SingleInstance::~SingleInstance()
 {
+    if (m_listening.isOpen()) {
+        ::unlink(QFile::encodeName(socketPath()).constData());
+    }
     if (m_lock.isOpen()) {
         // Removed while still locked: a later start then locks a new file, never this one.
         ::unlink(QFile::encodeName(lockPath()).constData());
@@ -91,11 +175,11 @@ bool SingleInstance::claim()
     if (!takeLock()) {
         return false;
     }
-    m_server = new QLocalServer(this);
-    m_server->setSocketOptions(QLocalServer::UserAccessOption);
-    QLocalServer::removeServer(socketPath()); // left behind by a program that was killed
-    connect(m_server, &QLocalServer::newConnection, this, &SingleInstance::readRequest);
-    m_server->listen(socketPath());
+    m_listening = listenOn(socketPath());
+    if (m_listening.isOpen()) {
+        m_accepting = new QSocketNotifier(m_listening.get(), QSocketNotifier::Read, this);
+        connect(m_accepting, &QSocketNotifier::activated, this, &SingleInstance::acceptRequests);
+    }
     return true;
 }
 
@@ -137,46 +221,66 @@ bool SingleInstance::takeLock()
     return unchecked(ioErrorText(EAGAIN), lockPath());
 }
 
-void SingleInstance::readRequest()
+void SingleInstance::acceptRequests()
 {
-    while (QLocalSocket* socket = m_server->nextPendingConnection()) {
-        const auto handle = [this, socket] {
-            while (socket->canReadLine()) {
-                if (const std::optional<QString> window = requestedWindow(socket->readLine(LongestRequest))) {
+    while (true) {
+        UniqueFd fd(::accept4(m_listening.get(), nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC));
+        if (!fd.isOpen()) {
+            return;
+        }
+        const int key = fd.get();
+        auto connection = std::make_shared<Connection>();
+        connection->fd = std::move(fd);
+        connection->readable = new QSocketNotifier(key, QSocketNotifier::Read, this);
+        connect(connection->readable, &QSocketNotifier::activated, this, [this, key] { readFrom(key); });
+        m_connections.insert(key, connection);
+        readFrom(key);
+    }
+}
+
+void SingleInstance::readFrom(int fd)
+{
+    const std::shared_ptr<Connection> connection = m_connections.value(fd);
+    if (!connection) {
+        return;
+    }
+    char buffer[LongestRequest * 4];
+    ssize_t n = 0;
+    while ((n = ::recv(fd, buffer, sizeof(buffer), 0)) > 0) {
+        connection->unread.append(buffer, n);
+        qsizetype end = 0;
+        while ((end = connection->unread.indexOf('\n')) >= 0) {
+            const QByteArray line = connection->unread.left(end + 1);
+            connection->unread.remove(0, end + 1);
+            if (line.size() <= LongestRequest) {
+                if (const std::optional<QString> window = requestedWindow(line)) {
                     emit showRequested(*window);
                 }
             }
-            if (socket->bytesAvailable() > LongestRequest) {
-                socket->abort();
-            }
-        };
-        connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-        connect(socket, &QLocalSocket::readyRead, this, handle);
-        handle();
+        }
+        if (connection->unread.size() > LongestRequest) {
+            drop(fd);
+            return;
+        }
+    }
+    if (n == 0 || (errno != EAGAIN && errno != EINTR)) {
+        drop(fd);
+    }
+}
+
+void SingleInstance::drop(int fd)
+{
+    if (const std::shared_ptr<Connection> connection = m_connections.take(fd)) {
+        connection->readable->setEnabled(false);
+        connection->readable->deleteLater();
     }
 }
 
 bool SingleInstance::askRunningToShow(const QString& window, int timeoutMs)
 {
-    // The running one may have taken the lock an instant ago and not listen yet.
-    QElapsedTimer waited;
-    waited.start();
-    QLocalSocket socket;
-    while (true) {
-        socket.connectToServer(socketPath());
-        if (socket.waitForConnected(timeoutMs)) {
-            break;
-        }
-        if (waited.elapsed() > timeoutMs) {
-            return false;
-        }
-        QThread::msleep(50);
-    }
-    socket.write(window.isEmpty() ? ShowRequest + '\n' : ShowRequest + ' ' + window.toUtf8() + '\n');
-    const bool sent = socket.waitForBytesWritten(timeoutMs);
-    socket.disconnectFromServer();
-    if (socket.state() != QLocalSocket::UnconnectedState) {
-        socket.waitForDisconnected(timeoutMs);
-    }
-    return sent;
+    const UniqueFd socket = connectTo(socketPath(), timeoutMs);
+    return socket.isOpen() &&
+           writeAll(socket.get(),
+                    window.isEmpty() ? ShowRequest + '\n' : ShowRequest + ' ' + window.toUtf8() + '\n',
+                    timeoutMs);
 }

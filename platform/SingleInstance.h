@@ -2,11 +2,14 @@
 
 #include "core/UniqueFd.h"
 
+#include <QHash>
 #include <QObject>
 #include <QProcessEnvironment>
 #include <QString>
 
-class QLocalServer;
+#include <memory>
+
+class QSocketNotifier;
 
 // One program per log. The first start for a log holds a lock and listens; a later start finds the
 // lock taken, asks the running one to bring up one of its windows (the main window unless named)
@@ -45,11 +48,23 @@ private:
     bool takeLock();
     // Goes on without the lock, saying why.
     bool unchecked(const QString& reason, const QString& path);
-    void readRequest();
+    void acceptRequests();
+    void readFrom(int fd);
+    void drop(int fd);
+
+    // A later start's connection: what it sent that is no whole line yet.
+    struct Connection
+    {
+        UniqueFd fd;
+        QSocketNotifier* readable = nullptr;
+        QByteArray unread;
+    };
 
     QString m_folder;
     QString m_base;
     QString m_problem;
     UniqueFd m_lock;
-    QLocalServer* m_server = nullptr;
+    UniqueFd m_listening;
+    QSocketNotifier* m_accepting = nullptr;
+    QHash<int, std::shared_ptr<Connection>> m_connections;
 };

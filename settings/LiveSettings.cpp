@@ -4,6 +4,7 @@
 #include "settings/StatistikSection.h"
 
 #include <algorithm>
+#include <utility>
 
 LiveSettings::LiveSettings(QString iniPath, MessageDisplay& messages, QObject* parent)
     : LiveSettings(std::move(iniPath), messages, nullptr, parent)
@@ -20,13 +21,25 @@ void LiveSettings::setDatabase(const DatabaseSettings& settings)
     emit databaseChanged();
 }
 
-void LiveSettings::loadDatabase()
+void LiveSettings::loadDatabase(PasswordRead when)
 {
     const SectionRead<DatabaseSettings> read = DatabaseSection::read(m_iniPath);
     m_saved = read.values;
     setDatabase(read.values);
     reportIfNotWhole(read.whole);
+    m_passwordUnasked = false;
     if (m_passwords && read.values.password.isEmpty()) {
+        if (when == PasswordRead::Now || read.values.use) {
+            readPassword();
+        } else {
+            m_passwordUnasked = true;
+        }
+    }
+}
+
+void LiveSettings::askPassword()
+{
+    if (std::exchange(m_passwordUnasked, false) && m_database.password.isEmpty()) {
         readPassword();
     }
 }
@@ -38,6 +51,7 @@ LiveSettings::StoredPassword LiveSettings::storedPassword(const DatabaseSettings
 
 void LiveSettings::askPasswordAgain()
 {
+    askPassword();
     if (m_passwords && m_passwordLocked && !m_passwordPending && m_database.password.isEmpty()) {
         readPassword();
     }

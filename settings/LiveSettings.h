@@ -31,8 +31,11 @@ public:
     // A change from elsewhere (the database side switching itself off): announced, not saved.
     void setDatabase(const DatabaseSettings& settings);
     // Raise IoError (load) and ZvlError (save); what is in force stays as it was. A load whose file
-    // holds no password asks the store; passwordSettled() follows its answer.
-    void loadDatabase();
+    // holds no password asks the store; passwordSettled() follows its answer. The start asks it only
+    // with database logging on (WhenUsed): the keyring is not opened for a server not used, until
+    // askPassword().
+    enum class PasswordRead { Now, WhenUsed };
+    void loadDatabase(PasswordRead when = PasswordRead::Now);
     void saveDatabase();
     // While the store has not yet answered the load's question, the password in force is not the one.
     bool passwordPending() const { return m_passwordPending; }
@@ -40,6 +43,8 @@ public:
     // force is not the one. askPasswordAgain() asks it to open once more.
     bool passwordLocked() const { return m_passwordLocked; }
     void askPasswordAgain();
+    // Where the load left the store unasked: asked now (the settings window shows the password).
+    void askPassword();
 
     const StatistikSettings& statistik() const { return m_statistik; }
     // Each value that is none is reported, once, and counts as not set. Raises IoError.
@@ -83,6 +88,7 @@ private:
     PasswordStore* const m_passwords;
     bool m_passwordPending = false;
     bool m_passwordLocked = false;
+    bool m_passwordUnasked = false;
     // Said once each while the program runs.
     bool m_reportedLockedRead = false;
     bool m_reportedLockedWrite = false;

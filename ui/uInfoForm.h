@@ -8,7 +8,7 @@ class QPlainTextEdit;
 class QPushButton;
 
 // "Info": the program's name, version and purpose, and credits for what it is built on.
-// Created hidden at start-up and shown modeless from the menu.
+// Made at its first showing and shown modeless from the menu.
 class TAboutBox : public QDialog
 {
     Q_OBJECT

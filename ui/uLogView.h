@@ -20,7 +20,8 @@ class QPushButton;
 class QTableView;
 
 // The log viewer: lists the log, sums the selected periods and counts the minutes they began.
-// Created once for the whole run; the list holds rows only while the window is shown.
+// Made at its first showing and kept for the whole run; the list holds rows only while the window
+// is shown.
 class TLogView : public QWidget
 {
     Q_OBJECT

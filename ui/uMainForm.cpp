@@ -163,13 +163,6 @@ QAction* TMainForm::addMenuEntry(const char* name, const QString& text, void (TM
     return entry;
 }
 
-void TMainForm::setWindows(QWidget* aboutBox, QWidget* logView, QWidget* mysqlProperties)
-{
-    AboutBox = aboutBox;
-    LogView = logView;
-    MySQLProperties = mysqlProperties;
-}
-
 void TMainForm::FormCreate()
 {
     IconActive = QIcon(QStringLiteral(":/icons/Z_AKTIV"));
@@ -325,20 +318,27 @@ void TMainForm::Beenden1Click()
 
 void TMainForm::Info1Click()
 {
-    bringUp(AboutBox);
+    showWindow(QStringLiteral("info"));
 }
 
 void TMainForm::LogdateiBetrachter1Click()
 {
-    bringUp(LogView);
+    showWindow(QStringLiteral("logview"));
 }
 
 void TMainForm::Statistik1Click()
 {
-    bringUp(Statistik);
+    showWindow(QStringLiteral("statistik"));
 }
 
 void TMainForm::MySQLPropertiesItemClick()
 {
-    bringUp(MySQLProperties);
+    showWindow(QStringLiteral("mysql"));
+}
+
+void TMainForm::showWindow(const QString& name)
+{
+    if (m_windows != nullptr) {
+        m_windows->show(name);
+    }
 }

@@ -12,6 +12,7 @@ class QLabel;
 class QMenu;
 class QPushButton;
 class MessageDisplay;
+class WindowDirectory;
 
 // The main window: four clocks and Start and Stopp over the recorder, the notification-area icon
 // with its menu, which a right click in the window (or the menu key, or Shift+F10) opens too, for
@@ -25,9 +26,9 @@ public:
               QWidget* parent = nullptr);
     ~TMainForm() override;
 
-    // The windows the menu brings up; an entry whose window is missing does nothing.
-    void setWindows(QWidget* aboutBox, QWidget* logView, QWidget* mysqlProperties);
-    void setStatistik(QWidget* statistik) { Statistik = statistik; }
+    // Where the menu's entries bring up their windows; an entry whose window the directory lacks
+    // does nothing.
+    void setWindows(const WindowDirectory* windows) { m_windows = windows; }
 
     // Shown, in front, with the focus.
     void bringToFront();
@@ -77,6 +78,7 @@ private:
     void LogdateiBetrachter1Click();
     void Statistik1Click();
     void MySQLPropertiesItemClick();
+    void showWindow(const QString& name);
 
     Recorder& m_recorder;
     MessageDisplay& m_messages;
@@ -85,10 +87,7 @@ private:
     QIcon IconInactive;
     QIcon IconActive;
 
-    QWidget* AboutBox = nullptr;
-    QWidget* LogView = nullptr;
-    QWidget* MySQLProperties = nullptr;
-    QWidget* Statistik = nullptr;
+    const WindowDirectory* m_windows = nullptr;
     bool m_standingIn = false;
 
     QWidget* Panel1 = nullptr;

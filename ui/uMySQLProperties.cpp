@@ -97,6 +97,8 @@ TMySQLProperties::TMySQLProperties(LiveSettings& settings, DatabaseConnection& d
     showSettings();
     connect(&m_settings, &LiveSettings::databaseChanged, this, &TMySQLProperties::showSettings);
     connect(&m_database, &DatabaseConnection::pendingChanged, this, &TMySQLProperties::showNote);
+    // The password field shows what the keyring holds.
+    m_settings.askPassword();
 }
 
 void TMySQLProperties::createControls()
@@ -201,6 +203,7 @@ void TMySQLProperties::showNote()
 void TMySQLProperties::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
+    m_settings.askPassword();
     showNote();
     if (!event->spontaneous()) {
         keepOffTaskbar(this);
@@ -220,13 +223,7 @@ void TMySQLProperties::keyPressEvent(QKeyEvent* event)
 
 void TMySQLProperties::FormCreate()
 {
-    runReported(m_messages, [this] {
-        load_settings();
-        checkMySQLClick();
-        if (checkMySQL->isChecked()) {
-            m_database.connect_db();
-        }
-    });
+    runReported(m_messages, [this] { m_database.loadAndConnect(); });
 }
 
 void TMySQLProperties::showSettings()

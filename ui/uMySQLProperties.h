@@ -24,8 +24,9 @@ public:
     TMySQLProperties(LiveSettings& settings, DatabaseConnection& database, MessageDisplay& messages,
                      QWidget* parent = nullptr);
 
-    // Start-up, right after construction: settings from the file, and the connection if on.
-    // Like the other handlers it shows its own failures.
+    // Start-up, right after construction: settings from the file, and the connection if on
+    // (DatabaseConnection::loadAndConnect, which the program calls without the window). Like the
+    // other handlers it shows its own failures.
     void FormCreate();
 
 protected:

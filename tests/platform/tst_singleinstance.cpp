@@ -22,6 +22,7 @@ private slots:
     void endedProgramFreesItsLogForTheNextStart();
     void socketLeftByAKilledProgramDoesNotBlockTheNextStart();
     void secondStartWithNobodyListeningReportsFailure();
+    void onlyTheUserCanReachTheSocket();
     void laterStartNamesTheWindowToShow_data();
     void laterStartNamesTheWindowToShow();
     void lockLivesInAFolderOnlyTheUserCanWrite_data();
@@ -95,6 +96,19 @@ void TestSingleInstance::socketLeftByAKilledProgramDoesNotBlockTheNextStart()
 
     QVERIFY(next.claim());
     verifyLaterStartHandsOverTo(next, dir.logPath(), m_locks.path());
+}
+
+// Also where the folder lets others in: the socket itself takes the user's requests only.
+void TestSingleInstance::onlyTheUserCanReachTheSocket()
+{
+    ProgramDir dir;
+    SingleInstance running(dir.logPath(), m_locks.path());
+    QVERIFY(running.claim());
+    struct stat st = {};
+    QCOMPARE(::lstat(QFile::encodeName(running.socketPath()).constData(), &st), 0);
+    QVERIFY(S_ISSOCK(st.st_mode));
+    QCOMPARE(st.st_uid, ::getuid());
+    QCOMPARE(st.st_mode & (S_IRWXG | S_IRWXO), mode_t(0));
 }
 
 void TestSingleInstance::secondStartWithNobodyListeningReportsFailure()

@@ -12,6 +12,7 @@
 #include "tests/support/StatusNotifierHost.h"
 #include "tests/support/TestClock.h"
 #include "tests/support/TestFiles.h"
+#include "ui/WindowDirectory.h"
 #include "ui/uInfoForm.h"
 #include "ui/uMainForm.h"
 
@@ -268,7 +269,9 @@ void TestMainForm::windowOffersTheIconsMenu()
     Fixture f;
     f.create();
     QWidget logView;
-    f.form->setWindows(nullptr, &logView, nullptr);
+    WindowDirectory windows;
+    windows.add(QStringLiteral("logview"), &logView);
+    f.form->setWindows(&windows);
     f.form->bringToFront();
     QVERIFY(QTest::qWaitForWindowActive(f.form.get()));
     auto* menu = f.find<QMenu>("PopupMenu1");
@@ -311,10 +314,15 @@ void TestMainForm::minimizingHidesTheWindowAndItComesBackNormal()
 void TestMainForm::everyWayOfOpeningBringsBackAMinimizedWindow_data()
 {
     QTest::addColumn<QString>("entry");
-    QTest::newRow("Info") << "Info1";
-    QTest::newRow("Logdatei-Betrachter") << "LogdateiBetrachter1";
-    QTest::newRow("Statistik") << "Statistik1";
-    QTest::newRow("MySQL-Eigenschaften") << "MySQLPropertiesItem";
+    QTest::addColumn<QString>("name");
+    QTest::newRow("Info") << "Info1"
+                          << "info";
+    QTest::newRow("Logdatei-Betrachter") << "LogdateiBetrachter1"
+                                         << "logview";
+    QTest::newRow("Statistik") << "Statistik1"
+                               << "statistik";
+    QTest::newRow("MySQL-Eigenschaften") << "MySQLPropertiesItem"
+                                         << "mysql";
 }
 
 // A minimised window still counts as shown: showing it again alone would leave it an icon.
@@ -323,12 +331,11 @@ void TestMainForm::everyWayOfOpeningBringsBackAMinimizedWindow()
     QFETCH(QString, entry);
     Fixture f;
     f.create();
+    QFETCH(QString, name);
     QWidget window;
-    QWidget* none = nullptr;
-    f.form->setWindows(entry == QLatin1String("Info1") ? &window : none,
-                       entry == QLatin1String("LogdateiBetrachter1") ? &window : none,
-                       entry == QLatin1String("MySQLPropertiesItem") ? &window : none);
-    f.form->setStatistik(entry == QLatin1String("Statistik1") ? &window : none);
+    WindowDirectory windows;
+    windows.add(name, &window);
+    f.form->setWindows(&windows);
     auto* action = f.find<QAction>(entry.toLatin1().constData());
     action->trigger();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
@@ -492,8 +499,12 @@ void TestMainForm::menuEntriesBringUpTheirWindowsOnce()
     QWidget logView;
     QWidget settings;
     QWidget statistik;
-    f.form->setWindows(&about, &logView, &settings);
-    f.form->setStatistik(&statistik);
+    WindowDirectory windows;
+    windows.add(QStringLiteral("info"), &about);
+    windows.add(QStringLiteral("logview"), &logView);
+    windows.add(QStringLiteral("mysql"), &settings);
+    windows.add(QStringLiteral("statistik"), &statistik);
+    f.form->setWindows(&windows);
 
     const auto visibleAboutBoxes = [] {
         int count = 0;
@@ -547,8 +558,10 @@ void TestMainForm::panelOffersTheMenuAndTheWindowStandsInWhileNoPanelIsThere()
     {
         Fixture f(bus.connect(QStringLiteral("program")));
         QWidget logView;
+        WindowDirectory windows;
+        windows.add(QStringLiteral("logview"), &logView);
         f.create();
-        f.form->setWindows(nullptr, &logView, nullptr);
+        f.form->setWindows(&windows);
         // The panel answers after the start; the window is not shown while it is asked.
         QTRY_COMPARE(f.icon.area(), NotificationIcon::Area::StatusNotifier);
         QVERIFY(!f.form->isVisible());

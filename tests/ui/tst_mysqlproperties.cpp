@@ -494,6 +494,33 @@ private slots:
         QCOMPARE(p.messages.messages.size(), 1);
     }
 
+    // With database logging off the start leaves the keyring closed; the window, made at its first
+    // showing, asks it and shows the password.
+    void startWithoutDatabaseAsksTheKeyringOnlyForTheWindow()
+    {
+        HeldPasswordStore keyring(QStringLiteral("geheim"));
+        ProgramDir dir;
+        writeFile(dir.iniPath(), "[zvl]\nmysql_server=db1\nmysql_login=anna\nmysql_use=0\n");
+        RecordingMessages messages;
+        LogFiles files(dir.programPath, messages);
+        LiveSettings settings(dir.iniPath(), messages, &keyring);
+        DatabaseConnection database(settings, messages, files.pending_file());
+        database.loadAndConnect();
+        QVERIFY(!keyring.asked());
+        QCOMPARE(settings.database().server, QStringLiteral("db1"));
+
+        TMySQLProperties window(settings, database, messages);
+        QVERIFY(keyring.asked());
+        keyring.answer();
+        QCOMPARE(namedChild<QLineEdit>(window, "editPassword")->text(), QStringLiteral("geheim"));
+        QCOMPARE(namedChild<QLineEdit>(window, "editServer")->text(), QStringLiteral("db1"));
+        QVERIFY(!namedChild<QCheckBox>(window, "checkMySQL")->isChecked());
+        // Asked once: a second showing leaves the keyring alone.
+        window.show();
+        QVERIFY(!keyring.asked());
+        QCOMPARE(messages.messages, QStringList());
+    }
+
     // Connecting with the empty password of the file would fail and switch the database off.
     void startupConnectWaitsForTheKeyringsPassword()
     {

@@ -34,7 +34,7 @@ class SavedNote;
 struct RecorderTick;
 
 // "Statistik": online time per day and per month as bar charts, this and the previous month in
-// figures, and the allowance and price settings. Created hidden at start-up, shown modeless;
+// figures, and the allowance and price settings. Made at its first showing, shown modeless;
 // while shown it follows a changed log at once and the running period once a minute, at the
 // recorder's ticks.
 class TStatistik : public QWidget

@@ -103,6 +103,7 @@ private slots:
     void priceShowsAsEntered();
     void opensCentredOnTheScreen();
     void valueThatIsNoValueIsReportedOnceAndNotSet();
+    void madeAfterTheStartShowsTheSettingsAndTheRunningPeriod();
 };
 
 void TestStatistik::chartsAndSummaryShowTheLog()
@@ -434,6 +435,31 @@ void TestStatistik::valueThatIsNoValueIsReportedOnceAndNotSet()
     r.tick();
     QCOMPARE(r.messages.messages.size(), 1);
     QVERIFY(!r.find<HistoryChart>("chartMonate")->limitLine()->isVisible());
+}
+
+// The program reads the settings at start-up and makes the window at its first showing, after
+// the ticks it did not see.
+void TestStatistik::madeAfterTheStartShowsTheSettingsAndTheRunningPeriod()
+{
+    ProgramDir dir;
+    writeFile(dir.logPath(), Log);
+    writeFile(dir.iniPath(), "[statistik]\nstat_allowance=60:05\nstat_price_cent=1.9\n");
+    TestClock clock{QDateTime(Today, QTime(20, 0))};
+    RecordingMessages messages;
+    LogTotals totals{dir.logPath(), clock, messages, Format};
+    LiveSettings settings{dir.iniPath(), messages};
+    settings.loadStatistik();
+
+    TStatistik window(totals, clock, messages, settings, Format);
+    window.followTick(tickOf(RunningPeriod{Today, 3600}));
+    window.show();
+
+    QCOMPARE(window.findChild<QSpinBox*>(QStringLiteral("editStunden"))->value(), 60);
+    QCOMPARE(window.findChild<QSpinBox*>(QStringLiteral("editMinuten"))->value(), 5);
+    QVERIFY(window.findChild<QDoubleSpinBox*>(QStringLiteral("editPreis"))->isEnabled());
+    // Today's bar: the log's 41:07:12 and the hour running.
+    QCOMPARE(window.findChild<HistoryChart*>(QStringLiteral("chartTage"))->bars()->at(30), hours(42, 7, 12));
+    QVERIFY(messages.messages.isEmpty() && messages.errors.isEmpty());
 }
 
 QTEST_MAIN(TestStatistik)
