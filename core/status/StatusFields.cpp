@@ -6,9 +6,26 @@ namespace StatusFields {
 
 namespace {
 
+// As QDate::toString(Qt::ISODate), which went through a printf for each of the four dates a tick.
 QString isoDate(const QDate& date)
 {
-    return date.toString(Qt::ISODate);
+    if (!date.isValid() || date.year() < 1 || date.year() > 9999) {
+        return date.toString(Qt::ISODate);
+    }
+    char16_t text[10];
+    const auto digits = [&text](int at, int count, int value) {
+        for (int i = at + count - 1; i >= at; --i, value /= 10) {
+            text[i] = char16_t(u'0' + value % 10);
+        }
+    };
+    int year = 0, month = 0, day = 0;
+    date.getDate(&year, &month, &day);
+    digits(0, 4, year);
+    text[4] = u'-';
+    digits(5, 2, month);
+    text[7] = u'-';
+    digits(8, 2, day);
+    return QString(reinterpret_cast<const QChar*>(text), 10);
 }
 
 } // namespace

@@ -52,6 +52,14 @@ void appendString(QByteArray& out, const QString& text)
         }
     };
     out += '"';
+    const bool plain = std::all_of(text.cbegin(), text.cend(), [](QChar c) {
+        return c.unicode() >= 0x20 && c != u'"' && c != u'\\' && !c.isSurrogate();
+    });
+    if (plain) {
+        out += text.toUtf8();
+        out += '"';
+        return;
+    }
     for (qsizetype i = 0; i < text.size(); ++i) {
         const char16_t u = text[i].unicode();
         if (u == u'"' || u == u'\\') {

@@ -481,6 +481,8 @@ void TestStatus::busPropertiesAreTheJsonObjectsValues_data()
     odd.plans[0].allowanceBytes = qint64(1) << 53;
     odd.plans[1].volume = {(qint64(1) << 53) + 3, -7};
     odd.plans[1].usedBeforeBytes = 100'000'000'000'000'000;
+    odd.plan.period = {QDate(987, 1, 2), QDate(9999, 12, 31)};
+    odd.plans[1].period = {QDate(-44, 3, 15), QDate(10000, 1, 1)};
     QTest::newRow("odd names and figures") << odd;
     StatusState offline = richState();
     offline.online = false;
@@ -495,6 +497,14 @@ void TestStatus::busPropertiesAreTheJsonObjectsValues()
     const QVariantMap properties = StatusProperties::of(state, QStringLiteral("/x/zvl.log"));
     const QVariantMap expected = propertiesOfJson(state, QStringLiteral("/x/zvl.log"));
     QCOMPARE(properties.keys(), expected.keys());
+    QCOMPARE(properties.value("cycle_start").toString(), state.plan.period.first.toString(Qt::ISODate));
+    QCOMPARE(properties.value("cycle_end").toString(), state.plan.period.last.toString(Qt::ISODate));
+    const QJsonArray plans = QJsonDocument::fromJson(properties.value("plans").toString().toUtf8()).array();
+    QCOMPARE(plans.size(), qsizetype(state.plans.size()));
+    for (qsizetype i = 0; i < plans.size(); ++i) {
+        QCOMPARE(plans[i]["cycle_start"].toString(),
+                 state.plans[size_t(i)].period.first.toString(Qt::ISODate));
+    }
     for (auto it = expected.cbegin(); it != expected.cend(); ++it) {
         QCOMPARE(properties.value(it.key()).typeId(), it.value().typeId());
         QCOMPARE(properties.value(it.key()), it.value());
