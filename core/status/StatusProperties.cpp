@@ -9,6 +9,8 @@
 #include <QLocale>
 
 #include <algorithm>
+#include <charconv>
+#include <iterator>
 #include <type_traits>
 #include <variant>
 
@@ -52,11 +54,14 @@ void appendString(QByteArray& out, const QString& text)
         }
     };
     out += '"';
-    const bool plain = std::all_of(text.cbegin(), text.cend(), [](QChar c) {
-        return c.unicode() >= 0x20 && c != u'"' && c != u'\\' && !c.isSurrogate();
+    const bool ascii = std::all_of(text.cbegin(), text.cend(), [](QChar c) {
+        return c.unicode() >= 0x20 && c.unicode() < 0x80 && c != u'"' && c != u'\\';
     });
-    if (plain) {
-        out += text.toUtf8();
+    if (ascii) {
+        const qsizetype at = out.size();
+        out.resize(at + text.size());
+        std::transform(text.cbegin(), text.cend(), out.data() + at,
+                       [](QChar c) { return char(c.unicode()); });
         out += '"';
         return;
     }
@@ -68,15 +73,13 @@ void appendString(QByteArray& out, const QString& text)
         } else if (u == u'\b' || u == u'\f' || u == u'\n' || u == u'\r' || u == u'\t') {
             out += '\\';
             out += "bfnrt"[u == u'\b' ? 0 : u == u'\f' ? 1 : u == u'\n' ? 2 : u == u'\r' ? 3 : 4];
-        } else if (u < 0x20) {
-            escaped(u);
-        } else if (u < 0x80) {
-            out += char(u);
         } else if (QChar::isHighSurrogate(u) && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
             out += QStringView(text).mid(i, 2).toUtf8();
             ++i;
-        } else if (QChar::isSurrogate(u)) {
+        } else if (u < 0x20 || QChar::isSurrogate(u)) {
             escaped(u);
+        } else if (u < 0x80) {
+            out += char(u);
         } else {
             out += QStringView(text).mid(i, 1).toUtf8();
         }
@@ -89,7 +92,9 @@ void appendNumber(QByteArray& out, qint64 n)
     // Beyond 2^53 QJsonDocument writes the double it holds.
     constexpr qint64 Exact = qint64(1) << 53;
     if (n >= -Exact && n <= Exact) {
-        out += QByteArray::number(n);
+        char digits[24];
+        const auto written = std::to_chars(std::begin(digits), std::end(digits), n);
+        out.append(digits, written.ptr - digits);
     } else {
         out += QByteArray::number(double(n), 'g', QLocale::FloatingPointShortest);
     }
@@ -146,7 +151,9 @@ QVariantMap of(const StatusState& state, const QString& logFile)
     for (const StatusFields::Field& field : StatusFields::top(state)) {
         properties.insert(field.key, propertyOf(field.value));
     }
-    QByteArray plans = "[";
+    QByteArray plans;
+    plans.reserve(1024 * qsizetype(state.plans.size()));
+    plans += '[';
     for (const PlanFigures& plan : state.plans) {
         if (plans.size() > 1) {
             plans += ',';
