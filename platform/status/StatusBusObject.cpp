@@ -35,9 +35,8 @@ StatusBusObject::StatusBusObject(QDBusConnection bus, QString logFile, ShowWindo
     m_announced = m_current;
     m_registered = m_bus.isConnected() && m_bus.registerVirtualObject(StatusBusName::path(), this) &&
                    m_bus.registerService(StatusBusName::service());
-    m_announce.setInterval(1000);
+    m_announce.setSingleShot(true);
     connect(&m_announce, &QTimer::timeout, this, &StatusBusObject::publish);
-    m_announce.start();
 }
 
 StatusBusObject::~StatusBusObject()
@@ -56,6 +55,12 @@ void StatusBusObject::setStatus(const StatusState& state)
     m_state = state;
     m_stale = true;
     m_changed = true;
+    if (!m_announce.isActive()) {
+        // As the second's timer before: a tick may come a little early.
+        constexpr qint64 Second = 1000, Slack = 50;
+        const qint64 since = m_sinceAnnounced.isValid() ? m_sinceAnnounced.elapsed() : Second;
+        m_announce.start(int(since >= Second - Slack ? 0 : Second - since));
+    }
 }
 
 const QVariantMap& StatusBusObject::current() const
@@ -83,6 +88,7 @@ void StatusBusObject::publish()
         return;
     }
     m_announced = now;
+    m_sinceAnnounced.start();
     QDBusMessage signal = QDBusMessage::createSignal(StatusBusName::path(), PropertiesInterface,
                                                      QStringLiteral("PropertiesChanged"));
     signal << StatusBusName::interface() << changed << QStringList();

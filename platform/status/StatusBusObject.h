@@ -4,6 +4,7 @@
 
 #include <QDBusConnection>
 #include <QDBusVirtualObject>
+#include <QElapsedTimer>
 #include <QTimer>
 #include <QVariantMap>
 
@@ -47,5 +48,7 @@ private:
     bool m_changed = false;        // since PropertiesChanged last looked
     mutable QVariantMap m_current; // what Get and GetAll answer
     QVariantMap m_announced;       // what PropertiesChanged last said
+    // Armed by a changed status, so that it fires in the tick's own wakeup, not one of its own.
     QTimer m_announce;
+    QElapsedTimer m_sinceAnnounced;
 };
