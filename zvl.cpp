@@ -180,6 +180,7 @@ int main(int argc, char** argv)
     ProgramStatus programStatus(
         clock, totals, volumeTotals, [&settings] { return settings.statistik(); }, &planTotals,
         [&settings] { return settings.plans(); });
+    allowance.shareFigures(programStatus.figures());
     ReportedOnce statusFailure(messages);
     const auto offerStatus = [&](const RecorderTick& tick) {
         statusFailure.run([&] {

@@ -1,6 +1,10 @@
 #pragma once
 
+#include "core/LocalTimeReader.h"
+
 #include <QDateTime>
+
+#include <mutex>
 
 // "Now" as the stopwatch sees it: the wall clock for the logged moments, a monotonic clock for
 // the counted duration (so a clock change or a late timer never skews what a period cost).
@@ -15,10 +19,17 @@ public:
     virtual qint64 boottimeMs() const { return monotonicMs(); }
 };
 
+// Its now() carries the local offset in force (Qt::OffsetFromUTC): the same date, time and
+// moment as QDateTime::currentDateTime(), without a look at the zone for every reading.
 class SystemClock : public Clock
 {
 public:
+    SystemClock();
     QDateTime now() const override;
     qint64 monotonicMs() const override;
     qint64 boottimeMs() const override;
+
+private:
+    mutable std::mutex m_lock;
+    mutable LocalTimeReader m_local;
 };

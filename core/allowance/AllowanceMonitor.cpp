@@ -5,6 +5,7 @@
 #include "core/volume/VolumeTotals.h"
 
 #include <algorithm>
+#include <exception>
 
 namespace {
 
@@ -25,56 +26,62 @@ const PlanFigures* planOfRunning(const std::vector<PlanFigures>& plans, const QS
 
 AllowanceMonitor::AllowanceMonitor(LogTotals& totals, const Clock& clock, MessageDisplay& messages,
                                    Settings settings, Show show, QObject* parent)
-    : QObject(parent), m_totals(totals), m_clock(clock), m_settings(std::move(settings)),
-      m_show(std::move(show)), m_failure(messages), m_volumeFailure(messages)
+    : QObject(parent), m_ownFigures(clock, totals, std::move(settings)), m_show(std::move(show)),
+      m_failure(messages), m_volumeFailure(messages)
 {}
 
 void AllowanceMonitor::watchVolume(VolumeTotals& totals)
 {
     m_volume = &totals;
+    m_ownFigures.watchVolume(totals);
 }
 
 void AllowanceMonitor::watchPlans(PlanTotals& byPlan, Plans plans)
 {
-    m_byPlan = &byPlan;
-    m_plans = std::move(plans);
+    m_ownFigures.watchPlans(byPlan, std::move(plans));
 }
 
 // The log and the volume file fail each on its own: an unreadable volume file keeps no time
-// warning back. Without an allowance nothing can be reached, so neither file is summed every second.
+// warning back. Without an allowance nothing can be reached: a failure to count it is not told.
 void AllowanceMonitor::check(const RecorderTick& tick)
 {
-    const QDateTime now = m_clock.now();
-    std::vector<PlanFigures> plans = plansAt(m_settings(), now.date(), m_plans ? m_plans() : TariffPlans{});
+    const QString& comment = tick.state.Comment;
+    const TickPlanFigures::Figures& figures =
+        m_figures->at(tick.number, {tick.running(), tick.volume, comment});
+    const std::vector<PlanFigures>& plans = figures.plans;
     const auto anyPlan = [&plans](auto allowance) {
         return std::any_of(plans.cbegin(), plans.cend(),
                            [allowance](const PlanFigures& p) { return (p.*allowance).value_or(0) > 0; });
     };
-    const QString& comment = tick.state.Comment;
+    const auto counted = [](const std::exception_ptr& failure) {
+        if (failure) {
+            std::rethrow_exception(failure);
+        }
+    };
     bool timeCounted = false;
     bool volumeCounted = false;
     if (anyPlan(&PlanFigures::allowanceSeconds)) {
         m_failure.run([&] {
-            countTime(plans, m_totals, tick.running(), m_byPlan, comment);
+            counted(figures.timeFailure);
             timeCounted = true;
         });
     }
     if (m_volume && anyPlan(&PlanFigures::allowanceBytes)) {
         m_volumeFailure.run([&] {
-            countVolume(plans, *m_volume, tick.volume, m_byPlan, comment);
+            counted(figures.volumeFailure);
             volumeCounted = true;
         });
     }
-    reckonPace(plans, now);
+    const QDate today = figures.now.date();
     const PlanFigures* runningPlan = tick.state.Running ? planOfRunning(plans, comment) : nullptr;
     for (const PlanFigures& plan : plans) {
         Told& told = m_told[plan.name];
         const Running running = &plan == runningPlan ? comment : Running();
         if (timeCounted) {
-            lookAtTime(plan, now.date(), running, told);
+            lookAtTime(plan, today, running, told);
         }
         if (volumeCounted) {
-            lookAtVolume(plan, now.date(), running, told);
+            lookAtVolume(plan, today, running, told);
         }
     }
 }

@@ -9,6 +9,7 @@
 #include "core/allowance/VolumeThresholds.h"
 #include "core/statistik/StatistikSettings.h"
 #include "core/tariff/PlanFigures.h"
+#include "core/tariff/TickPlanFigures.h"
 #include "core/volume/VolumeRecorder.h"
 
 #include <QObject>
@@ -44,6 +45,9 @@ public:
     using Plans = std::function<TariffPlans()>;
     void watchPlans(PlanTotals& byPlan, Plans plans);
     void offerStop(StopOffer& offer) { m_stop = &offer; }
+    // The figures another works out at the same ticks, instead of its own; they must count the
+    // same files and plans.
+    void shareFigures(TickPlanFigures& figures) { m_figures = &figures; }
     void check(const RecorderTick& tick);
 
 private:
@@ -64,15 +68,12 @@ private:
     // running period's connection may be offered to end.
     bool show(const PlanFigures& plan, const QString& text, const Running& stoppable = {});
 
-    LogTotals& m_totals;
-    const Clock& m_clock;
-    Settings m_settings;
+    TickPlanFigures m_ownFigures;
+    TickPlanFigures* m_figures = &m_ownFigures;
     Show m_show;
     std::map<QString, Told> m_told; // by plan name
     ReportedOnce m_failure;
     VolumeTotals* m_volume = nullptr;
     ReportedOnce m_volumeFailure;
-    PlanTotals* m_byPlan = nullptr;
-    Plans m_plans;
     StopOffer* m_stop = nullptr;
 };

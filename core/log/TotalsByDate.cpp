@@ -265,7 +265,11 @@ TotalsByDate::Place TotalsByDate::textPlace(std::string key,
 TotalsByDate::Seconds TotalsByDate::sums(const QDate& today) const
 {
     const qint64 day = today.toJulianDay();
-    const std::string text = encodeLine(dateText(today, m_dateFormat)).toStdString();
+    if (day != m_textDay) {
+        m_todayText = encodeLine(dateText(today, m_dateFormat)).toStdString();
+        m_textDay = day;
+    }
+    const std::string& text = m_todayText;
     Seconds s;
     s.total = m_total;
     s.month = between(QDate(today.year(), today.month(), 1),

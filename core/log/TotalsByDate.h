@@ -113,4 +113,7 @@ private:
     qint64 m_lines = 0;
     std::optional<Line> m_pending;
     std::vector<QByteArray> m_bad;
+    // Today's date text, made anew when the day turns (through QLocale it cost most of a tick).
+    mutable qint64 m_textDay = NoDay;
+    mutable std::string m_todayText;
 };

@@ -30,7 +30,8 @@ void Recorder::setVolume(VolumeRecorder* volume)
 
 RecorderTick Recorder::snapshot()
 {
-    return {m_stopwatch.state(), m_totals.sums(), m_volume ? m_volume->running() : std::nullopt};
+    return {m_stopwatch.state(), m_totals.sums(), m_volume ? m_volume->running() : std::nullopt,
+            ++m_announced};
 }
 
 void Recorder::begin()
@@ -92,7 +93,8 @@ void Recorder::shutdown()
 
 void Recorder::announce()
 {
-    RecorderTick tick{m_stopwatch.state(), std::nullopt, m_volume ? m_volume->running() : std::nullopt};
+    RecorderTick tick{m_stopwatch.state(), std::nullopt, m_volume ? m_volume->running() : std::nullopt,
+                      ++m_announced};
     m_totalsFailure.run([this, &tick] { tick.sums = m_totals.sums(); });
     // What a window does with it is its own: a failure there is reported and the ticks go on.
     runReported(m_messages, [this, &tick] { emit ticked(tick); });

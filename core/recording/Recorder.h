@@ -28,6 +28,9 @@ struct RecorderTick
     // The running period's volume so far, beside its time; none while idle or before a link of it
     // was up.
     std::optional<RunningVolume> volume;
+    // Which of the recorder's announcements it is, from 1: who looks at the same tick can share
+    // what they work out from it. 0: a tick of no recorder.
+    quint64 number = 0;
 
     std::optional<RunningPeriod> running() const { return runningPeriodOf(state); }
 };
@@ -84,4 +87,5 @@ private:
     // An unreadable log is one box, not one a second.
     ReportedOnce m_totalsFailure;
     VolumeRecorder* m_volume = nullptr;
+    quint64 m_announced = 0;
 };

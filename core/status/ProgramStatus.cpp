@@ -3,11 +3,17 @@
 #include "core/status/StatusInputs.h"
 #include "core/tariff/PlanFigures.h"
 
+#include <exception>
+
 ProgramStatus::ProgramStatus(const Clock& clock, LogTotals& log, VolumeTotals& volumes, SettingsOf settings,
                              PlanTotals* byPlan, PlansOf plans)
-    : m_clock(clock), m_log(log), m_volumes(volumes), m_settings(std::move(settings)), m_byPlan(byPlan),
-      m_plans(std::move(plans))
-{}
+    : m_figures(clock, log, std::move(settings))
+{
+    m_figures.watchVolume(volumes);
+    if (byPlan && plans) {
+        m_figures.watchPlans(*byPlan, std::move(plans));
+    }
+}
 
 std::optional<StatusState> ProgramStatus::of(const RecorderTick& tick)
 {
@@ -21,7 +27,12 @@ std::optional<StatusState> ProgramStatus::of(const RecorderTick& tick)
     in.month = toSeconds(tick.sums->month);
     in.total = toSeconds(tick.sums->total);
     in.period = tick.volume ? tick.volume->volume : Volume{};
-    in.plans = planFigures(m_log, &m_volumes, running, m_settings(), m_clock.now(),
-                           m_byPlan && m_plans ? m_plans() : TariffPlans{}, m_byPlan);
+    const TickPlanFigures::Figures& figures = m_figures.at(tick.number, running);
+    for (const std::exception_ptr& failure : {figures.timeFailure, figures.volumeFailure}) {
+        if (failure) {
+            std::rethrow_exception(failure);
+        }
+    }
+    in.plans = figures.plans;
     return assembleStatus(in);
 }

@@ -5,6 +5,7 @@
 #include "core/statistik/StatistikSettings.h"
 #include "core/status/StatusState.h"
 #include "core/tariff/TariffPlan.h"
+#include "core/tariff/TickPlanFigures.h"
 
 #include <functional>
 #include <optional>
@@ -27,12 +28,9 @@ public:
     // Nothing when the tick has no sums (an unreadable log, reported by the recorder). Raises what
     // reading the log or the volume file raises.
     std::optional<StatusState> of(const RecorderTick& tick);
+    // The plans' figures it works out at each tick, for others who look at the same ticks.
+    TickPlanFigures& figures() { return m_figures; }
 
 private:
-    const Clock& m_clock;
-    LogTotals& m_log;
-    VolumeTotals& m_volumes;
-    SettingsOf m_settings;
-    PlanTotals* m_byPlan;
-    PlansOf m_plans;
+    TickPlanFigures m_figures;
 };

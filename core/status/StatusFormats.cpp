@@ -1,28 +1,49 @@
 #include "core/status/StatusFormats.h"
 
 #include "core/TextConversions.h"
+#include "core/status/StatusFields.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QStringList>
 
+#include <type_traits>
+#include <variant>
+
 namespace StatusFormats {
 
 namespace {
 
-QJsonValue orNull(const std::optional<qint64>& value)
+QJsonValue jsonValue(const StatusFields::Value& value)
 {
-    return value ? QJsonValue(double(*value)) : QJsonValue(QJsonValue::Null);
+    return std::visit(
+        [](const auto& v) -> QJsonValue {
+            using T = std::decay_t<decltype(v)>;
+            if constexpr (std::is_same_v<T, std::optional<qint64>>) {
+                return v ? QJsonValue(double(*v)) : QJsonValue(QJsonValue::Null);
+            } else if constexpr (std::is_same_v<T, std::optional<QString>>) {
+                return v ? QJsonValue(*v) : QJsonValue(QJsonValue::Null);
+            } else if constexpr (std::is_same_v<T, qint64>) {
+                return QJsonValue(double(v));
+            } else {
+                return QJsonValue(v);
+            }
+        },
+        value);
+}
+
+QJsonObject objectOf(const std::vector<StatusFields::Field>& fields)
+{
+    QJsonObject object;
+    for (const StatusFields::Field& field : fields) {
+        object.insert(field.key, jsonValue(field.value));
+    }
+    return object;
 }
 
 std::optional<qint64> nullable(const QJsonValue& value)
 {
     return value.isDouble() ? std::optional<qint64>(qint64(value.toDouble())) : std::nullopt;
-}
-
-QString isoDate(const QDate& date)
-{
-    return date.toString(Qt::ISODate);
 }
 
 QString ofAllowance(const QString& used, const std::optional<QString>& allowance)
@@ -51,31 +72,6 @@ QString planLines(const PlanFigures& plan)
                      .arg(durationTextSeconds(*plan.forecastSeconds), volumeText(*plan.forecastBytes));
     }
     return lines.join(QLatin1Char('\n'));
-}
-
-// One plan's keys, as the top level has them for the plan shown.
-QJsonObject planObject(const PlanFigures& plan)
-{
-    return QJsonObject{
-        {QStringLiteral("plan"), planNameOf(plan)},
-        {QStringLiteral("match"), plan.match},
-        {QStringLiteral("cycle_start"), isoDate(plan.period.first)},
-        {QStringLiteral("cycle_end"), isoDate(plan.period.last)},
-        {QStringLiteral("cycle_time"), double(plan.usedSeconds())},
-        {QStringLiteral("cycle_received"), double(plan.volume.received)},
-        {QStringLiteral("cycle_sent"), double(plan.volume.sent)},
-        {QStringLiteral("cycle_volume"), double(plan.usedBytes())},
-        {QStringLiteral("used_before_time"), double(plan.usedBeforeSeconds)},
-        {QStringLiteral("used_before_volume"), double(plan.usedBeforeBytes)},
-        {QStringLiteral("allowance_time"), orNull(plan.allowanceSeconds)},
-        {QStringLiteral("allowance_volume"), orNull(plan.allowanceBytes)},
-        {QStringLiteral("warn_percent"), plan.warnPercent},
-        {QStringLiteral("forecast_time"), orNull(plan.forecastSeconds)},
-        {QStringLiteral("forecast_volume"), orNull(plan.forecastBytes)},
-        {QStringLiteral("days_left"), plan.daysLeft},
-        {QStringLiteral("daily_time"), orNull(plan.dailySeconds)},
-        {QStringLiteral("daily_volume"), orNull(plan.dailyBytes)},
-    };
 }
 
 PlanFigures planFromJson(const QJsonObject& o)
@@ -131,25 +127,10 @@ QString fullText(const StatusState& state)
 
 QJsonObject jsonObject(const StatusState& state)
 {
-    QJsonObject object{
-        {QStringLiteral("version"), JsonVersion},
-        {QStringLiteral("online"), state.online},
-        {QStringLiteral("comment"),
-         state.comment ? QJsonValue(*state.comment) : QJsonValue(QJsonValue::Null)},
-        {QStringLiteral("elapsed"), double(state.elapsed)},
-        {QStringLiteral("today"), double(state.today)},
-        {QStringLiteral("month"), double(state.month)},
-        {QStringLiteral("total"), double(state.total)},
-        {QStringLiteral("period_received"), double(state.period.received)},
-        {QStringLiteral("period_sent"), double(state.period.sent)},
-    };
-    const QJsonObject shown = planObject(state.plan);
-    for (auto it = shown.begin(); it != shown.end(); ++it) {
-        object.insert(it.key(), it.value());
-    }
+    QJsonObject object = objectOf(StatusFields::top(state));
     QJsonArray plans;
     for (const PlanFigures& plan : state.plans) {
-        plans.append(planObject(plan));
+        plans.append(objectOf(StatusFields::plan(plan)));
     }
     object.insert(QStringLiteral("plans"), plans);
     return object;

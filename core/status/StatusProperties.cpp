@@ -1,10 +1,18 @@
 #include "core/status/StatusProperties.h"
 
+#include "core/status/StatusFields.h"
 #include "core/status/StatusFormats.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLocale>
+
+#include <algorithm>
+#include <charconv>
+#include <iterator>
+#include <type_traits>
+#include <variant>
 
 namespace StatusProperties {
 
@@ -17,29 +25,143 @@ const QStringList Nullable{QStringLiteral("allowance_time"), QStringLiteral("all
                            QStringLiteral("forecast_time"),  QStringLiteral("forecast_volume"),
                            QStringLiteral("daily_time"),     QStringLiteral("daily_volume")};
 
+// The bus has no null: a figure without value is -1, a comment without value "".
+QVariant propertyOf(const StatusFields::Value& value)
+{
+    return std::visit(
+        [](const auto& v) -> QVariant {
+            using T = std::decay_t<decltype(v)>;
+            if constexpr (std::is_same_v<T, std::optional<qint64>>) {
+                return v.value_or(-1);
+            } else if constexpr (std::is_same_v<T, std::optional<QString>>) {
+                return v.value_or(QString());
+            } else {
+                return v;
+            }
+        },
+        value);
+}
+
+// The plans' text is made anew every second while a period runs; QJsonDocument took most of a
+// tick for it. The same compact text: keys in QJsonObject's order, numbers and escapes as it writes them.
+void appendString(QByteArray& out, const QString& text)
+{
+    static constexpr char Hex[] = "0123456789abcdef";
+    const auto escaped = [&out](char16_t u) {
+        out += "\\u";
+        for (const int shift : {12, 8, 4, 0}) {
+            out += Hex[(u >> shift) & 0xf];
+        }
+    };
+    out += '"';
+    const bool ascii = std::all_of(text.cbegin(), text.cend(), [](QChar c) {
+        return c.unicode() >= 0x20 && c.unicode() < 0x80 && c != u'"' && c != u'\\';
+    });
+    if (ascii) {
+        const qsizetype at = out.size();
+        out.resize(at + text.size());
+        std::transform(text.cbegin(), text.cend(), out.data() + at,
+                       [](QChar c) { return char(c.unicode()); });
+        out += '"';
+        return;
+    }
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t u = text[i].unicode();
+        if (u == u'"' || u == u'\\') {
+            out += '\\';
+            out += char(u);
+        } else if (u == u'\b' || u == u'\f' || u == u'\n' || u == u'\r' || u == u'\t') {
+            out += '\\';
+            out += "bfnrt"[u == u'\b' ? 0 : u == u'\f' ? 1 : u == u'\n' ? 2 : u == u'\r' ? 3 : 4];
+        } else if (QChar::isHighSurrogate(u) && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+            out += QStringView(text).mid(i, 2).toUtf8();
+            ++i;
+        } else if (u < 0x20 || QChar::isSurrogate(u)) {
+            escaped(u);
+        } else if (u < 0x80) {
+            out += char(u);
+        } else {
+            out += QStringView(text).mid(i, 1).toUtf8();
+        }
+    }
+    out += '"';
+}
+
+void appendNumber(QByteArray& out, qint64 n)
+{
+    // Beyond 2^53 QJsonDocument writes the double it holds.
+    constexpr qint64 Exact = qint64(1) << 53;
+    if (n >= -Exact && n <= Exact) {
+        char digits[24];
+        const auto written = std::to_chars(std::begin(digits), std::end(digits), n);
+        out.append(digits, written.ptr - digits);
+    } else {
+        out += QByteArray::number(double(n), 'g', QLocale::FloatingPointShortest);
+    }
+}
+
+void appendValue(QByteArray& out, const StatusFields::Value& value)
+{
+    std::visit(
+        [&out](const auto& v) {
+            using T = std::decay_t<decltype(v)>;
+            if constexpr (std::is_same_v<T, bool>) {
+                out += v ? "true" : "false";
+            } else if constexpr (std::is_same_v<T, qint64>) {
+                appendNumber(out, v);
+            } else if constexpr (std::is_same_v<T, QString>) {
+                appendString(out, v);
+            } else if (!v) {
+                out += "null";
+            } else if constexpr (std::is_same_v<T, std::optional<qint64>>) {
+                appendNumber(out, *v);
+            } else {
+                appendString(out, *v);
+            }
+        },
+        value);
+}
+
+void appendObject(QByteArray& out, const std::vector<StatusFields::Field>& fields)
+{
+    std::vector<const StatusFields::Field*> sorted;
+    sorted.reserve(fields.size());
+    for (const StatusFields::Field& field : fields) {
+        sorted.push_back(&field);
+    }
+    std::sort(sorted.begin(), sorted.end(),
+              [](const StatusFields::Field* a, const StatusFields::Field* b) { return a->key < b->key; });
+    out += '{';
+    for (const StatusFields::Field* field : sorted) {
+        if (out.back() != '{') {
+            out += ',';
+        }
+        appendString(out, field->key);
+        out += ':';
+        appendValue(out, field->value);
+    }
+    out += '}';
+}
+
 } // namespace
 
 QVariantMap of(const StatusState& state, const QString& logFile)
 {
     QVariantMap properties;
-    const QJsonObject object = StatusFormats::jsonObject(state);
-    for (auto it = object.begin(); it != object.end(); ++it) {
-        const QJsonValue value = it.value();
-        if (value.isArray()) {
-            properties.insert(
-                it.key(), QString::fromUtf8(QJsonDocument(value.toArray()).toJson(QJsonDocument::Compact)));
-        } else if (value.isBool()) {
-            properties.insert(it.key(), value.toBool());
-        } else if (value.isDouble()) {
-            properties.insert(it.key(), qint64(value.toDouble()));
-        } else if (value.isString()) {
-            properties.insert(it.key(), value.toString());
-        } else if (Nullable.contains(it.key())) {
-            properties.insert(it.key(), qint64(-1));
-        } else {
-            properties.insert(it.key(), QString());
-        }
+    for (const StatusFields::Field& field : StatusFields::top(state)) {
+        properties.insert(field.key, propertyOf(field.value));
     }
+    QByteArray plans;
+    plans.reserve(1024 * qsizetype(state.plans.size()));
+    plans += '[';
+    for (const PlanFigures& plan : state.plans) {
+        if (plans.size() > 1) {
+            plans += ',';
+        }
+        appendObject(plans, StatusFields::plan(plan));
+    }
+    plans += ']';
+    properties.insert(PlansKey, QString::fromUtf8(plans));
     properties.insert(LogFileKey, logFile);
     return properties;
 }

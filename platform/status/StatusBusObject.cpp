@@ -7,6 +7,8 @@
 #include <QDBusVariant>
 #include <QStringList>
 
+#include <utility>
+
 namespace {
 
 const QString PropertiesInterface = QStringLiteral("org.freedesktop.DBus.Properties");
@@ -29,13 +31,12 @@ StatusBusObject::StatusBusObject(QDBusConnection bus, QString logFile, ShowWindo
     : QDBusVirtualObject(parent), m_bus(std::move(bus)), m_logFile(std::move(logFile)),
       m_showWindow(std::move(showWindow))
 {
-    m_current = StatusProperties::of(StatusState{}, m_logFile);
+    m_current = StatusProperties::of(m_state, m_logFile);
     m_announced = m_current;
     m_registered = m_bus.isConnected() && m_bus.registerVirtualObject(StatusBusName::path(), this) &&
                    m_bus.registerService(StatusBusName::service());
-    m_announce.setInterval(1000);
+    m_announce.setSingleShot(true);
     connect(&m_announce, &QTimer::timeout, this, &StatusBusObject::publish);
-    m_announce.start();
 }
 
 StatusBusObject::~StatusBusObject()
@@ -48,13 +49,37 @@ StatusBusObject::~StatusBusObject()
 
 void StatusBusObject::setStatus(const StatusState& state)
 {
-    m_current = StatusProperties::of(state, m_logFile);
+    if (state == m_state) {
+        return;
+    }
+    m_state = state;
+    m_stale = true;
+    m_changed = true;
+    if (!m_announce.isActive()) {
+        // As the second's timer before: a tick may come a little early.
+        constexpr qint64 Second = 1000, Slack = 50;
+        const qint64 since = m_sinceAnnounced.isValid() ? m_sinceAnnounced.elapsed() : Second;
+        m_announce.start(int(since >= Second - Slack ? 0 : Second - since));
+    }
+}
+
+const QVariantMap& StatusBusObject::current() const
+{
+    if (m_stale) {
+        m_current = StatusProperties::of(m_state, m_logFile);
+        m_stale = false;
+    }
+    return m_current;
 }
 
 void StatusBusObject::publish()
 {
+    if (!std::exchange(m_changed, false)) {
+        return;
+    }
     QVariantMap changed;
-    for (auto it = m_current.cbegin(); it != m_current.cend(); ++it) {
+    const QVariantMap& now = current();
+    for (auto it = now.cbegin(); it != now.cend(); ++it) {
         if (m_announced.value(it.key()) != it.value()) {
             changed.insert(it.key(), it.value());
         }
@@ -62,7 +87,8 @@ void StatusBusObject::publish()
     if (changed.isEmpty()) {
         return;
     }
-    m_announced = m_current;
+    m_announced = now;
+    m_sinceAnnounced.start();
     QDBusMessage signal = QDBusMessage::createSignal(StatusBusName::path(), PropertiesInterface,
                                                      QStringLiteral("PropertiesChanged"));
     signal << StatusBusName::interface() << changed << QStringList();
@@ -73,7 +99,8 @@ QString StatusBusObject::introspect(const QString& path) const
 {
     (void)path;
     QString xml = QStringLiteral("<interface name=\"%1\">\n").arg(StatusBusName::interface());
-    for (auto it = m_current.cbegin(); it != m_current.cend(); ++it) {
+    const QVariantMap& properties = current();
+    for (auto it = properties.cbegin(); it != properties.cend(); ++it) {
         xml += QStringLiteral("<property name=\"%1\" type=\"%2\" access=\"read\">"
                               "<annotation name=\"org.freedesktop.DBus.Property.EmitsChangedSignal\" "
                               "value=\"true\"/></property>\n")
@@ -102,11 +129,11 @@ QDBusMessage StatusBusObject::propertiesReply(const QDBusMessage& message) const
                                         interface);
     }
     if (message.member() == QLatin1String("GetAll")) {
-        return message.createReply(QVariant::fromValue(m_current));
+        return message.createReply(QVariant::fromValue(current()));
     }
-    if (message.member() == QLatin1String("Get") && m_current.contains(args.value(1).toString())) {
+    if (message.member() == QLatin1String("Get") && current().contains(args.value(1).toString())) {
         return message.createReply(
-            QVariant::fromValue(QDBusVariant(m_current.value(args.value(1).toString()))));
+            QVariant::fromValue(QDBusVariant(current().value(args.value(1).toString()))));
     }
     if (message.member() == QLatin1String("Set")) {
         return message.createErrorReply(QStringLiteral("org.freedesktop.DBus.Error.PropertyReadOnly"),

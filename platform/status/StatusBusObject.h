@@ -4,6 +4,7 @@
 
 #include <QDBusConnection>
 #include <QDBusVirtualObject>
+#include <QElapsedTimer>
 #include <QTimer>
 #include <QVariantMap>
 
@@ -33,13 +34,21 @@ public:
 
 private:
     void publish();
+    // The properties of the last status set, made when first asked for.
+    const QVariantMap& current() const;
     QDBusMessage propertiesReply(const QDBusMessage& message) const;
 
     QDBusConnection m_bus;
     const QString m_logFile;
     ShowWindow m_showWindow;
     bool m_registered = false;
-    QVariantMap m_current;   // what Get and GetAll answer
-    QVariantMap m_announced; // what PropertiesChanged last said
+    StatusState m_state;
+    // A status unchanged from the last costs nothing: the ticks while idle.
+    mutable bool m_stale = false;
+    bool m_changed = false;        // since PropertiesChanged last looked
+    mutable QVariantMap m_current; // what Get and GetAll answer
+    QVariantMap m_announced;       // what PropertiesChanged last said
+    // Armed by a changed status, so that it fires in the tick's own wakeup, not one of its own.
     QTimer m_announce;
+    QElapsedTimer m_sinceAnnounced;
 };

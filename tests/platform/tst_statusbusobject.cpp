@@ -86,6 +86,20 @@ void TestStatusBusObject::changesAreAnnouncedOnceWithWhatChanged()
     object.setStatus(state);
     QTest::qWait(2500);
     QCOMPARE(listener.changes.size(), 1);
+    // Two ticks within a second of each other (a late one and one on time): one announcement, a
+    // second after the one before, with the last.
+    state.elapsed = 3;
+    object.setStatus(state);
+    QTRY_COMPARE(listener.changes.size(), 2);
+    state.elapsed = 4;
+    object.setStatus(state);
+    QTest::qWait(100);
+    state.elapsed = 5;
+    object.setStatus(state);
+    QTRY_COMPARE(listener.changes.size(), 3);
+    QCOMPARE(listener.changes.last().value("elapsed").toLongLong(), 5);
+    QTest::qWait(1500);
+    QCOMPARE(listener.changes.size(), 3);
 }
 
 void TestStatusBusObject::getAnswersFromTheLastStatusAndSetIsRefused()

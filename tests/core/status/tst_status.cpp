@@ -149,6 +149,7 @@ StatistikSettings settingsWith(std::optional<qint64> allowanceMinutes, std::opti
 
 Q_DECLARE_METATYPE(StatistikSettings)
 Q_DECLARE_METATYPE(std::optional<qint64>)
+Q_DECLARE_METATYPE(StatusState)
 
 // The status from the files and from a running program's tick, and the forms it is printed in.
 class TestStatus : public QObject
@@ -163,6 +164,8 @@ private slots:
     void forecastIsTheUseAtThePaceSoFar();
     void jsonReadsBackAsTheSameState();
     void busPropertiesReadBackAsTheSameState();
+    void busPropertiesAreTheJsonObjectsValues_data();
+    void busPropertiesAreTheJsonObjectsValues();
     void i3blocksAndPolybarLines_data();
     void i3blocksAndPolybarLines();
 };
@@ -433,6 +436,78 @@ void TestStatus::busPropertiesReadBackAsTheSameState()
         const auto back = StatusProperties::toState(properties);
         QVERIFY(back);
         QCOMPARE(StatusFormats::json(*back), StatusFormats::json(state));
+    }
+}
+
+namespace {
+
+// The properties as the JSON object gives them: each value of its own type, a null figure -1, a
+// null comment "", the plans as QJsonDocument writes them.
+QVariantMap propertiesOfJson(const StatusState& state, const QString& logFile)
+{
+    QVariantMap properties;
+    const QJsonObject object = StatusFormats::jsonObject(state);
+    for (auto it = object.begin(); it != object.end(); ++it) {
+        const QJsonValue value = it.value();
+        if (value.isArray()) {
+            properties.insert(
+                it.key(), QString::fromUtf8(QJsonDocument(value.toArray()).toJson(QJsonDocument::Compact)));
+        } else if (value.isBool()) {
+            properties.insert(it.key(), value.toBool());
+        } else if (value.isDouble()) {
+            properties.insert(it.key(), qint64(value.toDouble()));
+        } else if (value.isString()) {
+            properties.insert(it.key(), value.toString());
+        } else {
+            properties.insert(it.key(), it.key() == u"comment" ? QVariant(QString()) : QVariant(qint64(-1)));
+        }
+    }
+    properties.insert(QStringLiteral("log_file"), logFile);
+    return properties;
+}
+
+} // namespace
+
+void TestStatus::busPropertiesAreTheJsonObjectsValues_data()
+{
+    QTest::addColumn<StatusState>("state");
+    QTest::newRow("rich") << richState();
+    QTest::newRow("nothing yet") << StatusState{};
+    StatusState odd = richState();
+    // Every escape the JSON text knows, umlauts, a pair of surrogates and a lone one.
+    odd.plans[1].name = QStringLiteral("T\"e\\l\b\f\n\r\t\x01\x1f\x7f äö€ 😀 </");
+    odd.plans[1].match = QString(QChar(0xd800)) + QStringLiteral("x") + QChar(0xdc00);
+    odd.plans[0].forecastSeconds = std::nullopt;
+    odd.plans[0].allowanceBytes = qint64(1) << 53;
+    odd.plans[1].volume = {(qint64(1) << 53) + 3, -7};
+    odd.plans[1].usedBeforeBytes = 100'000'000'000'000'000;
+    odd.plan.period = {QDate(987, 1, 2), QDate(9999, 12, 31)};
+    odd.plans[1].period = {QDate(-44, 3, 15), QDate(10000, 1, 1)};
+    QTest::newRow("odd names and figures") << odd;
+    StatusState offline = richState();
+    offline.online = false;
+    offline.comment = std::nullopt;
+    offline.plans = {offline.plan, offline.plan, offline.plan};
+    QTest::newRow("offline, three plans") << offline;
+}
+
+void TestStatus::busPropertiesAreTheJsonObjectsValues()
+{
+    QFETCH(StatusState, state);
+    const QVariantMap properties = StatusProperties::of(state, QStringLiteral("/x/zvl.log"));
+    const QVariantMap expected = propertiesOfJson(state, QStringLiteral("/x/zvl.log"));
+    QCOMPARE(properties.keys(), expected.keys());
+    QCOMPARE(properties.value("cycle_start").toString(), state.plan.period.first.toString(Qt::ISODate));
+    QCOMPARE(properties.value("cycle_end").toString(), state.plan.period.last.toString(Qt::ISODate));
+    const QJsonArray plans = QJsonDocument::fromJson(properties.value("plans").toString().toUtf8()).array();
+    QCOMPARE(plans.size(), qsizetype(state.plans.size()));
+    for (qsizetype i = 0; i < plans.size(); ++i) {
+        QCOMPARE(plans[i]["cycle_start"].toString(),
+                 state.plans[size_t(i)].period.first.toString(Qt::ISODate));
+    }
+    for (auto it = expected.cbegin(); it != expected.cend(); ++it) {
+        QCOMPARE(properties.value(it.key()).typeId(), it.value().typeId());
+        QCOMPARE(properties.value(it.key()), it.value());
     }
 }
 

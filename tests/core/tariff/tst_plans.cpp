@@ -4,6 +4,7 @@
 #include "core/tariff/PlanFigures.h"
 #include "core/tariff/PlanHistory.h"
 #include "core/tariff/PlanTotals.h"
+#include "core/tariff/TickPlanFigures.h"
 #include "core/volume/VolumeTotals.h"
 #include "settings/LiveSettings.h"
 #include "tests/support/RecorderTicks.h"
@@ -11,6 +12,7 @@
 #include "tests/support/TestClock.h"
 #include "tests/support/TestFiles.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTest>
 
@@ -93,6 +95,8 @@ private slots:
     void firstPlanOfAMatchClaimsItsPeriods();
     void removedPlanGivesItsPeriodsBackToTheGeneralOne();
     void aGrownLogIsReadFromWhereItsReadingStopped();
+    void oneTicksFiguresAreWorkedOutOnceForAll();
+    void aFailingFileFailsOnlyItsOwnPart();
     void warningsNameTheirPlan();
     void usedUpAllowanceOffersToEndItsRunningPeriod_data();
     void usedUpAllowanceOffersToEndItsRunningPeriod();
@@ -169,6 +173,49 @@ void TestPlans::aGrownLogIsReadFromWhereItsReadingStopped()
     log.write(":00;10:01:00;00:01:00;DFÜ: Telekom LTE\r\n");
     log.close();
     QCOMPARE(rig.byPlan.between(Lte, first, last).time.seconds, 38 * Minute);
+}
+
+void TestPlans::oneTicksFiguresAreWorkedOutOnceForAll()
+{
+    Rig rig;
+    int settingsRead = 0;
+    TickPlanFigures figures(rig.clock, rig.log, [&] {
+        ++settingsRead;
+        return rig.general;
+    });
+    figures.watchVolume(rig.volumes);
+    figures.watchPlans(rig.byPlan, [&] { return rig.plans; });
+    const RunningUse running{RunningPeriod{QDate(2026, 12, 20), 60}, std::nullopt, Lte};
+    QCOMPARE(figures.at(1, running).plans, rig.figures(running));
+    const std::vector<PlanFigures> before = rig.figures(running);
+    QFile log(rig.dir.logPath());
+    QVERIFY(log.open(QIODevice::Append));
+    log.write("So.;20.12.2026;11:00:00;11:07:00;00:07:00;DFÜ: Telekom LTE\r\n");
+    log.close();
+    // The same tick looked at again: nothing is read or worked out anew.
+    QCOMPARE(figures.at(1, running).plans, before);
+    QCOMPARE(settingsRead, 1);
+    QCOMPARE(figures.at(2, running).plans, rig.figures(running));
+    QCOMPARE(figures.at(2, running).plans[1].onlineSeconds, before[1].onlineSeconds + 7 * Minute);
+    // A tick without number is worked out at every look.
+    figures.at(0, running);
+    figures.at(0, running);
+    QCOMPARE(settingsRead, 4);
+}
+
+void TestPlans::aFailingFileFailsOnlyItsOwnPart()
+{
+    Rig rig;
+    QVERIFY(QFile::remove(rig.dir.file("zvl.vol")));
+    QVERIFY(QDir().mkdir(rig.dir.file("zvl.vol")));
+    TickPlanFigures figures(rig.clock, rig.log, [&] { return rig.general; });
+    figures.watchVolume(rig.volumes);
+    const TickPlanFigures::Figures& f = figures.at(1, {});
+    QVERIFY(f.volumeFailure);
+    QVERIFY(!f.timeFailure);
+    QCOMPARE(f.plans.front().onlineSeconds, 95 * Minute); // every period of the log
+    QCOMPARE(f.plans, planFigures(rig.log, nullptr, {}, rig.general, rig.clock.now()));
+    QVERIFY_THROWS_EXCEPTION(IoError, std::rethrow_exception(f.volumeFailure));
 }
 
 void TestPlans::removedPlanGivesItsPeriodsBackToTheGeneralOne()
