@@ -169,7 +169,7 @@ const char* VolumeByDate::addLines(const char* p, const char* end)
         const std::string_view line = withoutCr(p, p + length);
         // Exactly three is all that is read; more or fewer make the line bad.
         if (s2 && !s3) {
-            addFields(line, std::countr_zero(s0), std::countr_zero(s1), std::countr_zero(s2));
+            addBlockFields(line, std::countr_zero(s0), std::countr_zero(s1), std::countr_zero(s2));
         } else {
             addLine(line, cut, 0);
         }
@@ -225,6 +225,55 @@ void VolumeByDate::addLine(std::string_view line, const qsizetype (&cut)[3], int
     *m_lastVolume += Volume{received, sent};
 }
 
+[[gnu::always_inline]] inline void VolumeByDate::addBlockFields(std::string_view line, qsizetype cut0,
+                                                                qsizetype cut1, qsizetype cut2)
+{
+    const char* const l = line.data();
+    const qint64 received = countOf(l, l + cut1 + 1, l + cut2);
+    const qint64 sent = countOf(l, l + cut2 + 1, l + line.size());
+    if ((received | sent) < 0 || !sameOrNextDatum(l, cut0)) [[unlikely]] {
+        addFields(line, cut0, cut1, cut2);
+        return;
+    }
+    *m_lastVolume += Volume{received, sent};
+}
+
+// Whether the `Datum` of `length` characters at `line` is the last line's text, or one that
+// differs from it only in the day's digits (the next day, mostly): then m_lastVolume is its day's.
+[[gnu::always_inline]] inline bool VolumeByDate::sameOrNextDatum(const char* line, qsizetype length)
+{
+#ifdef __SSE2__
+    if (!m_lastVolume || length > 16 || size_t(length) != m_lastDatum.size()) {
+        return false;
+    }
+    const __m128i head = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line));
+    const __m128i last = _mm_load_si128(reinterpret_cast<const __m128i*>(m_lastHead));
+    const quint32 differ =
+        ~quint32(_mm_movemask_epi8(_mm_cmpeq_epi8(head, last))) & ((quint32(1) << length) - 1);
+    if (!differ) [[likely]] {
+        return true;
+    }
+    if (!m_lastNumeric || (differ & ~m_numeric.dayBits()) || size_t(length) != m_numeric.fixedLength()) {
+        return false;
+    }
+    const qint64 day = m_numeric.dayAfter(line, m_lastHead, m_lastReading);
+    if (!day) {
+        return false;
+    }
+    m_lastReading.julianDay = day;
+    m_lastReading.exact = true;
+    m_lastDay = day;
+    _mm_store_si128(reinterpret_cast<__m128i*>(m_lastHead), head);
+    std::memcpy(m_lastDatum.data(), m_lastHead, size_t(length));
+    m_lastVolume = &volumeOf(day);
+    return true;
+#else
+    (void)line;
+    (void)length;
+    return false;
+#endif
+}
+
 // Exactly four fields: a fifth separator leaves one in the sent bytes, fewer leave a count empty.
 std::optional<VolumeByDate::Entry> VolumeByDate::entryOf(std::string_view line, const qsizetype (&cut)[3],
                                                          int found)
@@ -263,6 +312,7 @@ qint64 VolumeByDate::dayOf(std::string_view datum)
     }
     m_lastDay = day;
     m_lastDatum.assign(datum);
+    std::memcpy(m_lastHead, datum.data(), std::min<size_t>(datum.size(), sizeof m_lastHead));
     m_lastVolume = nullptr;
     return day;
 }

@@ -52,6 +52,9 @@ private:
     std::optional<qint64> convertedDayOf(std::string_view datum) const;
     void addLine(std::string_view line, const qsizetype (&cut)[3], int found);
     void addFields(std::string_view line, qsizetype cut0, qsizetype cut1, qsizetype cut2);
+    // As addFields(), for a line with 16 bytes from its start to read.
+    void addBlockFields(std::string_view line, qsizetype cut0, qsizetype cut1, qsizetype cut2);
+    bool sameOrNextDatum(const char* line, qsizetype length);
     Volume& volumeOf(qint64 day);
 
     const QString m_dateFormat;
@@ -63,6 +66,8 @@ private:
     std::optional<Entry> m_pending;
     // Consecutive lines mostly share their date text.
     std::string m_lastDatum;
+    // Its first 16 characters, for one comparison of a line's start.
+    alignas(16) char m_lastHead[16] = {};
     qint64 m_lastDay = NoDay;
     bool m_lastNumeric = false; // and the numeric reading of it, then
     NumericDateFormat::Reading m_lastReading{};
