@@ -185,6 +185,7 @@ VolumeByDate::VolumeByDate(QString dateFormat) : m_dateFormat(std::move(dateForm
 void VolumeByDate::clear()
 {
     m_lastVolume = nullptr;
+    m_headLength = -1;
     m_days.clear();
     m_lateDays.clear();
     m_pending.reset();
@@ -274,6 +275,7 @@ void VolumeByDate::addLine(std::string_view line, const qsizetype (&cut)[3], int
             return;
         }
         m_lastVolume = &volumeOf(day);
+        m_headLength = m_lastDatum.size() <= sizeof m_lastHead ? int(m_lastDatum.size()) : -1;
     }
     *m_lastVolume += Volume{received, sent};
 }
@@ -334,7 +336,7 @@ void VolumeByDate::addLine(std::string_view line, const qsizetype (&cut)[3], int
 [[gnu::always_inline]] inline bool VolumeByDate::sameOrNextDatum(const char* line, qsizetype length)
 {
 #ifdef __SSE2__
-    if (!m_lastVolume || length > 16 || size_t(length) != m_lastDatum.size()) {
+    if (length != m_headLength) {
         return false;
     }
     const __m128i head = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line));
@@ -344,10 +346,10 @@ void VolumeByDate::addLine(std::string_view line, const qsizetype (&cut)[3], int
     if (!differ) [[likely]] {
         return true;
     }
-    if (!m_lastNumeric || (differ & ~m_numeric.dayBits()) || size_t(length) != m_numeric.fixedLength()) {
+    if (differ & ~m_nextDayBits) {
         return false;
     }
-    const qint64 day = m_numeric.dayAfter(line, m_lastHead, m_lastReading);
+    const qint64 day = m_numeric.dayAfter(line, m_lastHead, m_lastReading.julianDay, m_lastMonthDays);
     if (!day) {
         return false;
     }
@@ -355,7 +357,9 @@ void VolumeByDate::addLine(std::string_view line, const qsizetype (&cut)[3], int
     m_lastReading.exact = true;
     m_lastDay = day;
     _mm_store_si128(reinterpret_cast<__m128i*>(m_lastHead), head);
-    std::memcpy(m_lastDatum.data(), m_lastHead, size_t(length));
+    // Eight characters at least, as no numeric format is shorter.
+    std::memcpy(m_lastDatum.data(), m_lastHead, 8);
+    std::memcpy(m_lastDatum.data() + length - 8, m_lastHead + length - 8, 8);
     m_lastVolume = &volumeOf(day);
     return true;
 #else
@@ -400,11 +404,15 @@ qint64 VolumeByDate::dayOf(std::string_view datum)
         m_lastReading.year = reading->year;
         m_lastReading.month = reading->month;
         m_lastReading.exact = reading->exact;
+        m_lastMonthDays = NumericDateFormat::daysInMonth(reading->year, reading->month);
     }
     m_lastDay = day;
     m_lastDatum.assign(datum);
     std::memcpy(m_lastHead, datum.data(), std::min<size_t>(datum.size(), sizeof m_lastHead));
+    m_nextDayBits =
+        reading && datum.size() == m_numeric.fixedLength() && datum.size() >= 8 ? m_numeric.dayBits() : 0;
     m_lastVolume = nullptr;
+    m_headLength = -1;
     return day;
 }
 

@@ -69,6 +69,9 @@ private:
     std::string m_lastDatum;
     // Its first 16 characters, for one comparison of a line's start.
     alignas(16) char m_lastHead[16] = {};
+    int m_headLength = -1;     // its length while m_lastVolume is its day's and it fits there
+    quint32 m_nextDayBits = 0; // NumericDateFormat::dayBits() while the numeric reading read it
+    int m_lastMonthDays = 0;
     qint64 m_lastDay = NoDay;
     bool m_lastNumeric = false; // and the numeric reading of it, then
     NumericDateFormat::Reading m_lastReading{};
