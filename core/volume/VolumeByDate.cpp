@@ -121,9 +121,9 @@ qint64 slowBytesOf(std::string_view text)
     const __m128i s =
         _mm_and_si128(_mm_sub_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(sentEnd - 16)), zeroChar),
                       _mm_loadu_si128(reinterpret_cast<const __m128i*>(Kept + sentLength)));
-    const __m128i digits =
-        _mm_and_si128(_mm_cmpeq_epi8(_mm_min_epu8(r, nine), r), _mm_cmpeq_epi8(_mm_min_epu8(s, nine), s));
-    if (_mm_movemask_epi8(digits) != 0xFFFF) {
+    // No byte of either above 9 when none of their larger ones is.
+    const __m128i larger = _mm_max_epu8(r, s);
+    if (_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(larger, nine), larger)) != 0xFFFF) {
         return false;
     }
     const __m128i zero = _mm_setzero_si128();
@@ -302,7 +302,8 @@ void VolumeByDate::addLine(std::string_view line, const qsizetype (&cut)[3], int
     const int cut0 = std::countr_zero(s0), cut1 = std::countr_zero(s1), cut2 = std::countr_zero(s2);
     const int fieldEnd = length - (p[length - 1] == '\r');
     const int receivedLength = cut2 - cut1 - 1, sentLength = fieldEnd - cut2 - 1;
-    if (cut2 < 16 || fieldEnd < 16 || unsigned(receivedLength - 1) > 15 || unsigned(sentLength - 1) > 15) {
+    // The sent count ends after cut2, so 16 bytes before either end are the line's.
+    if (cut2 < 16 || unsigned(receivedLength - 1) > 15 || unsigned(sentLength - 1) > 15) {
         return 0;
     }
     qint64 received, sent;
