@@ -72,6 +72,9 @@ NumericDateFormat::NumericDateFormat(const QString& format)
             }
         }
         m_fixedLength = size_t(offset);
+        if (m_fixedLength <= 16) {
+            m_dayBits = ((quint32(1) << m_fixedFields[0].width) - 1) << m_fixedFields[0].offset;
+        }
     }
 }
 
@@ -109,11 +112,6 @@ std::optional<NumericDateFormat::Reading> NumericDateFormat::dateOf(int year, in
         return std::nullopt;
     }
     return Reading{julianDay(year, month, day), year, month, exact};
-}
-
-int NumericDateFormat::daysInMonth(int year, int month)
-{
-    return monthLength(year, month);
 }
 
 std::optional<NumericDateFormat::Reading> NumericDateFormat::read(std::string_view text) const

@@ -49,6 +49,35 @@ public:
         }
         return Reading{reading.julianDay + newDay - oldDay, reading.year, reading.month, true};
     }
+    static int daysInMonth(int year, int month)
+    {
+        static constexpr signed char Days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+        return month == 2 && year % 4 == 0 && (year % 100 != 0 || year % 400 == 0) ? 29 : Days[month - 1];
+    }
+    // The characters of the day's digits of a fixed-length format, one bit each from the first
+    // character; none for other formats (and for those longer than 16 characters).
+    quint32 dayBits() const { return m_dayBits; }
+    size_t fixedLength() const { return m_fixedLength; }
+    // As readAfter(), for `text` and `known` of the fixed length that differ only where dayBits()
+    // says, `known` read as the day `julianDay` of a month of `monthDays`: the julian day of `text`,
+    // or 0 where readAfter() would read the whole text again.
+    [[gnu::always_inline]] qint64 dayAfter(const char* text, const char* known, qint64 julianDay,
+                                           int monthDays) const
+    {
+        const Place& day = m_fixedFields[0];
+        int newDay = 0, oldDay = 0;
+        bool digits = true;
+        for (int i = day.offset; i < day.offset + day.width; ++i) {
+            const unsigned digit = static_cast<unsigned char>(text[i]) - unsigned('0');
+            digits = digits && digit <= 9;
+            newDay = newDay * 10 + int(digit);
+            oldDay = oldDay * 10 + (known[i] - '0');
+        }
+        if (!digits || newDay < 1 || newDay > monthDays) {
+            return 0;
+        }
+        return julianDay + newDay - oldDay;
+    }
 
 private:
     struct Part
@@ -59,7 +88,6 @@ private:
         int maxDigits;
     };
     std::optional<Reading> readFixed(std::string_view text) const;
-    static int daysInMonth(int year, int month);
     static std::optional<Reading> dateOf(int year, int month, int day, bool exact);
 
     std::vector<Part> m_parts; // empty when the format is not of this kind
@@ -70,6 +98,7 @@ private:
         int width;
     };
     size_t m_fixedLength = 0;
+    quint32 m_dayBits = 0;
     Place m_fixedFields[3] = {};                         // day, month, year
     std::vector<std::pair<int, char>> m_fixedSeparators; // offset, character
 };

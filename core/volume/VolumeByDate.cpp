@@ -104,6 +104,54 @@ qint64 slowBytesOf(std::string_view text)
     return bytesOf(lineStart, std::string_view(begin, size_t(end - begin)));
 }
 
+#ifdef __SSE2__
+// Both counts of a line at once, each of 1 to 16 digits: the digits right-aligned in a vector each,
+// summed in pairs, fours and eights. `line` has 16 bytes before the end of either count.
+[[gnu::always_inline]] inline bool bothCounts(const char* receivedEnd, qsizetype receivedLength,
+                                              const char* sentEnd, qsizetype sentLength, qint64& received,
+                                              qint64& sent)
+{
+    alignas(16) static constexpr char Kept[32] = {0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,
+                                                  0,  0,  0,  0,  0,  -1, -1, -1, -1, -1, -1,
+                                                  -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
+    const __m128i zeroChar = _mm_set1_epi8('0'), nine = _mm_set1_epi8(9);
+    const __m128i r = _mm_and_si128(
+        _mm_sub_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(receivedEnd - 16)), zeroChar),
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(Kept + receivedLength)));
+    const __m128i s =
+        _mm_and_si128(_mm_sub_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(sentEnd - 16)), zeroChar),
+                      _mm_loadu_si128(reinterpret_cast<const __m128i*>(Kept + sentLength)));
+    // No byte of either above 9 when none of their larger ones is.
+    const __m128i larger = _mm_max_epu8(r, s);
+    if (_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(larger, nine), larger)) != 0xFFFF) {
+        return false;
+    }
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i tens = _mm_set1_epi32(0x0001'000A), hundreds = _mm_set1_epi32(0x0001'0064);
+    const __m128i rPairs = _mm_packs_epi32(_mm_madd_epi16(_mm_unpacklo_epi8(r, zero), tens),
+                                           _mm_madd_epi16(_mm_unpackhi_epi8(r, zero), tens));
+    const __m128i sPairs = _mm_packs_epi32(_mm_madd_epi16(_mm_unpacklo_epi8(s, zero), tens),
+                                           _mm_madd_epi16(_mm_unpackhi_epi8(s, zero), tens));
+    const __m128i fours = _mm_packs_epi32(_mm_madd_epi16(rPairs, hundreds), _mm_madd_epi16(sPairs, hundreds));
+    // The high and low eight digits of the received count, then of the sent one.
+    const __m128i eights = _mm_madd_epi16(fours, _mm_set1_epi32(0x0001'2710));
+    const auto r64 = quint64(_mm_cvtsi128_si64(eights));
+    const auto s64 = quint64(_mm_cvtsi128_si64(_mm_unpackhi_epi64(eights, eights)));
+    received = qint64((r64 & 0xFFFF'FFFF) * 100'000'000 + (r64 >> 32));
+    sent = qint64((s64 & 0xFFFF'FFFF) * 100'000'000 + (s64 >> 32));
+    return true;
+}
+
+// The marks of 48 bytes.
+[[gnu::always_inline]] inline quint64 marksOf(__m128i a, __m128i b, __m128i c, char of)
+{
+    const __m128i x = _mm_set1_epi8(of);
+    return quint64(unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(a, x)))) |
+           (quint64(unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(b, x)))) << 16) |
+           (quint64(unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(c, x)))) << 32);
+}
+#endif
+
 bool isBlank(std::string_view line)
 {
     return std::all_of(line.begin(), line.end(), [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); });
@@ -137,6 +185,7 @@ VolumeByDate::VolumeByDate(QString dateFormat) : m_dateFormat(std::move(dateForm
 void VolumeByDate::clear()
 {
     m_lastVolume = nullptr;
+    m_headLength = -1;
     m_days.clear();
     m_lateDays.clear();
     m_pending.reset();
@@ -151,6 +200,11 @@ const char* VolumeByDate::addLines(const char* p, const char* end)
     qsizetype cut[3] = {};
     BlockMarks blocks(p, end);
     while (end - p >= 64) {
+        if (const int taken = usualLine(p)) [[likely]] {
+            ++m_lines;
+            p += taken;
+            continue;
+        }
         const LineMarks marks = blocks.at(p);
         if (!marks.lineEnds) {
             const auto* lineEnd = static_cast<const char*>(std::memchr(p + 64, '\n', size_t(end - p - 64)));
@@ -169,7 +223,7 @@ const char* VolumeByDate::addLines(const char* p, const char* end)
         const std::string_view line = withoutCr(p, p + length);
         // Exactly three is all that is read; more or fewer make the line bad.
         if (s2 && !s3) {
-            addFields(line, std::countr_zero(s0), std::countr_zero(s1), std::countr_zero(s2));
+            addBlockFields(line, std::countr_zero(s0), std::countr_zero(s1), std::countr_zero(s2));
         } else {
             addLine(line, cut, 0);
         }
@@ -221,8 +275,99 @@ void VolumeByDate::addLine(std::string_view line, const qsizetype (&cut)[3], int
             return;
         }
         m_lastVolume = &volumeOf(day);
+        m_headLength = m_lastDatum.size() <= sizeof m_lastHead ? int(m_lastDatum.size()) : -1;
     }
     *m_lastVolume += Volume{received, sent};
+}
+
+// A line of up to 48 bytes with 64 to read, of four fields, both counts of 1 to 16 digits and a
+// `Datum` that sameOrNextDatum() takes, is added here whole: the bytes it took, or 0 for any other
+// line, which is then taken as before.
+[[gnu::always_inline]] inline int VolumeByDate::usualLine(const char* p)
+{
+#ifdef __SSE2__
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16));
+    const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 32));
+    const quint64 lineEnds = marksOf(a, b, c, '\n');
+    if (!lineEnds) {
+        return 0;
+    }
+    const int length = std::countr_zero(lineEnds);
+    const quint64 s0 = marksOf(a, b, c, ';') & ((quint64(1) << length) - 1);
+    const quint64 s1 = s0 & (s0 - 1), s2 = s1 & (s1 - 1);
+    if (!s2 || (s2 & (s2 - 1))) {
+        return 0;
+    }
+    const int cut0 = std::countr_zero(s0), cut1 = std::countr_zero(s1), cut2 = std::countr_zero(s2);
+    const int fieldEnd = length - (p[length - 1] == '\r');
+    const int receivedLength = cut2 - cut1 - 1, sentLength = fieldEnd - cut2 - 1;
+    // The sent count ends after cut2, so 16 bytes before either end are the line's.
+    if (cut2 < 16 || unsigned(receivedLength - 1) > 15 || unsigned(sentLength - 1) > 15) {
+        return 0;
+    }
+    qint64 received, sent;
+    if (!bothCounts(p + cut2, receivedLength, p + fieldEnd, sentLength, received, sent) ||
+        !sameOrNextDatum(p, cut0)) {
+        return 0;
+    }
+    *m_lastVolume += Volume{received, sent};
+    return length + 1;
+#else
+    (void)p;
+    return 0;
+#endif
+}
+
+[[gnu::always_inline]] inline void VolumeByDate::addBlockFields(std::string_view line, qsizetype cut0,
+                                                                qsizetype cut1, qsizetype cut2)
+{
+    const char* const l = line.data();
+    const qint64 received = countOf(l, l + cut1 + 1, l + cut2);
+    const qint64 sent = countOf(l, l + cut2 + 1, l + line.size());
+    if ((received | sent) < 0 || !sameOrNextDatum(l, cut0)) [[unlikely]] {
+        addFields(line, cut0, cut1, cut2);
+        return;
+    }
+    *m_lastVolume += Volume{received, sent};
+}
+
+// Whether the `Datum` of `length` characters at `line` is the last line's text, or one that
+// differs from it only in the day's digits (the next day, mostly): then m_lastVolume is its day's.
+[[gnu::always_inline]] inline bool VolumeByDate::sameOrNextDatum(const char* line, qsizetype length)
+{
+#ifdef __SSE2__
+    if (length != m_headLength) {
+        return false;
+    }
+    const __m128i head = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line));
+    const __m128i last = _mm_load_si128(reinterpret_cast<const __m128i*>(m_lastHead));
+    const quint32 differ =
+        ~quint32(_mm_movemask_epi8(_mm_cmpeq_epi8(head, last))) & ((quint32(1) << length) - 1);
+    if (!differ) [[likely]] {
+        return true;
+    }
+    if (differ & ~m_nextDayBits) {
+        return false;
+    }
+    const qint64 day = m_numeric.dayAfter(line, m_lastHead, m_lastReading.julianDay, m_lastMonthDays);
+    if (!day) {
+        return false;
+    }
+    m_lastReading.julianDay = day;
+    m_lastReading.exact = true;
+    m_lastDay = day;
+    _mm_store_si128(reinterpret_cast<__m128i*>(m_lastHead), head);
+    // Eight characters at least, as no numeric format is shorter.
+    std::memcpy(m_lastDatum.data(), m_lastHead, 8);
+    std::memcpy(m_lastDatum.data() + length - 8, m_lastHead + length - 8, 8);
+    m_lastVolume = &volumeOf(day);
+    return true;
+#else
+    (void)line;
+    (void)length;
+    return false;
+#endif
 }
 
 // Exactly four fields: a fifth separator leaves one in the sent bytes, fewer leave a count empty.
@@ -260,10 +405,15 @@ qint64 VolumeByDate::dayOf(std::string_view datum)
         m_lastReading.year = reading->year;
         m_lastReading.month = reading->month;
         m_lastReading.exact = reading->exact;
+        m_lastMonthDays = NumericDateFormat::daysInMonth(reading->year, reading->month);
     }
     m_lastDay = day;
     m_lastDatum.assign(datum);
+    std::memcpy(m_lastHead, datum.data(), std::min<size_t>(datum.size(), sizeof m_lastHead));
+    m_nextDayBits =
+        reading && datum.size() == m_numeric.fixedLength() && datum.size() >= 8 ? m_numeric.dayBits() : 0;
     m_lastVolume = nullptr;
+    m_headLength = -1;
     return day;
 }
 

@@ -52,6 +52,10 @@ private:
     std::optional<qint64> convertedDayOf(std::string_view datum) const;
     void addLine(std::string_view line, const qsizetype (&cut)[3], int found);
     void addFields(std::string_view line, qsizetype cut0, qsizetype cut1, qsizetype cut2);
+    int usualLine(const char* p);
+    // As addFields(), for a line with 16 bytes from its start to read.
+    void addBlockFields(std::string_view line, qsizetype cut0, qsizetype cut1, qsizetype cut2);
+    bool sameOrNextDatum(const char* line, qsizetype length);
     Volume& volumeOf(qint64 day);
 
     const QString m_dateFormat;
@@ -63,6 +67,11 @@ private:
     std::optional<Entry> m_pending;
     // Consecutive lines mostly share their date text.
     std::string m_lastDatum;
+    // Its first 16 characters, for one comparison of a line's start.
+    alignas(16) char m_lastHead[16] = {};
+    int m_headLength = -1;     // its length while m_lastVolume is its day's and it fits there
+    quint32 m_nextDayBits = 0; // NumericDateFormat::dayBits() while the numeric reading read it
+    int m_lastMonthDays = 0;
     qint64 m_lastDay = NoDay;
     bool m_lastNumeric = false; // and the numeric reading of it, then
     NumericDateFormat::Reading m_lastReading{};

@@ -82,6 +82,10 @@ void TestVolumeTotals::oddLinesCountOrAreBad_data()
     QTest::newRow("empty") << QByteArray() << false << Volume{};
     QTest::newRow("other day") << QByteArray("30.11.2026;10:00:00;5;5") << false << Volume{};
     QTest::newRow("no date") << QByteArray("31.13.2026;10:00:00;1;2") << true << Volume{};
+    // Only the day's digits differ from the line before.
+    QTest::newRow("day 32") << QByteArray("32.12.2026;10:00:00;1;2") << true << Volume{};
+    QTest::newRow("day 00") << QByteArray("00.12.2026;10:00:00;1;2") << true << Volume{};
+    QTest::newRow("colon in the day") << QByteArray("3:.12.2026;10:00:00;1;2") << true << Volume{};
     QTest::newRow("blank before the date") << QByteArray(" 31.12.2026;10:00:00;1;2") << false << Volume{1, 2};
     QTest::newRow("long line") << "31.12.2026;" + QByteArray(60, 'x') + ";1;2" << false << Volume{1, 2};
     QTest::newRow("long line, five fields")
