@@ -72,6 +72,36 @@ qint64 slowBytesOf(std::string_view text)
     return qint64(high * 100'000'000 + low);
 }
 
+#ifdef __SSE2__
+// Loaded from `Kept + length`: keeps the last `length` bytes of a vector.
+alignas(16) constexpr char Kept[32] = {0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,
+                                       -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
+
+// The `length` (1 to 16) bytes before `end` as digit values, right-aligned, nought before them; a
+// byte that is no digit comes out above 9.
+[[gnu::always_inline]] inline __m128i digitValues(const char* end, qsizetype length)
+{
+    return _mm_and_si128(
+        _mm_sub_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(end - 16)), _mm_set1_epi8('0')),
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(Kept + length)));
+}
+
+[[gnu::always_inline]] inline bool allDigits(__m128i values)
+{
+    const __m128i nine = _mm_set1_epi8(9);
+    return _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(values, nine), values)) == 0xFFFF;
+}
+
+// Sixteen digit values summed in pairs, most significant first: eight numbers of 16 bits.
+[[gnu::always_inline]] inline __m128i digitPairs(__m128i values)
+{
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i tens = _mm_set1_epi32(0x0001'000A);
+    return _mm_packs_epi32(_mm_madd_epi16(_mm_unpacklo_epi8(values, zero), tens),
+                           _mm_madd_epi16(_mm_unpackhi_epi8(values, zero), tens));
+}
+#endif
+
 // [begin, end) of the line that starts at `lineStart`, as bytesOf() reads it.
 [[gnu::always_inline]] inline qint64 countOf(const char* lineStart, const char* begin, const char* end)
 {
@@ -80,21 +110,11 @@ qint64 slowBytesOf(std::string_view text)
     // summed in pairs, then fours, then eights, most significant first.
     const qsizetype length = end - begin;
     if (length >= 1 && length <= 16 && end - lineStart >= 16) {
-        alignas(16) static constexpr char Kept[32] = {0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,
-                                                      0,  0,  0,  0,  0,  -1, -1, -1, -1, -1, -1,
-                                                      -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
-        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(end - 16));
-        const __m128i kept = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Kept + length));
-        const __m128i digits = _mm_and_si128(_mm_sub_epi8(bytes, _mm_set1_epi8('0')), kept);
-        const __m128i nine = _mm_set1_epi8(9);
-        if (_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(digits, nine), digits)) != 0xFFFF) {
+        const __m128i digits = digitValues(end, length);
+        if (!allDigits(digits)) {
             return NoCount;
         }
-        const __m128i zero = _mm_setzero_si128();
-        const __m128i tens = _mm_set1_epi32(0x0001'000A);
-        const __m128i pairs = _mm_packs_epi32(_mm_madd_epi16(_mm_unpacklo_epi8(digits, zero), tens),
-                                              _mm_madd_epi16(_mm_unpackhi_epi8(digits, zero), tens));
-        const __m128i fours = _mm_madd_epi16(pairs, _mm_set1_epi32(0x0001'0064));
+        const __m128i fours = _mm_madd_epi16(digitPairs(digits), _mm_set1_epi32(0x0001'0064));
         const __m128i eights = _mm_madd_epi16(_mm_packs_epi32(fours, fours), _mm_set1_epi32(0x0001'2710));
         const auto high = quint64(quint32(_mm_cvtsi128_si32(eights)));
         const auto low = quint64(quint32(_mm_cvtsi128_si32(_mm_srli_si128(eights, 4))));
@@ -111,28 +131,15 @@ qint64 slowBytesOf(std::string_view text)
                                               const char* sentEnd, qsizetype sentLength, qint64& received,
                                               qint64& sent)
 {
-    alignas(16) static constexpr char Kept[32] = {0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,
-                                                  0,  0,  0,  0,  0,  -1, -1, -1, -1, -1, -1,
-                                                  -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
-    const __m128i zeroChar = _mm_set1_epi8('0'), nine = _mm_set1_epi8(9);
-    const __m128i r = _mm_and_si128(
-        _mm_sub_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(receivedEnd - 16)), zeroChar),
-        _mm_loadu_si128(reinterpret_cast<const __m128i*>(Kept + receivedLength)));
-    const __m128i s =
-        _mm_and_si128(_mm_sub_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(sentEnd - 16)), zeroChar),
-                      _mm_loadu_si128(reinterpret_cast<const __m128i*>(Kept + sentLength)));
+    const __m128i r = digitValues(receivedEnd, receivedLength);
+    const __m128i s = digitValues(sentEnd, sentLength);
     // No byte of either above 9 when none of their larger ones is.
-    const __m128i larger = _mm_max_epu8(r, s);
-    if (_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(larger, nine), larger)) != 0xFFFF) {
+    if (!allDigits(_mm_max_epu8(r, s))) {
         return false;
     }
-    const __m128i zero = _mm_setzero_si128();
-    const __m128i tens = _mm_set1_epi32(0x0001'000A), hundreds = _mm_set1_epi32(0x0001'0064);
-    const __m128i rPairs = _mm_packs_epi32(_mm_madd_epi16(_mm_unpacklo_epi8(r, zero), tens),
-                                           _mm_madd_epi16(_mm_unpackhi_epi8(r, zero), tens));
-    const __m128i sPairs = _mm_packs_epi32(_mm_madd_epi16(_mm_unpacklo_epi8(s, zero), tens),
-                                           _mm_madd_epi16(_mm_unpackhi_epi8(s, zero), tens));
-    const __m128i fours = _mm_packs_epi32(_mm_madd_epi16(rPairs, hundreds), _mm_madd_epi16(sPairs, hundreds));
+    const __m128i hundreds = _mm_set1_epi32(0x0001'0064);
+    const __m128i fours =
+        _mm_packs_epi32(_mm_madd_epi16(digitPairs(r), hundreds), _mm_madd_epi16(digitPairs(s), hundreds));
     // The high and low eight digits of the received count, then of the sent one.
     const __m128i eights = _mm_madd_epi16(fours, _mm_set1_epi32(0x0001'2710));
     const auto r64 = quint64(_mm_cvtsi128_si64(eights));
