@@ -25,23 +25,6 @@ const QStringList Nullable{QStringLiteral("allowance_time"), QStringLiteral("all
                            QStringLiteral("forecast_time"),  QStringLiteral("forecast_volume"),
                            QStringLiteral("daily_time"),     QStringLiteral("daily_volume")};
 
-// The bus has no null: a figure without value is -1, a comment without value "".
-QVariant propertyOf(const StatusFields::Value& value)
-{
-    return std::visit(
-        [](const auto& v) -> QVariant {
-            using T = std::decay_t<decltype(v)>;
-            if constexpr (std::is_same_v<T, std::optional<qint64>>) {
-                return v.value_or(-1);
-            } else if constexpr (std::is_same_v<T, std::optional<QString>>) {
-                return v.value_or(QString());
-            } else {
-                return v;
-            }
-        },
-        value);
-}
-
 // The plans' text is made anew every second while a period runs; QJsonDocument took most of a
 // tick for it. The same compact text: keys in QJsonObject's order, numbers and escapes as it writes them.
 void appendString(QByteArray& out, const QString& text)
@@ -145,23 +128,50 @@ void appendObject(QByteArray& out, const std::vector<StatusFields::Field>& field
 
 } // namespace
 
+// The bus has no null: a figure without value is -1, a comment without value "".
+QVariant propertyOf(const StatusFields::Value& value)
+{
+    return std::visit(
+        [](const auto& v) -> QVariant {
+            using T = std::decay_t<decltype(v)>;
+            if constexpr (std::is_same_v<T, std::optional<qint64>>) {
+                return v.value_or(-1);
+            } else if constexpr (std::is_same_v<T, std::optional<QString>>) {
+                return v.value_or(QString());
+            } else {
+                return v;
+            }
+        },
+        value);
+}
+
+QString plansOf(const std::vector<PlanFigures>& plans)
+{
+    QByteArray text;
+    text.reserve(1024 * qsizetype(plans.size()));
+    text += '[';
+    for (const PlanFigures& plan : plans) {
+        if (text.size() > 1) {
+            text += ',';
+        }
+        appendObject(text, StatusFields::plan(plan));
+    }
+    text += ']';
+    return QString::fromUtf8(text);
+}
+
+const QString& plansKey()
+{
+    return PlansKey;
+}
+
 QVariantMap of(const StatusState& state, const QString& logFile)
 {
     QVariantMap properties;
     for (const StatusFields::Field& field : StatusFields::top(state)) {
         properties.insert(field.key, propertyOf(field.value));
     }
-    QByteArray plans;
-    plans.reserve(1024 * qsizetype(state.plans.size()));
-    plans += '[';
-    for (const PlanFigures& plan : state.plans) {
-        if (plans.size() > 1) {
-            plans += ',';
-        }
-        appendObject(plans, StatusFields::plan(plan));
-    }
-    plans += ']';
-    properties.insert(PlansKey, QString::fromUtf8(plans));
+    properties.insert(PlansKey, plansOf(state.plans));
     properties.insert(LogFileKey, logFile);
     return properties;
 }

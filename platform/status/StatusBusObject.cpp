@@ -32,7 +32,9 @@ StatusBusObject::StatusBusObject(QDBusConnection bus, QString logFile, ShowWindo
       m_showWindow(std::move(showWindow))
 {
     m_current = StatusProperties::of(m_state, m_logFile);
-    m_announced = m_current;
+    m_announcedFields = StatusFields::top(m_state);
+    m_announcedPlans = m_state.plans;
+    m_announcedPlansText = StatusProperties::plansOf(m_state.plans);
     m_registered = m_bus.isConnected() && m_bus.registerVirtualObject(StatusBusName::path(), this) &&
                    m_bus.registerService(StatusBusName::service());
     m_announce.setSingleShot(true);
@@ -72,22 +74,42 @@ const QVariantMap& StatusBusObject::current() const
     return m_current;
 }
 
+QVariantMap StatusBusObject::takeChanges()
+{
+    // Only what a key is made from is compared; its bus value is made when that differs.
+    QVariantMap changed;
+    std::vector<StatusFields::Field> fields = StatusFields::top(m_state);
+    for (size_t i = 0; i < fields.size(); ++i) {
+        const bool known = i < m_announcedFields.size() && m_announcedFields[i].key == fields[i].key;
+        if (known && fields[i].value == m_announcedFields[i].value) {
+            continue;
+        }
+        QVariant now = StatusProperties::propertyOf(fields[i].value);
+        if (!known || now != StatusProperties::propertyOf(m_announcedFields[i].value)) {
+            changed.insert(fields[i].key, std::move(now));
+        }
+    }
+    m_announcedFields = std::move(fields);
+    if (m_state.plans != m_announcedPlans) {
+        QString text = StatusProperties::plansOf(m_state.plans);
+        if (text != m_announcedPlansText) {
+            changed.insert(StatusProperties::plansKey(), text);
+            m_announcedPlansText = std::move(text);
+        }
+        m_announcedPlans = m_state.plans;
+    }
+    return changed;
+}
+
 void StatusBusObject::publish()
 {
     if (!std::exchange(m_changed, false)) {
         return;
     }
-    QVariantMap changed;
-    const QVariantMap& now = current();
-    for (auto it = now.cbegin(); it != now.cend(); ++it) {
-        if (m_announced.value(it.key()) != it.value()) {
-            changed.insert(it.key(), it.value());
-        }
-    }
+    const QVariantMap changed = takeChanges();
     if (changed.isEmpty()) {
         return;
     }
-    m_announced = now;
     m_sinceAnnounced.start();
     QDBusMessage signal = QDBusMessage::createSignal(StatusBusName::path(), PropertiesInterface,
                                                      QStringLiteral("PropertiesChanged"));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/status/StatusFields.h"
 #include "core/status/StatusState.h"
 
 #include <QDBusConnection>
@@ -10,6 +11,7 @@
 
 #include <functional>
 #include <optional>
+#include <vector>
 
 // The running program's status on the session bus under its application id: the values of
 // `zvl status --format json` as properties (StatusProperties), PropertiesChanged at most once a
@@ -34,6 +36,8 @@ public:
 
 private:
     void publish();
+    // The keys changed since PropertiesChanged last said them, which then count as said.
+    QVariantMap takeChanges();
     // The properties of the last status set, made when first asked for.
     const QVariantMap& current() const;
     QDBusMessage propertiesReply(const QDBusMessage& message) const;
@@ -47,7 +51,10 @@ private:
     mutable bool m_stale = false;
     bool m_changed = false;        // since PropertiesChanged last looked
     mutable QVariantMap m_current; // what Get and GetAll answer
-    QVariantMap m_announced;       // what PropertiesChanged last said
+    // What PropertiesChanged last said, as the keys are made from it.
+    std::vector<StatusFields::Field> m_announcedFields;
+    std::vector<PlanFigures> m_announcedPlans;
+    QString m_announcedPlansText;
     // Armed by a changed status, so that it fires in the tick's own wakeup, not one of its own.
     QTimer m_announce;
     QElapsedTimer m_sinceAnnounced;
