@@ -105,23 +105,49 @@ void appendValue(QByteArray& out, const StatusFields::Value& value)
         value);
 }
 
+// A plan's keys are the same every second: their order and their quoted text are made once.
+struct KeyLayout
+{
+    std::vector<QString> keys;          // as the fields come
+    std::vector<size_t> order;          // the fields' indexes in QJsonObject's order
+    std::vector<QByteArray> quotedKeys; // in that order, each with its ':'
+};
+
+const KeyLayout& layoutOf(const std::vector<StatusFields::Field>& fields)
+{
+    thread_local KeyLayout layout;
+    const bool same =
+        std::equal(fields.cbegin(), fields.cend(), layout.keys.cbegin(), layout.keys.cend(),
+                   [](const StatusFields::Field& field, const QString& key) { return field.key == key; });
+    if (same) {
+        return layout;
+    }
+    layout = KeyLayout{};
+    for (const StatusFields::Field& field : fields) {
+        layout.keys.push_back(field.key);
+        layout.order.push_back(layout.order.size());
+    }
+    std::sort(layout.order.begin(), layout.order.end(),
+              [](size_t a, size_t b) { return layout.keys[a] < layout.keys[b]; });
+    for (const size_t i : layout.order) {
+        QByteArray quoted;
+        appendString(quoted, layout.keys[i]);
+        quoted += ':';
+        layout.quotedKeys.push_back(quoted);
+    }
+    return layout;
+}
+
 void appendObject(QByteArray& out, const std::vector<StatusFields::Field>& fields)
 {
-    std::vector<const StatusFields::Field*> sorted;
-    sorted.reserve(fields.size());
-    for (const StatusFields::Field& field : fields) {
-        sorted.push_back(&field);
-    }
-    std::sort(sorted.begin(), sorted.end(),
-              [](const StatusFields::Field* a, const StatusFields::Field* b) { return a->key < b->key; });
+    const KeyLayout& layout = layoutOf(fields);
     out += '{';
-    for (const StatusFields::Field* field : sorted) {
-        if (out.back() != '{') {
+    for (size_t n = 0; n < layout.order.size(); ++n) {
+        if (n > 0) {
             out += ',';
         }
-        appendString(out, field->key);
-        out += ':';
-        appendValue(out, field->value);
+        out += layout.quotedKeys[n];
+        appendValue(out, fields[layout.order[n]].value);
     }
     out += '}';
 }
