@@ -3,7 +3,9 @@
 #include "core/status/StatusProperties.h"
 #include "platform/status/StatusBusName.h"
 
+#include <QDBusArgument>
 #include <QDBusMessage>
+#include <QDBusMetaType>
 #include <QDBusVariant>
 #include <QStringList>
 
@@ -25,12 +27,50 @@ QString dbusType(const QVariant& value)
     }
 }
 
+// PropertiesChanged's a{sv}, marshalled from the changed keys themselves, without a QVariantMap
+// made of them first.
+struct ChangedProperties
+{
+    StatusBusObject::Changes entries;
+};
+
+QDBusArgument& operator<<(QDBusArgument& argument, const ChangedProperties& changed)
+{
+    argument.beginMap(QMetaType::fromType<QString>(), QMetaType::fromType<QDBusVariant>());
+    for (const auto& [key, value] : changed.entries) {
+        argument.beginMapEntry();
+        argument << key << QDBusVariant(value);
+        argument.endMapEntry();
+    }
+    argument.endMap();
+    return argument;
+}
+
+const QDBusArgument& operator>>(const QDBusArgument& argument, ChangedProperties& changed)
+{
+    changed.entries.clear();
+    argument.beginMap();
+    while (!argument.atEnd()) {
+        QString key;
+        QDBusVariant value;
+        argument.beginMapEntry();
+        argument >> key >> value;
+        argument.endMapEntry();
+        changed.entries.emplace_back(key, value.variant());
+    }
+    argument.endMap();
+    return argument;
+}
+
 } // namespace
+
+Q_DECLARE_METATYPE(ChangedProperties)
 
 StatusBusObject::StatusBusObject(QDBusConnection bus, QString logFile, ShowWindow showWindow, QObject* parent)
     : QDBusVirtualObject(parent), m_bus(std::move(bus)), m_logFile(std::move(logFile)),
       m_showWindow(std::move(showWindow))
 {
+    qDBusRegisterMetaType<ChangedProperties>();
     m_current = StatusProperties::of(m_state, m_logFile);
     m_announcedFields = StatusFields::top(m_state);
     m_announcedPlans = m_state.plans;
@@ -74,10 +114,10 @@ const QVariantMap& StatusBusObject::current() const
     return m_current;
 }
 
-QVariantMap StatusBusObject::takeChanges()
+StatusBusObject::Changes StatusBusObject::takeChanges()
 {
     // Only what a key is made from is compared; its bus value is made when that differs.
-    QVariantMap changed;
+    Changes changed;
     std::vector<StatusFields::Field> fields = StatusFields::top(m_state);
     for (size_t i = 0; i < fields.size(); ++i) {
         const bool known = i < m_announcedFields.size() && m_announcedFields[i].key == fields[i].key;
@@ -86,14 +126,14 @@ QVariantMap StatusBusObject::takeChanges()
         }
         QVariant now = StatusProperties::propertyOf(fields[i].value);
         if (!known || now != StatusProperties::propertyOf(m_announcedFields[i].value)) {
-            changed.insert(fields[i].key, std::move(now));
+            changed.emplace_back(fields[i].key, std::move(now));
         }
     }
     m_announcedFields = std::move(fields);
     if (m_state.plans != m_announcedPlans) {
         QString text = StatusProperties::plansOf(m_state.plans);
         if (text != m_announcedPlansText) {
-            changed.insert(StatusProperties::plansKey(), text);
+            changed.emplace_back(StatusProperties::plansKey(), text);
             m_announcedPlansText = std::move(text);
         }
         m_announcedPlans = m_state.plans;
@@ -106,14 +146,15 @@ void StatusBusObject::publish()
     if (!std::exchange(m_changed, false)) {
         return;
     }
-    const QVariantMap changed = takeChanges();
+    Changes changed = takeChanges();
     if (changed.isEmpty()) {
         return;
     }
     m_sinceAnnounced.start();
     QDBusMessage signal = QDBusMessage::createSignal(StatusBusName::path(), PropertiesInterface,
                                                      QStringLiteral("PropertiesChanged"));
-    signal << StatusBusName::interface() << changed << QStringList();
+    signal << StatusBusName::interface() << QVariant::fromValue(ChangedProperties{std::move(changed)})
+           << QStringList();
     m_bus.send(signal);
 }
 

@@ -11,6 +11,7 @@
 
 #include <functional>
 #include <optional>
+#include <utility>
 #include <vector>
 
 // The running program's status on the session bus under its application id: the values of
@@ -23,6 +24,8 @@ class StatusBusObject : public QDBusVirtualObject
 
 public:
     using ShowWindow = std::function<bool(const QString& name)>;
+    // Keys with their bus values.
+    using Changes = QList<std::pair<QString, QVariant>>;
 
     StatusBusObject(QDBusConnection bus, QString logFile, ShowWindow showWindow, QObject* parent = nullptr);
     ~StatusBusObject() override;
@@ -37,7 +40,7 @@ public:
 private:
     void publish();
     // The keys changed since PropertiesChanged last said them, which then count as said.
-    QVariantMap takeChanges();
+    Changes takeChanges();
     // The properties of the last status set, made when first asked for.
     const QVariantMap& current() const;
     QDBusMessage propertiesReply(const QDBusMessage& message) const;
