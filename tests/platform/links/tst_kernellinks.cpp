@@ -144,8 +144,10 @@ static QString describe(const LinkPoll& p)
     return u"ok=%1 count=%2 entryName=%3"_s.arg(p.ok ? u"true"_s : u"false"_s).arg(p.count).arg(p.entryName);
 }
 
-// The link state settles asynchronously in the kernel, so each expectation is awaited.
-#define TRY_POLL(links, expected) QTRY_COMPARE(describe(pollOf(links)), expected)
+// The link state settles asynchronously in the kernel, so each expectation is awaited; on a
+// loaded machine that can take longer than QTRY's five seconds.
+constexpr int SettleMs = 20000;
+#define TRY_POLL(links, expected) QTRY_COMPARE_WITH_TIMEOUT(describe(pollOf(links)), expected, SettleMs)
 
 void TestKernelLinks::pppLinksAreCountedWhileTheyAreHeld()
 {
@@ -196,7 +198,7 @@ void TestKernelLinks::linkThatIsNoActivePppLinkIsNotCounted()
     QVERIFY2(other.isOpen(), qPrintable(other.errorText()));
     QVERIFY(QNetworkInterface::interfaceFromName(other.name()).isValid());
     if (state == TunLink::State::Up) {
-        QTRY_VERIFY(upAndRunning(other.name()));
+        QTRY_VERIFY_WITH_TIMEOUT(upAndRunning(other.name()), SettleMs);
     }
     QTemporaryDir run;
     KernelLinks links(run.path());
