@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QByteArrayView>
+#include <QIODevice>
 #include <QString>
 
 #include <cstdint>
@@ -25,3 +26,5 @@ inline QByteArrayView fuzzBytes(const uint8_t* data, size_t size)
 // A folder of this process's own for the readers that take a path: on tmpfs when there is one, so
 // the file round trips cost no disk.
 QString fuzzScratchDir();
+// Writes `bytes` to a scratch file, opened with `mode`.
+void writeScratch(const QString& path, QByteArrayView bytes, QIODevice::OpenMode mode);

@@ -1,6 +1,7 @@
 #include "tests/fuzz/FuzzCheck.h"
 
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 
 QString fuzzScratchDir()
@@ -12,4 +13,11 @@ QString fuzzScratchDir()
     }();
     FUZZ_CHECK(dir.isValid());
     return dir.path();
+}
+
+void writeScratch(const QString& path, QByteArrayView bytes, QIODevice::OpenMode mode)
+{
+    QFile file(path);
+    FUZZ_CHECK(file.open(mode));
+    FUZZ_CHECK(file.write(bytes.data(), bytes.size()) == bytes.size());
 }

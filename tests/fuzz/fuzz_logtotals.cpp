@@ -61,13 +61,6 @@ Expected naiveSums(QByteArrayView bytes, const QDate& today, QSet<QByteArray>& b
     return sums;
 }
 
-void write(const QString& path, QByteArrayView bytes, QIODevice::OpenMode mode)
-{
-    QFile file(path);
-    FUZZ_CHECK(file.open(mode));
-    FUZZ_CHECK(file.write(bytes.data(), bytes.size()) == bytes.size());
-}
-
 // The viewer's sum over every row with a duration is the same figure as the overall total.
 void checkAgainstTable(QByteArrayView bytes, qint64 total)
 {
@@ -131,13 +124,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     Run run;
 
     run.checkNoFile();
-    write(run.path(), bytes.first(first), QIODevice::WriteOnly | QIODevice::Truncate);
+    writeScratch(run.path(), bytes.first(first), QIODevice::WriteOnly | QIODevice::Truncate);
     run.check(bytes.first(first));
-    write(run.path(), bytes.sliced(first, second - first), QIODevice::WriteOnly | QIODevice::Append);
+    writeScratch(run.path(), bytes.sliced(first, second - first), QIODevice::WriteOnly | QIODevice::Append);
     run.check(bytes.first(second));
-    write(run.path(), bytes.sliced(second), QIODevice::WriteOnly | QIODevice::Append);
+    writeScratch(run.path(), bytes.sliced(second), QIODevice::WriteOnly | QIODevice::Append);
     checkAgainstTable(bytes, run.check(bytes));
-    write(run.path(), bytes.sliced(first), QIODevice::WriteOnly | QIODevice::Truncate);
+    writeScratch(run.path(), bytes.sliced(first), QIODevice::WriteOnly | QIODevice::Truncate);
     run.check(bytes.sliced(first));
     return 0;
 }

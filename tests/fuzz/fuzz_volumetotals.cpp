@@ -41,13 +41,6 @@ public:
     qsizetype longLines = 0;
 };
 
-void write(const QString& path, QByteArrayView bytes, QIODevice::OpenMode mode)
-{
-    QFile file(path);
-    FUZZ_CHECK(file.open(mode));
-    FUZZ_CHECK(file.write(bytes.data(), bytes.size()) == bytes.size());
-}
-
 // Every day alone, every month, and all days together.
 std::vector<VolumeTotals::Span> spansOf(const NaiveVolume& naive)
 {
@@ -129,13 +122,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     Run run;
 
     run.check({});
-    write(run.path(), bytes.first(first), QIODevice::WriteOnly | QIODevice::Truncate);
+    writeScratch(run.path(), bytes.first(first), QIODevice::WriteOnly | QIODevice::Truncate);
     run.check(bytes.first(first));
-    write(run.path(), bytes.sliced(first, second - first), QIODevice::WriteOnly | QIODevice::Append);
+    writeScratch(run.path(), bytes.sliced(first, second - first), QIODevice::WriteOnly | QIODevice::Append);
     run.check(bytes.first(second));
-    write(run.path(), bytes.sliced(second), QIODevice::WriteOnly | QIODevice::Append);
+    writeScratch(run.path(), bytes.sliced(second), QIODevice::WriteOnly | QIODevice::Append);
     run.check(bytes);
-    write(run.path(), bytes.sliced(first), QIODevice::WriteOnly | QIODevice::Truncate);
+    writeScratch(run.path(), bytes.sliced(first), QIODevice::WriteOnly | QIODevice::Truncate);
     run.check(bytes.sliced(first));
     return 0;
 }
