@@ -77,6 +77,11 @@ StatusBusObject::StatusBusObject(QDBusConnection bus, QString logFile, ShowWindo
     m_announcedPlansText = StatusProperties::plansOf(m_state.plans);
     m_registered = m_bus.isConnected() && m_bus.registerVirtualObject(StatusBusName::path(), this) &&
                    m_bus.registerService(StatusBusName::service());
+    // Every name that leaves, not a watch per reader: a reader gone before its watch was made
+    // (a one-shot `zvl status`) would stay a reader for good.
+    m_bus.connect(QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
+                  QStringLiteral("org.freedesktop.DBus"), QStringLiteral("NameOwnerChanged"), this,
+                  SLOT(nameOwnerChanged(QString, QString, QString)));
     m_announce.setSingleShot(true);
     connect(&m_announce, &QTimer::timeout, this, &StatusBusObject::publish);
 }
@@ -141,9 +146,30 @@ StatusBusObject::Changes StatusBusObject::takeChanges()
     return changed;
 }
 
+void StatusBusObject::nameOwnerChanged(const QString& name, const QString& oldOwner, const QString& newOwner)
+{
+    (void)oldOwner;
+    if (newOwner.isEmpty()) {
+        m_readers.remove(name);
+    }
+}
+
+void StatusBusObject::noteReader(const QString& uniqueName)
+{
+    if (uniqueName.isEmpty() || m_readers.contains(uniqueName)) {
+        return;
+    }
+    if (m_readers.isEmpty()) {
+        // What the first reader was answered is what later changes are told against.
+        static_cast<void>(takeChanges());
+        m_changed = false;
+    }
+    m_readers.insert(uniqueName);
+}
+
 void StatusBusObject::publish()
 {
-    if (!std::exchange(m_changed, false)) {
+    if (!std::exchange(m_changed, false) || m_readers.isEmpty()) {
         return;
     }
     Changes changed = takeChanges();
@@ -209,7 +235,11 @@ QDBusMessage StatusBusObject::propertiesReply(const QDBusMessage& message) const
 bool StatusBusObject::handleMessage(const QDBusMessage& message, const QDBusConnection& connection)
 {
     if (message.interface() == PropertiesInterface) {
-        return connection.send(propertiesReply(message));
+        const QDBusMessage reply = propertiesReply(message);
+        if (reply.type() == QDBusMessage::ReplyMessage) {
+            noteReader(message.service());
+        }
+        return connection.send(reply);
     }
     if (message.interface() == StatusBusName::interface() &&
         message.member() == QLatin1String("ShowWindow")) {

@@ -6,6 +6,7 @@
 #include <QDBusConnection>
 #include <QDBusVirtualObject>
 #include <QElapsedTimer>
+#include <QSet>
 #include <QTimer>
 #include <QVariantMap>
 
@@ -18,6 +19,9 @@
 // `zvl status --format json` as properties (StatusProperties), PropertiesChanged at most once a
 // second while they change, and ShowWindow(name), which hands the name to `showWindow`. Every
 // answer is made from what the last tick set; nothing waits.
+// PropertiesChanged goes out only while a client that has read a property (Get or GetAll, as
+// every client learning the values first does) is still on the bus: with none, the second's
+// signal would cost the most of a tick for nobody.
 class StatusBusObject : public QDBusVirtualObject
 {
     Q_OBJECT
@@ -32,12 +36,18 @@ public:
 
     // False when the name or the object could not be had (another program of this user holds it).
     bool registered() const { return m_registered; }
+    // Whether a client that read the properties is on the bus, so that changes are announced.
+    bool announcing() const { return !m_readers.isEmpty(); }
     void setStatus(const StatusState& state);
 
     QString introspect(const QString& path) const override;
     bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override;
 
+private slots:
+    void nameOwnerChanged(const QString& name, const QString& oldOwner, const QString& newOwner);
+
 private:
+    void noteReader(const QString& uniqueName);
     void publish();
     // The keys changed since PropertiesChanged last said them, which then count as said.
     Changes takeChanges();
@@ -61,4 +71,6 @@ private:
     // Armed by a changed status, so that it fires in the tick's own wakeup, not one of its own.
     QTimer m_announce;
     QElapsedTimer m_sinceAnnounced;
+    // Unique names of the clients that read the properties and have not left the bus.
+    QSet<QString> m_readers;
 };

@@ -20,6 +20,15 @@ QDBusMessage replyTo(const QDBusConnection& client, const QDBusMessage& call)
     return pending.reply();
 }
 
+// What a client learning the status first does: read every property.
+bool readAll(const QDBusConnection& client)
+{
+    QDBusMessage m = QDBusMessage::createMethodCall("org.example.zorvel", "/org/example/zorvel",
+                                                    "org.freedesktop.DBus.Properties", "GetAll");
+    m << QStringLiteral("org.example.zorvel.Status");
+    return replyTo(client, m).type() == QDBusMessage::ReplyMessage;
+}
+
 // Records the PropertiesChanged signals of the status object.
 class ChangeListener : public QObject
 {
@@ -55,6 +64,7 @@ class TestStatusBusObject : public QObject
 
 private slots:
     void changesAreAnnouncedOnceWithWhatChanged();
+    void changesAreAnnouncedOnlyWhileAReaderIsOnTheBus();
     void getAnswersFromTheLastStatusAndSetIsRefused();
     void introspectionListsEveryProperty();
     void aSecondObjectDoesNotTakeTheName();
@@ -69,6 +79,7 @@ void TestStatusBusObject::changesAreAnnouncedOnceWithWhatChanged()
     StatusBusObject object(bus.connect("changesAreAnnouncedOnceWithWhatChanged-program"), "/x/zvl.log", {});
     QVERIFY(object.registered());
     ChangeListener listener(bus.connect("changesAreAnnouncedOnceWithWhatChanged-listener"));
+    QVERIFY(readAll(bus.connect("changesAreAnnouncedOnceWithWhatChanged-listener")));
     StatusState state;
     state.online = true;
     state.comment = QStringLiteral("Manuell");
@@ -100,6 +111,45 @@ void TestStatusBusObject::changesAreAnnouncedOnceWithWhatChanged()
     QCOMPARE(listener.changes.last().value("elapsed").toLongLong(), 5);
     QTest::qWait(1500);
     QCOMPARE(listener.changes.size(), 3);
+}
+
+void TestStatusBusObject::changesAreAnnouncedOnlyWhileAReaderIsOnTheBus()
+{
+    PrivateBus bus;
+    if (!bus.unavailableReason().isEmpty()) {
+        QSKIP(qPrintable(bus.unavailableReason()));
+    }
+    StatusBusObject object(bus.connect("onlyWhileAReader-program"), "/x/zvl.log", {});
+    // Hears every announcement and never reads, as a bus monitor.
+    ChangeListener watcher(bus.connect("onlyWhileAReader-watcher"));
+    StatusState state;
+    state.online = true;
+    state.elapsed = 1;
+    object.setStatus(state);
+    QVERIFY(!object.announcing());
+
+    const QString readerName = QStringLiteral("onlyWhileAReader-reader");
+    QVERIFY(readAll(bus.connect(readerName)));
+    QVERIFY(object.announcing());
+    state.elapsed = 2;
+    object.setStatus(state);
+    QTRY_COMPARE(watcher.changes.size(), 1);
+    // Told against what the reader was answered, so "online" is not told again.
+    QCOMPARE(watcher.changes.first().keys(), QStringList{"elapsed"});
+    QCOMPARE(watcher.changes.first().value("elapsed").toLongLong(), 2);
+
+    QDBusConnection::disconnectFromBus(readerName);
+    QTRY_VERIFY(!object.announcing());
+    state.elapsed = 3;
+    object.setStatus(state);
+    QTest::qWait(1500); // a second's announcement would have gone out by now
+    // A later reader: the next announcement is the first since the one above, and says only
+    // what changed after it read.
+    QVERIFY(readAll(bus.connect("onlyWhileAReader-later")));
+    state.elapsed = 4;
+    object.setStatus(state);
+    QTRY_COMPARE(watcher.changes.size(), 2);
+    QCOMPARE(watcher.changes.last().value("elapsed").toLongLong(), 4);
 }
 
 void TestStatusBusObject::getAnswersFromTheLastStatusAndSetIsRefused()
