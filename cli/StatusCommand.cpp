@@ -40,13 +40,14 @@ class StatusReader
 public:
     StatusReader(const FileLocations& where, const QDBusConnection& bus)
         : m_logFile(LogFiles(where, m_messages).log_file()),
-          m_iniFile(LogFiles(where, m_messages).ini_file()), m_bus(bus), m_files(where, m_clock, m_messages)
+          m_iniFile(LogFiles(where, m_messages).ini_file()), m_program(bus, m_logFile),
+          m_files(where, m_clock, m_messages)
     {}
 
     // Raises IoError for a file that cannot be read.
     StatusState read()
     {
-        if (const std::optional<StatusState> running = askRunningProgram(m_bus, m_logFile)) {
+        if (const std::optional<StatusState> running = m_program.status()) {
             return *running;
         }
         const auto settings = StatistikSection::load(m_iniFile);
@@ -65,7 +66,7 @@ private:
     SystemClock m_clock;
     const QString m_logFile;
     const QString m_iniFile;
-    QDBusConnection m_bus;
+    StatusBusClient m_program;
     StatusFromFiles m_files;
     bool m_settingsReported = false;
 };
