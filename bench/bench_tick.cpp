@@ -10,7 +10,10 @@
 //                 second are those of one tick and all the event loop did in that second. Once with
 //                 the link up (timing), once without (idle), each round anew.
 //
-//     bench_tick cpu|instructions [seconds per round] [rounds] [another zvl to compare]
+//   followed:     as instructions, with a status bar's `zvl status --follow --format waybar` of the
+//                 same build following the program all the while.
+//
+//     bench_tick cpu|instructions|followed [seconds per round] [rounds] [another zvl to compare]
 //
 // The last argument names an older build to measure in the same rounds (interleaved: in the cpu
 // mode they run at once, in the instructions mode one after the other within each round).
@@ -77,7 +80,7 @@ bool bringLoopbackUp()
 // One program in a folder of its own, with its files beside it.
 struct Zvl
 {
-    Zvl(const QString& binary, const QString& bus, const QStringList& wrapper = {})
+    Zvl(const QString& binary, const QString& bus, const QStringList& wrapper = {}, bool followed = false)
     {
         program = dir.filePath(QStringLiteral("zvl"));
         QFile::copy(binary, program);
@@ -97,9 +100,22 @@ struct Zvl
             process.start(wrapper.first(), wrapper.mid(1) + QStringList{program});
         }
         process.waitForStarted();
+        if (followed) {
+            follower.setProcessEnvironment(env);
+            follower.setWorkingDirectory(dir.path());
+            follower.setStandardOutputFile(QProcess::nullDevice());
+            follower.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+            follower.start(program, {QStringLiteral("status"), QStringLiteral("--follow"),
+                                     QStringLiteral("--format"), QStringLiteral("waybar")});
+            follower.waitForStarted();
+        }
     }
     ~Zvl()
     {
+        if (follower.state() != QProcess::NotRunning) {
+            follower.terminate();
+            follower.waitForFinished(20000);
+        }
         process.terminate();
         if (!process.waitForFinished(20000)) {
             process.kill();
@@ -108,6 +124,7 @@ struct Zvl
     }
     QTemporaryDir dir;
     QString program;
+    QProcess follower;
     QProcess process;
 };
 
@@ -177,13 +194,14 @@ int cpu(int seconds, int rounds, const QString& own, const QString& other, const
 }
 
 // Instructions per second of one program under callgrind, from its third second for `seconds`.
-double instructionsPerSecond(const QString& binary, const QString& bus, int seconds)
+double instructionsPerSecond(const QString& binary, const QString& bus, int seconds, bool followed)
 {
     QTemporaryDir out;
     const QString file = out.filePath(QStringLiteral("callgrind.out"));
     Zvl z(binary, bus,
           {QStringLiteral("valgrind"), QStringLiteral("--tool=callgrind"),
-           QStringLiteral("--callgrind-out-file=") + file});
+           QStringLiteral("--callgrind-out-file=") + file},
+          followed);
     QThread::sleep(8); // valgrind's start is slow
     const QString pid = QString::number(z.process.processId());
     // valgrind's gdb server is looked for in the program's TMPDIR.
@@ -227,20 +245,20 @@ double instructionsPerSecond(const QString& binary, const QString& bus, int seco
 }
 
 int instructions(int seconds, int rounds, const QString& own, const QString& other, const QString& bus,
-                 std::unique_ptr<TunLink>& link)
+                 std::unique_ptr<TunLink>& link, bool followed)
 {
     QList<double> timing, idle, olderTiming, olderIdle;
     for (int r = 0; r < rounds; ++r) {
         link.reset(); // the name must be free for the new one
         link = std::make_unique<TunLink>(QStringLiteral("ppp0"));
-        timing << instructionsPerSecond(own, bus, seconds);
+        timing << instructionsPerSecond(own, bus, seconds, followed);
         if (!other.isEmpty()) {
-            olderTiming << instructionsPerSecond(other, bus, seconds);
+            olderTiming << instructionsPerSecond(other, bus, seconds, followed);
         }
         link.reset();
-        idle << instructionsPerSecond(own, bus, seconds);
+        idle << instructionsPerSecond(own, bus, seconds, followed);
         if (!other.isEmpty()) {
-            olderIdle << instructionsPerSecond(other, bus, seconds);
+            olderIdle << instructionsPerSecond(other, bus, seconds, followed);
         }
         std::printf("round %d: zvl timing %.0f, idle %.0f instructions a second", r + 1, timing.last(),
                     idle.last());
@@ -294,8 +312,8 @@ int main(int argc, char** argv)
     QString error;
     TunTraffic::setAddress(*link, 7, &error);
     const QString own = QStringLiteral(ZVL_BINARY);
-    if (mode == u"instructions") {
-        return instructions(seconds, rounds, own, other, bus.address(), link);
+    if (mode == u"instructions" || mode == u"followed") {
+        return instructions(seconds, rounds, own, other, bus.address(), link, mode == u"followed");
     }
     return cpu(seconds, rounds, own, other, bus.address());
 }
