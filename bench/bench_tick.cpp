@@ -39,6 +39,7 @@
 #include <net/if.h>
 #include <sched.h>
 #include <sys/ioctl.h>
+#include <sys/mount.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -288,7 +289,11 @@ int main(int argc, char** argv)
     const int seconds = argc > 2 ? std::max(1, atoi(argv[2])) : (mode == u"cpu" ? 60 : 20);
     const int rounds = argc > 3 ? std::max(1, atoi(argv[3])) : 5;
     const QString other = argc > 4 ? QString::fromLocal8Bit(argv[4]) : QString();
-    if (::unshare(CLONE_NEWNET) != 0 || !bringLoopbackUp()) {
+    // sysfs mounted anew in a mount namespace of its own, or /sys/class/net would show the
+    // machine's links and the program's counter reads would fail instead of reading the TUN link's.
+    if (::unshare(CLONE_NEWNET | CLONE_NEWNS) != 0 ||
+        ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+        ::mount("sysfs", "/sys", "sysfs", 0, nullptr) != 0 || !bringLoopbackUp()) {
         std::fprintf(stderr, "needs root for a network namespace of its own: %s\n", std::strerror(errno));
         return 1;
     }
