@@ -55,12 +55,8 @@ TMainForm::TMainForm(Recorder& recorder, MessageDisplay& messages, NotificationI
     setWindowTitle(QStringLiteral("zvl - Zorvel"));
     setFixedSize(342, 173);
     move(200, 108);
-    useWindowFont(this);
-    createClocks();
-    createButtons();
     createMenu();
     createMenuKeys();
-    growLayout(this, windowGrowth());
 
     connect(&m_recorder, &Recorder::timingChanged, this, &TMainForm::showTiming);
     connect(&m_recorder, &Recorder::ticked, this, &TMainForm::update_display);
@@ -74,6 +70,35 @@ TMainForm::TMainForm(Recorder& recorder, MessageDisplay& messages, NotificationI
 TMainForm::~TMainForm()
 {
     FormDestroy();
+}
+
+// The window's font and its growth ask the font database, the first lookup of the run.
+void TMainForm::createContents()
+{
+    if (Panel1 != nullptr) {
+        return;
+    }
+    useWindowFont(this);
+    createClocks();
+    createButtons();
+    growLayout(this, windowGrowth());
+    const bool running = m_recorder.state().Running;
+    btnStart->setEnabled(!running);
+    btnStopp->setEnabled(running);
+}
+
+void TMainForm::setVisible(bool visible)
+{
+    if (visible) {
+        createContents();
+    }
+    QWidget::setVisible(visible);
+}
+
+void TMainForm::showCurrentState()
+{
+    createContents();
+    runReported(m_messages, [this] { writeClocks(m_recorder.snapshot()); });
 }
 
 void TMainForm::createClocks()
@@ -121,7 +146,6 @@ void TMainForm::createButtons()
     btnStopp = new QPushButton(QStringLiteral("Stopp"), Panel3);
     btnStopp->setObjectName(QStringLiteral("btnStopp"));
     btnStopp->setGeometry(232, 24, 75, 25);
-    btnStopp->setEnabled(false);
     connect(btnStopp, &QPushButton::clicked, this, &TMainForm::btnStoppClick);
     for (QPushButton* button : {btnStart, btnStopp}) {
         button->installEventFilter(this);
@@ -176,7 +200,7 @@ void TMainForm::FormCreate()
 void TMainForm::FormShow()
 {
     keepOffTaskbar(this);
-    runReported(m_messages, [this] { update_display(m_recorder.snapshot()); });
+    showCurrentState();
 }
 
 void TMainForm::FormClose()
@@ -259,12 +283,22 @@ void TMainForm::closeWithoutDisplay()
 
 void TMainForm::showTiming(bool running)
 {
-    btnStart->setEnabled(!running);
-    btnStopp->setEnabled(running);
+    if (btnStart != nullptr) {
+        btnStart->setEnabled(!running);
+        btnStopp->setEnabled(running);
+    }
     m_icon.setIcon(running ? IconActive : IconInactive);
 }
 
+// A hidden window's labels are brought up to date when it is shown (FormShow).
 void TMainForm::update_display(const RecorderTick& tick)
+{
+    if (isVisible()) {
+        writeClocks(tick);
+    }
+}
+
+void TMainForm::writeClocks(const RecorderTick& tick)
 {
     const StopwatchState& s = tick.state;
     pJetzt->setText(durationText(s.Elapsed));
