@@ -28,6 +28,7 @@
 #include "settings/KeychainPasswordStore.h"
 #include "settings/LiveSettings.h"
 #include "ui/LazyWindow.h"
+#include "ui/ProgramIcons.h"
 #include "ui/QtMessageDisplay.h"
 #include "ui/QtTranslations.h"
 #include "ui/ShowOption.h"
@@ -70,7 +71,7 @@ int main(int argc, char** argv)
     installQtTranslations(QLocale());
     // No display name: Qt would append it to every window caption ("Info — Zorvel").
     QApplication::setApplicationName(QLatin1String(BuildInfo::ProductName));
-    QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/MAINICON")));
+    QApplication::setWindowIcon(programIcon("MAINICON"));
     QGuiApplication::setDesktopFileName(QString::fromLatin1(BuildInfo::AppId));
     // Hidden windows are the normal state; only closing the main window ends the program.
     QApplication::setQuitOnLastWindowClosed(false);

@@ -6,6 +6,7 @@
 #include "core/recording/Recorder.h"
 #include "platform/tray/NotificationIcon.h"
 #include "ui/NoTaskbarEntry.h"
+#include "ui/ProgramIcons.h"
 #include "ui/WindowDirectory.h"
 #include "ui/WindowLook.h"
 
@@ -189,8 +190,8 @@ QAction* TMainForm::addMenuEntry(const char* name, const QString& text, void (TM
 
 void TMainForm::FormCreate()
 {
-    IconActive = QIcon(QStringLiteral(":/icons/Z_AKTIV"));
-    IconInactive = QIcon(QStringLiteral(":/icons/Z_NICHT_AKTIV"));
+    IconActive = programIcon("Z_AKTIV");
+    IconInactive = programIcon("Z_NICHT_AKTIV");
     m_icon.setContextMenu(PopupMenu1);
     const QString name = QLatin1String(BuildInfo::ProductName);
     // The tip keeps a space on either side, as the tray always showed it.

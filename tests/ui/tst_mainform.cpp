@@ -12,6 +12,7 @@
 #include "tests/support/StatusNotifierHost.h"
 #include "tests/support/TestClock.h"
 #include "tests/support/TestFiles.h"
+#include "ui/ProgramIcons.h"
 #include "ui/WindowDirectory.h"
 #include "ui/uInfoForm.h"
 #include "ui/uMainForm.h"
@@ -36,7 +37,7 @@ QImage imageOf(const QIcon& icon, int size = 22)
 
 QImage resourceImage(const char* alias, int size = 22)
 {
-    return imageOf(QIcon(QStringLiteral(":/icons/") + QLatin1String(alias)), size);
+    return imageOf(programIcon(alias), size);
 }
 
 QByteArray logLine(const QDate& date, qint64 seconds)
