@@ -20,14 +20,15 @@
 #include "platform/SingleInstance.h"
 #include "platform/TerminationSignals.h"
 #include "platform/UnexpectedExit.h"
+#include "platform/links/DeferredLinkWatcher.h"
 #include "platform/links/InterfaceCounters.h"
-#include "platform/links/LinkWatcher.h"
 #include "platform/status/StatusBusObject.h"
 #include "platform/tray/ConnectionStopOffer.h"
 #include "platform/tray/NotificationIcon.h"
 #include "settings/KeychainPasswordStore.h"
 #include "settings/LiveSettings.h"
 #include "ui/LazyWindow.h"
+#include "ui/ProgramIcons.h"
 #include "ui/QtMessageDisplay.h"
 #include "ui/QtTranslations.h"
 #include "ui/ShowOption.h"
@@ -42,6 +43,7 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QFile>
+#include <QTimer>
 
 #include <cstdio>
 #include <memory>
@@ -69,7 +71,7 @@ int main(int argc, char** argv)
     installQtTranslations(QLocale());
     // No display name: Qt would append it to every window caption ("Info — Zorvel").
     QApplication::setApplicationName(QLatin1String(BuildInfo::ProductName));
-    QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/MAINICON")));
+    QApplication::setWindowIcon(programIcon("MAINICON"));
     QGuiApplication::setDesktopFileName(QString::fromLatin1(BuildInfo::AppId));
     // Hidden windows are the normal state; only closing the main window ends the program.
     QApplication::setQuitOnLastWindowClosed(false);
@@ -110,7 +112,7 @@ int main(int argc, char** argv)
 
     // From here on a SIGTERM waits in the pipe until the loop runs, and then closes normally.
     TerminationSignals termination;
-    LinkWatcher links(QDBusConnection::systemBus());
+    DeferredLinkWatcher links([] { return std::make_unique<LinkWatcher>(QDBusConnection::systemBus()); });
     LogTotals totals(files.log_file(), clock, messages);
     totals.readInSlices(FollowedFile::GuiSlice);
     NotificationIcon icon(QDBusConnection::sessionBus());
@@ -202,6 +204,10 @@ int main(int argc, char** argv)
     if (show.window) {
         windows.show(*show.window);
     }
+    // The links are watched once the icon has its place, or a quarter second into the loop where
+    // it is still looking: well before the first tick.
+    QObject::connect(&icon, &NotificationIcon::areaChanged, &app, [&links] { links.watcher(); });
+    QTimer::singleShot(250, &app, [&links] { links.watcher(); });
 
     // Without a notification area the icon could never be clicked: once the icon has looked for
     // one, the main window stands in for it (TMainForm::trayAreaChanged).

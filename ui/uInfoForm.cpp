@@ -2,6 +2,7 @@
 
 #include "core/BuildInfo.h"
 #include "ui/NoTaskbarEntry.h"
+#include "ui/ProgramIcons.h"
 #include "ui/WindowLook.h"
 
 #include <QFrame>
@@ -68,7 +69,7 @@ void TAboutBox::createControls()
     ProgramIcon->setObjectName(QStringLiteral("ProgramIcon"));
     ProgramIcon->setGeometry(8, 8, 64, 64);
     ProgramIcon->setScaledContents(true);
-    ProgramIcon->setPixmap(QIcon(QStringLiteral(":/icons/MAINICON")).pixmap(64, 64));
+    ProgramIcon->setPixmap(programIcon("MAINICON").pixmap(64, 64));
 
     ProductName = addLabel(Panel1, "ProductName", QLatin1String(BuildInfo::ProductName), 88, 16);
     Version = addLabel(Panel1, "Version",

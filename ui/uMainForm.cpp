@@ -6,6 +6,7 @@
 #include "core/recording/Recorder.h"
 #include "platform/tray/NotificationIcon.h"
 #include "ui/NoTaskbarEntry.h"
+#include "ui/ProgramIcons.h"
 #include "ui/WindowDirectory.h"
 #include "ui/WindowLook.h"
 
@@ -55,12 +56,8 @@ TMainForm::TMainForm(Recorder& recorder, MessageDisplay& messages, NotificationI
     setWindowTitle(QStringLiteral("zvl - Zorvel"));
     setFixedSize(342, 173);
     move(200, 108);
-    useWindowFont(this);
-    createClocks();
-    createButtons();
     createMenu();
     createMenuKeys();
-    growLayout(this, windowGrowth());
 
     connect(&m_recorder, &Recorder::timingChanged, this, &TMainForm::showTiming);
     connect(&m_recorder, &Recorder::ticked, this, &TMainForm::update_display);
@@ -74,6 +71,35 @@ TMainForm::TMainForm(Recorder& recorder, MessageDisplay& messages, NotificationI
 TMainForm::~TMainForm()
 {
     FormDestroy();
+}
+
+// The window's font and its growth ask the font database, the first lookup of the run.
+void TMainForm::createContents()
+{
+    if (Panel1 != nullptr) {
+        return;
+    }
+    useWindowFont(this);
+    createClocks();
+    createButtons();
+    growLayout(this, windowGrowth());
+    const bool running = m_recorder.state().Running;
+    btnStart->setEnabled(!running);
+    btnStopp->setEnabled(running);
+}
+
+void TMainForm::setVisible(bool visible)
+{
+    if (visible) {
+        createContents();
+    }
+    QWidget::setVisible(visible);
+}
+
+void TMainForm::showCurrentState()
+{
+    createContents();
+    runReported(m_messages, [this] { writeClocks(m_recorder.snapshot()); });
 }
 
 void TMainForm::createClocks()
@@ -121,7 +147,6 @@ void TMainForm::createButtons()
     btnStopp = new QPushButton(QStringLiteral("Stopp"), Panel3);
     btnStopp->setObjectName(QStringLiteral("btnStopp"));
     btnStopp->setGeometry(232, 24, 75, 25);
-    btnStopp->setEnabled(false);
     connect(btnStopp, &QPushButton::clicked, this, &TMainForm::btnStoppClick);
     for (QPushButton* button : {btnStart, btnStopp}) {
         button->installEventFilter(this);
@@ -165,8 +190,8 @@ QAction* TMainForm::addMenuEntry(const char* name, const QString& text, void (TM
 
 void TMainForm::FormCreate()
 {
-    IconActive = QIcon(QStringLiteral(":/icons/Z_AKTIV"));
-    IconInactive = QIcon(QStringLiteral(":/icons/Z_NICHT_AKTIV"));
+    IconActive = programIcon("Z_AKTIV");
+    IconInactive = programIcon("Z_NICHT_AKTIV");
     m_icon.setContextMenu(PopupMenu1);
     const QString name = QLatin1String(BuildInfo::ProductName);
     // The tip keeps a space on either side, as the tray always showed it.
@@ -176,7 +201,7 @@ void TMainForm::FormCreate()
 void TMainForm::FormShow()
 {
     keepOffTaskbar(this);
-    runReported(m_messages, [this] { update_display(m_recorder.snapshot()); });
+    showCurrentState();
 }
 
 void TMainForm::FormClose()
@@ -259,12 +284,22 @@ void TMainForm::closeWithoutDisplay()
 
 void TMainForm::showTiming(bool running)
 {
-    btnStart->setEnabled(!running);
-    btnStopp->setEnabled(running);
+    if (btnStart != nullptr) {
+        btnStart->setEnabled(!running);
+        btnStopp->setEnabled(running);
+    }
     m_icon.setIcon(running ? IconActive : IconInactive);
 }
 
+// A hidden window's labels are brought up to date when it is shown (FormShow).
 void TMainForm::update_display(const RecorderTick& tick)
+{
+    if (isVisible()) {
+        writeClocks(tick);
+    }
+}
+
+void TMainForm::writeClocks(const RecorderTick& tick)
 {
     const StopwatchState& s = tick.state;
     pJetzt->setText(durationText(s.Elapsed));

@@ -17,6 +17,8 @@ class WindowDirectory;
 // The main window: four clocks and Start and Stopp over the recorder, the notification-area icon
 // with its menu, which a right click in the window (or the menu key, or Shift+F10) opens too, for
 // desktops without a notification area. Hidden most of the time; closing it ends the program.
+// Its clocks and buttons are made when it is first shown (the program starts in the tray, and
+// their fonts cost more than the icon), and written only while it is shown.
 class TMainForm : public QWidget
 {
     Q_OBJECT
@@ -40,7 +42,13 @@ public:
 
     // "Start" enabled exactly when idle, "Stopp" when timing; the icon to match.
     void showTiming(bool running);
+    // The clocks after a tick; nothing while the window is hidden.
     void update_display(const RecorderTick& tick);
+    // The clocks and buttons as the recorder has them now, made first where not yet: what showing
+    // the window does before it is drawn.
+    void showCurrentState();
+
+    void setVisible(bool visible) override;
 
     void btnStartClick();
     void btnStoppClick();
@@ -59,6 +67,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void createContents();
+    void writeClocks(const RecorderTick& tick);
     void createClocks();
     QLabel* createClock(QGroupBox* box, const char* name, const QRect& place, const QString& hint);
     void createButtons();

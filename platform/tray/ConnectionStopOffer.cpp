@@ -1,13 +1,13 @@
 #include "platform/tray/ConnectionStopOffer.h"
 
 #include "core/MessageDisplay.h"
-#include "platform/links/LinkWatcher.h"
+#include "platform/links/DeferredLinkWatcher.h"
 #include "platform/tray/NotificationIcon.h"
 
 #include <utility>
 
-ConnectionStopOffer::ConnectionStopOffer(NotificationIcon& icon, LinkWatcher& links, MessageDisplay& messages,
-                                         QString title)
+ConnectionStopOffer::ConnectionStopOffer(NotificationIcon& icon, DeferredLinkWatcher& links,
+                                         MessageDisplay& messages, QString title)
     : m_icon(icon), m_links(links), m_messages(messages), m_title(std::move(title))
 {}
 

@@ -2,7 +2,7 @@
 
 #include "core/allowance/StopOffer.h"
 
-class LinkWatcher;
+class DeferredLinkWatcher;
 class MessageDisplay;
 class NotificationIcon;
 
@@ -12,14 +12,15 @@ class NotificationIcon;
 class ConnectionStopOffer : public StopOffer
 {
 public:
-    ConnectionStopOffer(NotificationIcon& icon, LinkWatcher& links, MessageDisplay& messages, QString title);
+    ConnectionStopOffer(NotificationIcon& icon, DeferredLinkWatcher& links, MessageDisplay& messages,
+                        QString title);
 
     bool canStop(const QString& comment) const override;
     bool showWithStop(const QString& text, const QString& comment) override;
 
 private:
     NotificationIcon& m_icon;
-    LinkWatcher& m_links;
+    DeferredLinkWatcher& m_links;
     MessageDisplay& m_messages;
     QString m_title;
 };

@@ -12,6 +12,7 @@
 #include "tests/support/StatusNotifierHost.h"
 #include "tests/support/TestClock.h"
 #include "tests/support/TestFiles.h"
+#include "ui/ProgramIcons.h"
 #include "ui/WindowDirectory.h"
 #include "ui/uInfoForm.h"
 #include "ui/uMainForm.h"
@@ -36,7 +37,7 @@ QImage imageOf(const QIcon& icon, int size = 22)
 
 QImage resourceImage(const char* alias, int size = 22)
 {
-    return imageOf(QIcon(QStringLiteral(":/icons/") + QLatin1String(alias)), size);
+    return imageOf(programIcon(alias), size);
 }
 
 QByteArray logLine(const QDate& date, qint64 seconds)
@@ -60,8 +61,17 @@ struct Fixture
         recorder.begin();
     }
 
-    template <typename T> T* find(const char* name) const { return namedChild<T>(*form, name); }
+    // A hidden window is read as showing it brings it up; a shown one as it is.
+    template <typename T> T* find(const char* name) const
+    {
+        if (!form->isVisible()) {
+            form->showCurrentState();
+        }
+        return namedChild<T>(*form, name);
+    }
     QString text(const char* label) const { return find<QLabel>(label)->text(); }
+    // What the label holds, with nothing brought up to date first.
+    QString written(const char* label) const { return namedChild<QLabel>(*form, label)->text(); }
     QStringList clocks() const { return {text("pTag"), text("pMonat"), text("pGesamt"), text("pJetzt")}; }
     void tick()
     {
@@ -104,6 +114,8 @@ private slots:
     void everyWayOfOpeningBringsBackAMinimizedWindow();
     void allFourClocksAdvancePerTickWhileRunning();
     void pJetztKeepsTheLastDurationWhileIdle();
+    void clocksAndButtonsAreMadeAtTheFirstShowingWithTheStateThen();
+    void hiddenClocksAreWrittenOnlyWhenShownAgain();
     void idleClocksTurnWithTheDayAndTheMonthAndFollowAChangedLog();
     void aThirtyHourMonthShowsItsFullHours();
     void leftOverCheckpointIsInTheLogBeforeTheFirstTick();
@@ -384,6 +396,46 @@ void TestMainForm::pJetztKeepsTheLastDurationWhileIdle()
     f.form->hide();
     f.form->show();
     QCOMPARE(f.clocks(), (QStringList{"00:00:05", "00:00:05", "00:00:05", "00:00:05"}));
+}
+
+void TestMainForm::clocksAndButtonsAreMadeAtTheFirstShowingWithTheStateThen()
+{
+    Fixture f;
+    writeFile(f.dir.logPath(), logLine(f.clock.now().date(), 600));
+    f.create();
+    f.form->btnStartClick();
+    for (int i = 0; i < 3; ++i) {
+        f.tick();
+    }
+    QVERIFY(f.form->findChild<QLabel*>(QStringLiteral("pTag")) == nullptr);
+    QVERIFY(f.form->findChild<QPushButton*>(QStringLiteral("btnStart")) == nullptr);
+    QVERIFY(f.iconShows("Z_AKTIV"));
+
+    f.form->show();
+    QCOMPARE(f.clocks(), (QStringList{"00:10:03", "00:10:03", "00:10:03", "00:00:03"}));
+    QVERIFY(!f.find<QPushButton>("btnStart")->isEnabled());
+    QVERIFY(f.find<QPushButton>("btnStopp")->isEnabled());
+    QVERIFY(f.messages.errors.isEmpty());
+}
+
+void TestMainForm::hiddenClocksAreWrittenOnlyWhenShownAgain()
+{
+    Fixture f;
+    f.create();
+    f.form->show();
+    f.form->btnStartClick();
+    f.tick();
+    f.form->hide();
+    for (int i = 0; i < 3; ++i) {
+        f.tick();
+    }
+    QCOMPARE(f.written("pJetzt"), QStringLiteral("00:00:01"));
+    QCOMPARE(f.written("pGesamt"), QStringLiteral("00:00:01"));
+
+    f.form->show();
+    QCOMPARE(f.clocks(), QStringList(4, QStringLiteral("00:00:04")));
+    f.tick();
+    QCOMPARE(f.written("pJetzt"), QStringLiteral("00:00:05"));
 }
 
 void TestMainForm::idleClocksTurnWithTheDayAndTheMonthAndFollowAChangedLog()
