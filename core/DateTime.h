@@ -21,3 +21,5 @@ inline qint64 toSeconds(DateTime days)
 
 DateTime toDateTime(const QDateTime& moment);
 QDateTime toQDateTime(DateTime moment);
+// The calendar day alone: no local time made, which asks the time zone (and stats its file).
+QDate toQDate(DateTime moment);
