@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstddef>
 #include <cstring>
 
 namespace {
@@ -126,10 +127,11 @@ alignas(16) constexpr char Kept[32] = {0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0
 
 #ifdef __SSE2__
 // Both counts of a line at once, each of 1 to 16 digits: the digits right-aligned in a vector each,
-// summed in pairs, fours and eights. `line` has 16 bytes before the end of either count.
+// summed in pairs, fours and eights, then the high eights times 10^8 and the low ones added: the
+// received count in the low half of `counts`, the sent one in the high half, as in a Volume.
+// `line` has 16 bytes before the end of either count.
 [[gnu::always_inline]] inline bool bothCounts(const char* receivedEnd, qsizetype receivedLength,
-                                              const char* sentEnd, qsizetype sentLength, qint64& received,
-                                              qint64& sent)
+                                              const char* sentEnd, qsizetype sentLength, __m128i& counts)
 {
     const __m128i r = digitValues(receivedEnd, receivedLength);
     const __m128i s = digitValues(sentEnd, sentLength);
@@ -142,11 +144,18 @@ alignas(16) constexpr char Kept[32] = {0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0
         _mm_packs_epi32(_mm_madd_epi16(digitPairs(r), hundreds), _mm_madd_epi16(digitPairs(s), hundreds));
     // The high and low eight digits of the received count, then of the sent one.
     const __m128i eights = _mm_madd_epi16(fours, _mm_set1_epi32(0x0001'2710));
-    const auto r64 = quint64(_mm_cvtsi128_si64(eights));
-    const auto s64 = quint64(_mm_cvtsi128_si64(_mm_unpackhi_epi64(eights, eights)));
-    received = qint64((r64 & 0xFFFF'FFFF) * 100'000'000 + (r64 >> 32));
-    sent = qint64((s64 & 0xFFFF'FFFF) * 100'000'000 + (s64 >> 32));
+    // The multiplication takes the low half of each 64 bits: the high eights.
+    counts = _mm_add_epi64(_mm_mul_epu32(eights, _mm_set_epi32(0, 100'000'000, 0, 100'000'000)),
+                           _mm_srli_epi64(eights, 32));
     return true;
+}
+
+// Both counts added with one addition (the sums wrap as the counts' own would).
+[[gnu::always_inline]] inline void addCounts(Volume& volume, __m128i counts)
+{
+    static_assert(sizeof(Volume) == 16 && offsetof(Volume, received) == 0 && offsetof(Volume, sent) == 8);
+    auto* const at = reinterpret_cast<__m128i*>(&volume);
+    _mm_storeu_si128(at, _mm_add_epi64(_mm_loadu_si128(at), counts));
 }
 
 // The marks of 48 bytes.
@@ -194,6 +203,7 @@ void VolumeByDate::clear()
     m_lastVolume = nullptr;
     m_headLength = -1;
     m_days.clear();
+    m_newestDay = NoDay;
     m_lateDays.clear();
     m_pending.reset();
     m_lines = 0;
@@ -206,9 +216,12 @@ const char* VolumeByDate::addLines(const char* p, const char* end)
 {
     qsizetype cut[3] = {};
     BlockMarks blocks(p, end);
+    // Counted here, not in the member: the stores through m_lastVolume keep the compiler from
+    // holding a member in a register.
+    qint64 usual = 0;
     while (end - p >= 64) {
         if (const int taken = usualLine(p)) [[likely]] {
-            ++m_lines;
+            ++usual;
             p += taken;
             continue;
         }
@@ -216,6 +229,7 @@ const char* VolumeByDate::addLines(const char* p, const char* end)
         if (!marks.lineEnds) {
             const auto* lineEnd = static_cast<const char*>(std::memchr(p + 64, '\n', size_t(end - p - 64)));
             if (!lineEnd) {
+                m_lines += usual;
                 return p;
             }
             const std::string_view line = withoutCr(p, lineEnd);
@@ -244,6 +258,7 @@ const char* VolumeByDate::addLines(const char* p, const char* end)
         ++m_lines;
         p = lineEnd + 1;
     }
+    m_lines += usual;
     return p;
 }
 
@@ -313,12 +328,12 @@ void VolumeByDate::addLine(std::string_view line, const qsizetype (&cut)[3], int
     if (cut2 < 16 || unsigned(receivedLength - 1) > 15 || unsigned(sentLength - 1) > 15) {
         return 0;
     }
-    qint64 received, sent;
-    if (!bothCounts(p + cut2, receivedLength, p + fieldEnd, sentLength, received, sent) ||
+    __m128i counts;
+    if (!bothCounts(p + cut2, receivedLength, p + fieldEnd, sentLength, counts) ||
         !sameOrNextDatum(p, cut0)) {
         return 0;
     }
-    *m_lastVolume += Volume{received, sent};
+    addCounts(*m_lastVolume, counts);
     return length + 1;
 #else
     (void)p;
@@ -357,10 +372,11 @@ void VolumeByDate::addLine(std::string_view line, const qsizetype (&cut)[3], int
     if (differ & ~m_nextDayBits) {
         return false;
     }
-    const qint64 day = m_numeric.dayAfter(line, m_lastHead, m_lastReading.julianDay, m_lastMonthDays);
+    const qint64 day = m_numeric.dayAfter(line, m_lastDayOfMonth, m_lastReading.julianDay, m_lastMonthDays);
     if (!day) {
         return false;
     }
+    m_lastDayOfMonth += int(day - m_lastReading.julianDay);
     m_lastReading.julianDay = day;
     m_lastReading.exact = true;
     m_lastDay = day;
@@ -419,6 +435,7 @@ qint64 VolumeByDate::dayOf(std::string_view datum)
     std::memcpy(m_lastHead, datum.data(), std::min<size_t>(datum.size(), sizeof m_lastHead));
     m_nextDayBits =
         reading && datum.size() == m_numeric.fixedLength() && datum.size() >= 8 ? m_numeric.dayBits() : 0;
+    m_lastDayOfMonth = m_nextDayBits ? m_numeric.dayDigitsOf(datum.data()) : 0;
     m_lastVolume = nullptr;
     m_headLength = -1;
     return day;
@@ -431,12 +448,20 @@ std::optional<qint64> VolumeByDate::convertedDayOf(std::string_view datum) const
     return date ? std::optional(date->toJulianDay()) : std::nullopt;
 }
 
-// Where a day's bytes go.
-Volume& VolumeByDate::volumeOf(qint64 day)
+// Where a day's bytes go: mostly a day after all before, appended without a search.
+[[gnu::always_inline]] inline Volume& VolumeByDate::volumeOf(qint64 day)
 {
-    if (m_days.empty() || m_days.back().day < day) {
-        return m_days.push_back(Entry{day, {}}).volume;
+    if (day > m_newestDay) [[likely]] {
+        Volume& volume = m_days.push_back(Entry{day, {}}).volume;
+        m_newestDay = day;
+        return volume;
     }
+    return earlierVolumeOf(day);
+}
+
+// A day not after the newest: there is one.
+Volume& VolumeByDate::earlierVolumeOf(qint64 day)
+{
     if (m_days.back().day == day) {
         return m_days.back().volume;
     }

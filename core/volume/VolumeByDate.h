@@ -57,6 +57,7 @@ private:
     void addBlockFields(std::string_view line, qsizetype cut0, qsizetype cut1, qsizetype cut2);
     bool sameOrNextDatum(const char* line, qsizetype length);
     Volume& volumeOf(qint64 day);
+    Volume& earlierVolumeOf(qint64 day);
 
     const QString m_dateFormat;
     const NumericDateFormat m_numeric;
@@ -64,6 +65,7 @@ private:
     // came after a later one (a file edited by hand, a clock that was set back).
     ChunkedRecords<Entry> m_days;
     std::map<qint64, Volume> m_lateDays;
+    qint64 m_newestDay = NoDay; // the last of m_days
     std::optional<Entry> m_pending;
     // Consecutive lines mostly share their date text.
     std::string m_lastDatum;
@@ -72,6 +74,7 @@ private:
     int m_headLength = -1;     // its length while m_lastVolume is its day's and it fits there
     quint32 m_nextDayBits = 0; // NumericDateFormat::dayBits() while the numeric reading read it
     int m_lastMonthDays = 0;
+    int m_lastDayOfMonth = 0; // its day's digits, while m_nextDayBits are set
     qint64 m_lastDay = NoDay;
     bool m_lastNumeric = false; // and the numeric reading of it, then
     NumericDateFormat::Reading m_lastReading{};
