@@ -214,6 +214,18 @@ void VolumeByDate::clear()
 // hold its end and its separators, with no search per field.
 const char* VolumeByDate::addLines(const char* p, const char* end)
 {
+    return scanLines(p, end);
+}
+
+// Built twice, for the processors of the last ten years (AVX2, BMI) and for all, and chosen at
+// start: the vector code without copies of its registers, a mask of the low bits in one
+// instruction, a tenth fewer instructions a line. A virtual function cannot be built so.
+#if defined(__x86_64__) && __has_cpp_attribute(gnu::target_clones)
+[[gnu::target_clones("arch=x86-64-v3", "default")]]
+#endif
+const char*
+VolumeByDate::scanLines(const char* p, const char* end)
+{
     qsizetype cut[3] = {};
     BlockMarks blocks(p, end);
     // Counted here, not in the member: the stores through m_lastVolume keep the compiler from
@@ -298,6 +310,7 @@ void VolumeByDate::addLine(std::string_view line, const qsizetype (&cut)[3], int
         }
         m_lastVolume = &volumeOf(day);
         m_headLength = m_lastDatum.size() <= sizeof m_lastHead ? int(m_lastDatum.size()) : -1;
+        m_headBits = m_headLength >= 0 ? (quint32(1) << m_headLength) - 1 : 0;
     }
     *m_lastVolume += Volume{received, sent};
 }
@@ -315,17 +328,19 @@ void VolumeByDate::addLine(std::string_view line, const qsizetype (&cut)[3], int
     if (!lineEnds) {
         return 0;
     }
-    const int length = std::countr_zero(lineEnds);
-    const quint64 s0 = marksOf(a, b, c, ';') & ((quint64(1) << length) - 1);
+    // The separators before the line end: the bits up to its own, which is no separator.
+    const quint64 s0 = marksOf(a, b, c, ';') & (lineEnds ^ (lineEnds - 1));
     const quint64 s1 = s0 & (s0 - 1), s2 = s1 & (s1 - 1);
     if (!s2 || (s2 & (s2 - 1))) {
         return 0;
     }
-    const int cut0 = std::countr_zero(s0), cut1 = std::countr_zero(s1), cut2 = std::countr_zero(s2);
-    const int fieldEnd = length - (p[length - 1] == '\r');
-    const int receivedLength = cut2 - cut1 - 1, sentLength = fieldEnd - cut2 - 1;
+    // Positions as wide as pointers, so that none is widened on its way into an address.
+    const qsizetype length = std::countr_zero(lineEnds);
+    const qsizetype cut0 = std::countr_zero(s0), cut1 = std::countr_zero(s1), cut2 = std::countr_zero(s2);
+    const qsizetype fieldEnd = length - (p[length - 1] == '\r');
+    const qsizetype receivedLength = cut2 - cut1 - 1, sentLength = fieldEnd - cut2 - 1;
     // The sent count ends after cut2, so 16 bytes before either end are the line's.
-    if (cut2 < 16 || unsigned(receivedLength - 1) > 15 || unsigned(sentLength - 1) > 15) {
+    if (cut2 < 16 || size_t(receivedLength - 1) > 15 || size_t(sentLength - 1) > 15) {
         return 0;
     }
     __m128i counts;
@@ -334,7 +349,7 @@ void VolumeByDate::addLine(std::string_view line, const qsizetype (&cut)[3], int
         return 0;
     }
     addCounts(*m_lastVolume, counts);
-    return length + 1;
+    return int(length) + 1;
 #else
     (void)p;
     return 0;
@@ -364,8 +379,7 @@ void VolumeByDate::addLine(std::string_view line, const qsizetype (&cut)[3], int
     }
     const __m128i head = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line));
     const __m128i last = _mm_load_si128(reinterpret_cast<const __m128i*>(m_lastHead));
-    const quint32 differ =
-        ~quint32(_mm_movemask_epi8(_mm_cmpeq_epi8(head, last))) & ((quint32(1) << length) - 1);
+    const quint32 differ = ~quint32(_mm_movemask_epi8(_mm_cmpeq_epi8(head, last))) & m_headBits;
     if (!differ) [[likely]] {
         return true;
     }

@@ -52,6 +52,7 @@ private:
     std::optional<qint64> convertedDayOf(std::string_view datum) const;
     void addLine(std::string_view line, const qsizetype (&cut)[3], int found);
     void addFields(std::string_view line, qsizetype cut0, qsizetype cut1, qsizetype cut2);
+    const char* scanLines(const char* p, const char* end);
     int usualLine(const char* p);
     // As addFields(), for a line with 16 bytes from its start to read.
     void addBlockFields(std::string_view line, qsizetype cut0, qsizetype cut1, qsizetype cut2);
@@ -72,6 +73,7 @@ private:
     // Its first 16 characters, for one comparison of a line's start.
     alignas(16) char m_lastHead[16] = {};
     int m_headLength = -1;     // its length while m_lastVolume is its day's and it fits there
+    quint32 m_headBits = 0;    // a bit for each of its characters, then
     quint32 m_nextDayBits = 0; // NumericDateFormat::dayBits() while the numeric reading read it
     int m_lastMonthDays = 0;
     int m_lastDayOfMonth = 0; // its day's digits, while m_nextDayBits are set
