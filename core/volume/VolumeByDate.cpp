@@ -212,11 +212,6 @@ void VolumeByDate::clear()
 
 // Lines are shorter than 64 bytes nearly always: the marks of the 64 bytes from a line's start
 // hold its end and its separators, with no search per field.
-const char* VolumeByDate::addLines(const char* p, const char* end)
-{
-    return scanLines(p, end);
-}
-
 // Built twice, for the processors of the last ten years (AVX2, BMI) and for all, and chosen at
 // start: the vector code without copies of its registers, a mask of the low bits in one
 // instruction, a tenth fewer instructions a line. A virtual function cannot be built so.
@@ -274,6 +269,11 @@ VolumeByDate::scanLines(const char* p, const char* end)
     return p;
 }
 
+const char* VolumeByDate::addLines(const char* p, const char* end)
+{
+    return scanLines(p, end);
+}
+
 void VolumeByDate::setPending(std::string_view line)
 {
     qsizetype cut[3] = {};
@@ -301,18 +301,27 @@ void VolumeByDate::addLine(std::string_view line, const qsizetype (&cut)[3], int
         m_bad.emplace_back(l, qsizetype(line.size()));
         return;
     }
-    const std::string_view datum(l, size_t(cut0));
-    if (!m_lastVolume || !sameShortText(datum, m_lastDatum)) [[unlikely]] {
-        const qint64 day = dayOf(datum);
-        if (day == NoDay) {
-            m_bad.emplace_back(l, qsizetype(line.size()));
-            return;
-        }
-        m_lastVolume = &volumeOf(day);
-        m_headLength = m_lastDatum.size() <= sizeof m_lastHead ? int(m_lastDatum.size()) : -1;
-        m_headBits = m_headLength >= 0 ? (quint32(1) << m_headLength) - 1 : 0;
+    if (!takeDatum(std::string_view(l, size_t(cut0)))) {
+        m_bad.emplace_back(l, qsizetype(line.size()));
+        return;
     }
     *m_lastVolume += Volume{received, sent};
+}
+
+// Makes m_lastVolume the day's of `datum`; false when it does not convert.
+bool VolumeByDate::takeDatum(std::string_view datum)
+{
+    if (m_lastVolume && sameShortText(datum, m_lastDatum)) [[likely]] {
+        return true;
+    }
+    const qint64 day = dayOf(datum);
+    if (day == NoDay) {
+        return false;
+    }
+    m_lastVolume = &volumeOf(day);
+    m_headLength = m_lastDatum.size() <= sizeof m_lastHead ? int(m_lastDatum.size()) : -1;
+    m_headBits = m_headLength >= 0 ? (quint32(1) << m_headLength) - 1 : 0;
+    return true;
 }
 
 // A line of up to 48 bytes with 64 to read, of four fields, both counts of 1 to 16 digits and a
@@ -344,8 +353,12 @@ void VolumeByDate::addLine(std::string_view line, const qsizetype (&cut)[3], int
         return 0;
     }
     __m128i counts;
-    if (!bothCounts(p + cut2, receivedLength, p + fieldEnd, sentLength, counts) ||
-        !sameOrNextDatum(p, cut0)) {
+    if (!bothCounts(p + cut2, receivedLength, p + fieldEnd, sentLength, counts)) {
+        return 0;
+    }
+    // Any other `Datum` is read here too (a new month, a gap): the slow way would only read the
+    // counts again. One that does not convert is left to it, which tells of the line.
+    if (!sameOrNextDatum(p, cut0) && !takeDatum(std::string_view(p, size_t(cut0)))) [[unlikely]] {
         return 0;
     }
     addCounts(*m_lastVolume, counts);

@@ -52,6 +52,7 @@ private:
     std::optional<qint64> convertedDayOf(std::string_view datum) const;
     void addLine(std::string_view line, const qsizetype (&cut)[3], int found);
     void addFields(std::string_view line, qsizetype cut0, qsizetype cut1, qsizetype cut2);
+    bool takeDatum(std::string_view datum);
     const char* scanLines(const char* p, const char* end);
     int usualLine(const char* p);
     // As addFields(), for a line with 16 bytes from its start to read.
