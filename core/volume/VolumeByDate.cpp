@@ -480,6 +480,11 @@ std::optional<qint64> VolumeByDate::convertedDayOf(std::string_view datum) const
 {
     if (day > m_newestDay) [[likely]] {
         Volume& volume = m_days.push_back(Entry{day, {}}).volume;
+#ifdef __SSE2__
+        // Nought again in one store: the next line loads both counts at once, and a load of what
+        // two stores wrote waits until they are in the cache.
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(&volume), _mm_setzero_si128());
+#endif
         m_newestDay = day;
         return volume;
     }
