@@ -3,8 +3,7 @@
 //   <ms of the first look> <peak RSS kB> <RSS kB after> <received bytes in all> <log seconds>
 // With --slices (a tree whose readers read in slices), the first look is the longest time the
 // thread is held until the figures are whole, as the program reads between its event loop's turns.
-// The event loop's application object is made only for --slices: reading needs none, and making
-// one (locale, environment) is a measurable part of a short process.
+// The application object is made only for --slices, whose event loop needs it: reading needs none.
 // It uses only what the readers' callers use, so the same source builds against an older tree:
 //   g++ -O2 -std=c++20 -fPIC -I<tree> -I<tree>/build $(pkg-config --cflags Qt6Core)
 //       bench/bench_volume_reader.cpp <tree>/build/core/libzvl_core.a $(pkg-config --libs Qt6Core)

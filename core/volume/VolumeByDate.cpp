@@ -214,7 +214,7 @@ void VolumeByDate::clear()
 // hold its end and its separators, with no search per field.
 // Built twice, for the processors of the last ten years (AVX2, BMI) and for all, and chosen at
 // start: the vector code without copies of its registers, a mask of the low bits in one
-// instruction, a tenth fewer instructions a line. A virtual function cannot be built so.
+// instruction, an eighth fewer instructions a line. A virtual function cannot be built so.
 #if defined(__x86_64__) && __has_cpp_attribute(gnu::target_clones)
 [[gnu::target_clones("arch=x86-64-v3", "default")]]
 #endif
@@ -325,8 +325,8 @@ bool VolumeByDate::takeDatum(std::string_view datum)
 }
 
 // A line of up to 48 bytes with 64 to read, of four fields, both counts of 1 to 16 digits and a
-// `Datum` that sameOrNextDatum() takes, is added here whole: the bytes it took, or 0 for any other
-// line, which is then taken as before.
+// `Datum` that converts, is added here whole: the bytes it took, or 0 for any other line, which is
+// then taken as before.
 [[gnu::always_inline]] inline int VolumeByDate::usualLine(const char* p)
 {
 #ifdef __SSE2__
