@@ -11,8 +11,9 @@
 #include <sys/mman.h>
 
 // Records appended in order, in chunks that never move: a reference to one stays good until
-// clear(). The chunks grow to 2 MiB, which the kernel may back with one huge page each: the
-// memory for a big file's days, faulted in 4 KiB at a time, costs more than reading the file.
+// clear(). The chunks grow from 4 KiB to 64 KiB, then are of 2 MiB, which the kernel may back with
+// one huge page each: the memory for a big file's days, faulted in 4 KiB at a time, costs more
+// than reading the file.
 template <typename T> class ChunkedRecords
 {
     static_assert(std::is_trivially_destructible_v<T>); // the chunks are freed as they are
@@ -77,6 +78,9 @@ public:
 
 private:
     static constexpr size_t FirstBytes = 4096;
+    // Past this, the next chunk is a huge one at once: doubling on to 2 MiB would fault in 2 MiB
+    // more 4 KiB at a time, measured a tenth of the time a big volume file takes to read.
+    static constexpr size_t SmallBytes = 64 * 1024;
     static constexpr size_t HugeBytes = size_t(2) << 20;
 
     struct Free
@@ -101,8 +105,8 @@ private:
 
     [[gnu::noinline]] void grow()
     {
-        const size_t bytes =
-            m_chunks.empty() ? FirstBytes : std::min(HugeBytes, 2 * m_chunks.back().capacity * sizeof(T));
+        const size_t doubled = m_chunks.empty() ? FirstBytes : 2 * m_chunks.back().capacity * sizeof(T);
+        const size_t bytes = doubled > SmallBytes ? HugeBytes : doubled;
         void* memory = bytes == HugeBytes ? std::aligned_alloc(HugeBytes, bytes) : std::malloc(bytes);
         if (!memory) {
             throw std::bad_alloc();
