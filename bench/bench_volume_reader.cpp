@@ -3,6 +3,7 @@
 //   <ms of the first look> <peak RSS kB> <RSS kB after> <received bytes in all> <log seconds>
 // With --slices (a tree whose readers read in slices), the first look is the longest time the
 // thread is held until the figures are whole, as the program reads between its event loop's turns.
+// The application object is made only for --slices, whose event loop needs it: reading needs none.
 // It uses only what the readers' callers use, so the same source builds against an older tree:
 //   g++ -O2 -std=c++20 -fPIC -I<tree> -I<tree>/build $(pkg-config --cflags Qt6Core)
 //       bench/bench_volume_reader.cpp <tree>/build/core/libzvl_core.a $(pkg-config --libs Qt6Core)
@@ -24,6 +25,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 
 namespace {
 
@@ -63,7 +65,10 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: %s [--slices] VOLFILE [LOGFILE]\n", argv[0]);
         return 2;
     }
-    QCoreApplication app(argc, argv);
+    std::optional<QCoreApplication> app;
+    if (slices) {
+        app.emplace(argc, argv);
+    }
     Quiet quiet;
     SystemClock clock;
     const QString format = QStringLiteral("dd.MM.yyyy");

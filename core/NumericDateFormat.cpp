@@ -72,7 +72,8 @@ NumericDateFormat::NumericDateFormat(const QString& format)
             }
         }
         m_fixedLength = size_t(offset);
-        if (m_fixedLength <= 16) {
+        // Fixed, the day is "dd": dayDigitsOf() reads two digits.
+        if (m_fixedLength <= 16 && m_fixedFields[0].width == 2) {
             m_dayBits = ((quint32(1) << m_fixedFields[0].width) - 1) << m_fixedFields[0].offset;
         }
     }

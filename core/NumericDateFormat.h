@@ -58,25 +58,26 @@ public:
     // character; none for other formats (and for those longer than 16 characters).
     quint32 dayBits() const { return m_dayBits; }
     size_t fixedLength() const { return m_fixedLength; }
-    // As readAfter(), for `text` and `known` of the fixed length that differ only where dayBits()
-    // says, `known` read as the day `julianDay` of a month of `monthDays`: the julian day of `text`,
-    // or 0 where readAfter() would read the whole text again.
-    [[gnu::always_inline]] qint64 dayAfter(const char* text, const char* known, qint64 julianDay,
+    // The day of the two day digits of a text of the fixed length (a fixed format's day is "dd"), or
+    // -1 where they are no digits.
+    [[gnu::always_inline]] int dayDigitsOf(const char* text) const
+    {
+        const unsigned tens = static_cast<unsigned char>(text[m_fixedFields[0].offset]) - unsigned('0');
+        const unsigned ones = static_cast<unsigned char>(text[m_fixedFields[0].offset + 1]) - unsigned('0');
+        return tens <= 9 && ones <= 9 ? int(tens * 10 + ones) : -1;
+    }
+    // As readAfter(), for a `text` of the fixed length that differs from a text this format read
+    // only where dayBits() says: that text's day of the month `knownDay`, its julian day
+    // `julianDay`, its month of `monthDays`. The julian day of `text`, or 0 where readAfter()
+    // would read the whole text again.
+    [[gnu::always_inline]] qint64 dayAfter(const char* text, int knownDay, qint64 julianDay,
                                            int monthDays) const
     {
-        const Place& day = m_fixedFields[0];
-        int newDay = 0, oldDay = 0;
-        bool digits = true;
-        for (int i = day.offset; i < day.offset + day.width; ++i) {
-            const unsigned digit = static_cast<unsigned char>(text[i]) - unsigned('0');
-            digits = digits && digit <= 9;
-            newDay = newDay * 10 + int(digit);
-            oldDay = oldDay * 10 + (known[i] - '0');
-        }
-        if (!digits || newDay < 1 || newDay > monthDays) {
+        const int newDay = dayDigitsOf(text);
+        if (newDay < 1 || newDay > monthDays) {
             return 0;
         }
-        return julianDay + newDay - oldDay;
+        return julianDay + newDay - knownDay;
     }
 
 private:

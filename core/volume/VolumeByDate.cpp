@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstddef>
 #include <cstring>
 
 namespace {
@@ -126,10 +127,11 @@ alignas(16) constexpr char Kept[32] = {0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0
 
 #ifdef __SSE2__
 // Both counts of a line at once, each of 1 to 16 digits: the digits right-aligned in a vector each,
-// summed in pairs, fours and eights. `line` has 16 bytes before the end of either count.
+// summed in pairs, fours and eights, then the high eights times 10^8 and the low ones added: the
+// received count in the low half of `counts`, the sent one in the high half, as in a Volume.
+// `line` has 16 bytes before the end of either count.
 [[gnu::always_inline]] inline bool bothCounts(const char* receivedEnd, qsizetype receivedLength,
-                                              const char* sentEnd, qsizetype sentLength, qint64& received,
-                                              qint64& sent)
+                                              const char* sentEnd, qsizetype sentLength, __m128i& counts)
 {
     const __m128i r = digitValues(receivedEnd, receivedLength);
     const __m128i s = digitValues(sentEnd, sentLength);
@@ -142,11 +144,18 @@ alignas(16) constexpr char Kept[32] = {0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0
         _mm_packs_epi32(_mm_madd_epi16(digitPairs(r), hundreds), _mm_madd_epi16(digitPairs(s), hundreds));
     // The high and low eight digits of the received count, then of the sent one.
     const __m128i eights = _mm_madd_epi16(fours, _mm_set1_epi32(0x0001'2710));
-    const auto r64 = quint64(_mm_cvtsi128_si64(eights));
-    const auto s64 = quint64(_mm_cvtsi128_si64(_mm_unpackhi_epi64(eights, eights)));
-    received = qint64((r64 & 0xFFFF'FFFF) * 100'000'000 + (r64 >> 32));
-    sent = qint64((s64 & 0xFFFF'FFFF) * 100'000'000 + (s64 >> 32));
+    // The multiplication takes the low half of each 64 bits: the high eights.
+    counts = _mm_add_epi64(_mm_mul_epu32(eights, _mm_set_epi32(0, 100'000'000, 0, 100'000'000)),
+                           _mm_srli_epi64(eights, 32));
     return true;
+}
+
+// Both counts added with one addition (the sums wrap as the counts' own would).
+[[gnu::always_inline]] inline void addCounts(Volume& volume, __m128i counts)
+{
+    static_assert(sizeof(Volume) == 16 && offsetof(Volume, received) == 0 && offsetof(Volume, sent) == 8);
+    auto* const at = reinterpret_cast<__m128i*>(&volume);
+    _mm_storeu_si128(at, _mm_add_epi64(_mm_loadu_si128(at), counts));
 }
 
 // The marks of 48 bytes.
@@ -194,6 +203,7 @@ void VolumeByDate::clear()
     m_lastVolume = nullptr;
     m_headLength = -1;
     m_days.clear();
+    m_newestDay = NoDay;
     m_lateDays.clear();
     m_pending.reset();
     m_lines = 0;
@@ -202,13 +212,23 @@ void VolumeByDate::clear()
 
 // Lines are shorter than 64 bytes nearly always: the marks of the 64 bytes from a line's start
 // hold its end and its separators, with no search per field.
-const char* VolumeByDate::addLines(const char* p, const char* end)
+// Built twice, for the processors of the last ten years (AVX2, BMI) and for all, and chosen at
+// start: the vector code without copies of its registers, a mask of the low bits in one
+// instruction, an eighth fewer instructions a line. A virtual function cannot be built so.
+#if defined(__x86_64__) && __has_cpp_attribute(gnu::target_clones)
+[[gnu::target_clones("arch=x86-64-v3", "default")]]
+#endif
+const char*
+VolumeByDate::scanLines(const char* p, const char* end)
 {
     qsizetype cut[3] = {};
     BlockMarks blocks(p, end);
+    // Counted here, not in the member: the stores through m_lastVolume keep the compiler from
+    // holding a member in a register.
+    qint64 usual = 0;
     while (end - p >= 64) {
         if (const int taken = usualLine(p)) [[likely]] {
-            ++m_lines;
+            ++usual;
             p += taken;
             continue;
         }
@@ -216,6 +236,7 @@ const char* VolumeByDate::addLines(const char* p, const char* end)
         if (!marks.lineEnds) {
             const auto* lineEnd = static_cast<const char*>(std::memchr(p + 64, '\n', size_t(end - p - 64)));
             if (!lineEnd) {
+                m_lines += usual;
                 return p;
             }
             const std::string_view line = withoutCr(p, lineEnd);
@@ -244,7 +265,13 @@ const char* VolumeByDate::addLines(const char* p, const char* end)
         ++m_lines;
         p = lineEnd + 1;
     }
+    m_lines += usual;
     return p;
+}
+
+const char* VolumeByDate::addLines(const char* p, const char* end)
+{
+    return scanLines(p, end);
 }
 
 void VolumeByDate::setPending(std::string_view line)
@@ -274,22 +301,32 @@ void VolumeByDate::addLine(std::string_view line, const qsizetype (&cut)[3], int
         m_bad.emplace_back(l, qsizetype(line.size()));
         return;
     }
-    const std::string_view datum(l, size_t(cut0));
-    if (!m_lastVolume || !sameShortText(datum, m_lastDatum)) [[unlikely]] {
-        const qint64 day = dayOf(datum);
-        if (day == NoDay) {
-            m_bad.emplace_back(l, qsizetype(line.size()));
-            return;
-        }
-        m_lastVolume = &volumeOf(day);
-        m_headLength = m_lastDatum.size() <= sizeof m_lastHead ? int(m_lastDatum.size()) : -1;
+    if (!takeDatum(std::string_view(l, size_t(cut0)))) {
+        m_bad.emplace_back(l, qsizetype(line.size()));
+        return;
     }
     *m_lastVolume += Volume{received, sent};
 }
 
+// Makes m_lastVolume the day's of `datum`; false when it does not convert.
+bool VolumeByDate::takeDatum(std::string_view datum)
+{
+    if (m_lastVolume && sameShortText(datum, m_lastDatum)) [[likely]] {
+        return true;
+    }
+    const qint64 day = dayOf(datum);
+    if (day == NoDay) {
+        return false;
+    }
+    m_lastVolume = &volumeOf(day);
+    m_headLength = m_lastDatum.size() <= sizeof m_lastHead ? int(m_lastDatum.size()) : -1;
+    m_headBits = m_headLength >= 0 ? (quint32(1) << m_headLength) - 1 : 0;
+    return true;
+}
+
 // A line of up to 48 bytes with 64 to read, of four fields, both counts of 1 to 16 digits and a
-// `Datum` that sameOrNextDatum() takes, is added here whole: the bytes it took, or 0 for any other
-// line, which is then taken as before.
+// `Datum` that converts, is added here whole: the bytes it took, or 0 for any other line, which is
+// then taken as before.
 [[gnu::always_inline]] inline int VolumeByDate::usualLine(const char* p)
 {
 #ifdef __SSE2__
@@ -300,26 +337,32 @@ void VolumeByDate::addLine(std::string_view line, const qsizetype (&cut)[3], int
     if (!lineEnds) {
         return 0;
     }
-    const int length = std::countr_zero(lineEnds);
-    const quint64 s0 = marksOf(a, b, c, ';') & ((quint64(1) << length) - 1);
+    // The separators before the line end: the bits up to its own, which is no separator.
+    const quint64 s0 = marksOf(a, b, c, ';') & (lineEnds ^ (lineEnds - 1));
     const quint64 s1 = s0 & (s0 - 1), s2 = s1 & (s1 - 1);
     if (!s2 || (s2 & (s2 - 1))) {
         return 0;
     }
-    const int cut0 = std::countr_zero(s0), cut1 = std::countr_zero(s1), cut2 = std::countr_zero(s2);
-    const int fieldEnd = length - (p[length - 1] == '\r');
-    const int receivedLength = cut2 - cut1 - 1, sentLength = fieldEnd - cut2 - 1;
+    // Positions as wide as pointers, so that none is widened on its way into an address.
+    const qsizetype length = std::countr_zero(lineEnds);
+    const qsizetype cut0 = std::countr_zero(s0), cut1 = std::countr_zero(s1), cut2 = std::countr_zero(s2);
+    const qsizetype fieldEnd = length - (p[length - 1] == '\r');
+    const qsizetype receivedLength = cut2 - cut1 - 1, sentLength = fieldEnd - cut2 - 1;
     // The sent count ends after cut2, so 16 bytes before either end are the line's.
-    if (cut2 < 16 || unsigned(receivedLength - 1) > 15 || unsigned(sentLength - 1) > 15) {
+    if (cut2 < 16 || size_t(receivedLength - 1) > 15 || size_t(sentLength - 1) > 15) {
         return 0;
     }
-    qint64 received, sent;
-    if (!bothCounts(p + cut2, receivedLength, p + fieldEnd, sentLength, received, sent) ||
-        !sameOrNextDatum(p, cut0)) {
+    __m128i counts;
+    if (!bothCounts(p + cut2, receivedLength, p + fieldEnd, sentLength, counts)) {
         return 0;
     }
-    *m_lastVolume += Volume{received, sent};
-    return length + 1;
+    // Any other `Datum` is read here too (a new month, a gap): the slow way would only read the
+    // counts again. One that does not convert is left to it, which tells of the line.
+    if (!sameOrNextDatum(p, cut0) && !takeDatum(std::string_view(p, size_t(cut0)))) [[unlikely]] {
+        return 0;
+    }
+    addCounts(*m_lastVolume, counts);
+    return int(length) + 1;
 #else
     (void)p;
     return 0;
@@ -349,18 +392,18 @@ void VolumeByDate::addLine(std::string_view line, const qsizetype (&cut)[3], int
     }
     const __m128i head = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line));
     const __m128i last = _mm_load_si128(reinterpret_cast<const __m128i*>(m_lastHead));
-    const quint32 differ =
-        ~quint32(_mm_movemask_epi8(_mm_cmpeq_epi8(head, last))) & ((quint32(1) << length) - 1);
+    const quint32 differ = ~quint32(_mm_movemask_epi8(_mm_cmpeq_epi8(head, last))) & m_headBits;
     if (!differ) [[likely]] {
         return true;
     }
     if (differ & ~m_nextDayBits) {
         return false;
     }
-    const qint64 day = m_numeric.dayAfter(line, m_lastHead, m_lastReading.julianDay, m_lastMonthDays);
+    const qint64 day = m_numeric.dayAfter(line, m_lastDayOfMonth, m_lastReading.julianDay, m_lastMonthDays);
     if (!day) {
         return false;
     }
+    m_lastDayOfMonth += int(day - m_lastReading.julianDay);
     m_lastReading.julianDay = day;
     m_lastReading.exact = true;
     m_lastDay = day;
@@ -419,6 +462,7 @@ qint64 VolumeByDate::dayOf(std::string_view datum)
     std::memcpy(m_lastHead, datum.data(), std::min<size_t>(datum.size(), sizeof m_lastHead));
     m_nextDayBits =
         reading && datum.size() == m_numeric.fixedLength() && datum.size() >= 8 ? m_numeric.dayBits() : 0;
+    m_lastDayOfMonth = m_nextDayBits ? m_numeric.dayDigitsOf(datum.data()) : 0;
     m_lastVolume = nullptr;
     m_headLength = -1;
     return day;
@@ -431,12 +475,25 @@ std::optional<qint64> VolumeByDate::convertedDayOf(std::string_view datum) const
     return date ? std::optional(date->toJulianDay()) : std::nullopt;
 }
 
-// Where a day's bytes go.
-Volume& VolumeByDate::volumeOf(qint64 day)
+// Where a day's bytes go: mostly a day after all before, appended without a search.
+[[gnu::always_inline]] inline Volume& VolumeByDate::volumeOf(qint64 day)
 {
-    if (m_days.empty() || m_days.back().day < day) {
-        return m_days.push_back(Entry{day, {}}).volume;
+    if (day > m_newestDay) [[likely]] {
+        Volume& volume = m_days.push_back(Entry{day, {}}).volume;
+#ifdef __SSE2__
+        // Nought again in one store: the next line loads both counts at once, and a load of what
+        // two stores wrote waits until they are in the cache.
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(&volume), _mm_setzero_si128());
+#endif
+        m_newestDay = day;
+        return volume;
     }
+    return earlierVolumeOf(day);
+}
+
+// A day not after the newest: there is one.
+Volume& VolumeByDate::earlierVolumeOf(qint64 day)
+{
     if (m_days.back().day == day) {
         return m_days.back().volume;
     }

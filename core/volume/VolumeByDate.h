@@ -52,11 +52,14 @@ private:
     std::optional<qint64> convertedDayOf(std::string_view datum) const;
     void addLine(std::string_view line, const qsizetype (&cut)[3], int found);
     void addFields(std::string_view line, qsizetype cut0, qsizetype cut1, qsizetype cut2);
+    bool takeDatum(std::string_view datum);
+    const char* scanLines(const char* p, const char* end);
     int usualLine(const char* p);
     // As addFields(), for a line with 16 bytes from its start to read.
     void addBlockFields(std::string_view line, qsizetype cut0, qsizetype cut1, qsizetype cut2);
     bool sameOrNextDatum(const char* line, qsizetype length);
     Volume& volumeOf(qint64 day);
+    Volume& earlierVolumeOf(qint64 day);
 
     const QString m_dateFormat;
     const NumericDateFormat m_numeric;
@@ -64,14 +67,17 @@ private:
     // came after a later one (a file edited by hand, a clock that was set back).
     ChunkedRecords<Entry> m_days;
     std::map<qint64, Volume> m_lateDays;
+    qint64 m_newestDay = NoDay; // the last of m_days
     std::optional<Entry> m_pending;
     // Consecutive lines mostly share their date text.
     std::string m_lastDatum;
     // Its first 16 characters, for one comparison of a line's start.
     alignas(16) char m_lastHead[16] = {};
     int m_headLength = -1;     // its length while m_lastVolume is its day's and it fits there
+    quint32 m_headBits = 0;    // a bit for each of its characters, then
     quint32 m_nextDayBits = 0; // NumericDateFormat::dayBits() while the numeric reading read it
     int m_lastMonthDays = 0;
+    int m_lastDayOfMonth = 0; // its day's digits, while m_nextDayBits are set
     qint64 m_lastDay = NoDay;
     bool m_lastNumeric = false; // and the numeric reading of it, then
     NumericDateFormat::Reading m_lastReading{};
