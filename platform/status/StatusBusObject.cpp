@@ -117,8 +117,10 @@ const QVariantMap& StatusBusObject::current() const
 StatusBusObject::Changes StatusBusObject::takeChanges()
 {
     // Only what a key is made from is compared; its bus value is made when that differs.
+    StatusFields::top(m_state, m_fields);
+    const std::vector<StatusFields::Field>& fields = m_fields;
     Changes changed;
-    std::vector<StatusFields::Field> fields = StatusFields::top(m_state);
+    changed.reserve(qsizetype(fields.size()) + 1);
     for (size_t i = 0; i < fields.size(); ++i) {
         const bool known = i < m_announcedFields.size() && m_announcedFields[i].key == fields[i].key;
         if (known && fields[i].value == m_announcedFields[i].value) {
@@ -129,7 +131,8 @@ StatusBusObject::Changes StatusBusObject::takeChanges()
             changed.emplace_back(fields[i].key, std::move(now));
         }
     }
-    m_announcedFields = std::move(fields);
+    // The fields made this time are those said from now on; the old ones' room serves the next.
+    std::swap(m_announcedFields, m_fields);
     if (m_state.plans != m_announcedPlans) {
         QString text = StatusProperties::plansOf(m_state.plans);
         if (text != m_announcedPlansText) {

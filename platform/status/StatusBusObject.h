@@ -56,6 +56,7 @@ private:
     mutable QVariantMap m_current; // what Get and GetAll answer
     // What PropertiesChanged last said, as the keys are made from it.
     std::vector<StatusFields::Field> m_announcedFields;
+    std::vector<StatusFields::Field> m_fields; // what takeChanges makes, kept for its room
     std::vector<PlanFigures> m_announcedPlans;
     QString m_announcedPlansText;
     // Armed by a changed status, so that it fires in the tick's own wakeup, not one of its own.

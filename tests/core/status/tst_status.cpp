@@ -3,6 +3,7 @@
 #include "core/log/LogTotals.h"
 #include "core/recording/Recorder.h"
 #include "core/status/ProgramStatus.h"
+#include "core/status/StatusFields.h"
 #include "core/status/StatusFormats.h"
 #include "core/status/StatusFromFiles.h"
 #include "core/status/StatusProperties.h"
@@ -166,6 +167,7 @@ private slots:
     void busPropertiesReadBackAsTheSameState();
     void busPropertiesAreTheJsonObjectsValues_data();
     void busPropertiesAreTheJsonObjectsValues();
+    void planDatesAreIsoDatesAcrossEveryKindOfYear();
     void i3blocksAndPolybarLines_data();
     void i3blocksAndPolybarLines();
 };
@@ -509,6 +511,27 @@ void TestStatus::busPropertiesAreTheJsonObjectsValues()
         QCOMPARE(properties.value(it.key()).typeId(), it.value().typeId());
         QCOMPARE(properties.value(it.key()), it.value());
     }
+}
+
+// Every day of years that are leap years or not by each of the calendar's rules, and the ends of
+// the range of four-digit years and past them.
+void TestStatus::planDatesAreIsoDatesAcrossEveryKindOfYear()
+{
+    PlanFigures plan;
+    std::vector<StatusFields::Field> fields;
+    const auto written = [&plan, &fields](const QDate& day) {
+        plan.period = {day, day};
+        StatusFields::plan(plan, fields);
+        return std::get<QString>(fields[2].value);
+    };
+    for (const int year : {-1, 1, 4, 100, 400, 1600, 1700, 1899, 1900, 1970, 2000, 2024, 2026, 2100, 9999}) {
+        for (QDate day(year, 1, 1); day.year() == year; day = day.addDays(1)) {
+            QCOMPARE(written(day), day.toString(Qt::ISODate));
+        }
+    }
+    QCOMPARE(written(QDate(10000, 1, 1)), QDate(10000, 1, 1).toString(Qt::ISODate));
+    QCOMPARE(written(QDate()), QString());
+    QCOMPARE(std::get<QString>(fields[0].value), GeneralPlanName);
 }
 
 void TestStatus::i3blocksAndPolybarLines_data()
