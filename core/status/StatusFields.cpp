@@ -2,6 +2,9 @@
 
 #include "core/status/StatusFormats.h"
 
+#include <array>
+#include <utility>
+
 namespace StatusFields {
 
 namespace {
@@ -25,7 +28,7 @@ void civilOf(qint64 julianDay, int& year, int& month, int& day)
 
 // As QDate::toString(Qt::ISODate), which went through a printf for each of the four dates a
 // tick, and QDate::getDate through the calendar's general conversion.
-QString isoDate(const QDate& date)
+QString isoDateOf(const QDate& date)
 {
     // 0001-01-01 and 9999-12-31
     constexpr qint64 FirstDay = 1721426, LastDay = 5373484;
@@ -49,11 +52,58 @@ QString isoDate(const QDate& date)
     return QString(reinterpret_cast<const QChar*>(text), 10);
 }
 
-void appendPlan(const PlanFigures& plan, std::vector<Field>& fields)
+// A billing period's two days come every second, twice: their texts are kept.
+QString isoDate(const QDate& date)
 {
-    const auto add = [&fields](const QString& key, Value value) {
-        fields.push_back({key, std::move(value)});
+    struct Written
+    {
+        QDate date;
+        QString text;
     };
+    thread_local std::array<Written, 4> written;
+    thread_local size_t next = 0;
+    for (const Written& w : written) {
+        if (w.date == date && !w.text.isNull()) {
+            return w.text;
+        }
+    }
+    Written& w = written[next];
+    next = (next + 1) % written.size();
+    w = {date, isoDateOf(date)};
+    return w.text;
+}
+
+// Sets the fields one after the other. Where the vector already holds a field of that key (every
+// second after the first) only its value is set, in place.
+class FieldWriter
+{
+public:
+    explicit FieldWriter(std::vector<Field>& fields) : m_fields(fields) {}
+    FieldWriter(const FieldWriter&) = delete;
+    FieldWriter& operator=(const FieldWriter&) = delete;
+    ~FieldWriter() { m_fields.erase(m_fields.begin() + qsizetype(m_next), m_fields.end()); }
+
+    template <typename T> void operator()(const QString& key, T&& value)
+    {
+        if (m_next < m_fields.size()) {
+            Field& field = m_fields[m_next];
+            if (field.key != key) {
+                field.key = key;
+            }
+            field.value = std::forward<T>(value);
+        } else {
+            m_fields.push_back({key, std::forward<T>(value)});
+        }
+        ++m_next;
+    }
+
+private:
+    std::vector<Field>& m_fields;
+    size_t m_next = 0;
+};
+
+void writePlan(const PlanFigures& plan, FieldWriter& add)
+{
     add(QStringLiteral("plan"), planNameOf(plan));
     add(QStringLiteral("match"), plan.match);
     add(QStringLiteral("cycle_start"), isoDate(plan.period.first));
@@ -78,11 +128,8 @@ void appendPlan(const PlanFigures& plan, std::vector<Field>& fields)
 
 void top(const StatusState& state, std::vector<Field>& fields)
 {
-    fields.clear();
     fields.reserve(TopKeys + PlanKeys);
-    const auto add = [&fields](const QString& key, Value value) {
-        fields.push_back({key, std::move(value)});
-    };
+    FieldWriter add(fields);
     add(QStringLiteral("version"), qint64(StatusFormats::JsonVersion));
     add(QStringLiteral("online"), state.online);
     add(QStringLiteral("comment"), state.comment);
@@ -92,14 +139,14 @@ void top(const StatusState& state, std::vector<Field>& fields)
     add(QStringLiteral("total"), state.total);
     add(QStringLiteral("period_received"), state.period.received);
     add(QStringLiteral("period_sent"), state.period.sent);
-    appendPlan(state.plan, fields);
+    writePlan(state.plan, add);
 }
 
 void plan(const PlanFigures& plan, std::vector<Field>& fields)
 {
-    fields.clear();
     fields.reserve(PlanKeys);
-    appendPlan(plan, fields);
+    FieldWriter add(fields);
+    writePlan(plan, add);
 }
 
 std::vector<Field> top(const StatusState& state)
