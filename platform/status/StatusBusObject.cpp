@@ -89,12 +89,12 @@ StatusBusObject::~StatusBusObject()
     m_bus.unregisterObject(StatusBusName::path());
 }
 
-void StatusBusObject::setStatus(const StatusState& state)
+void StatusBusObject::setStatus(StatusState state)
 {
     if (state == m_state) {
         return;
     }
-    m_state = state;
+    m_state = std::move(state);
     m_stale = true;
     m_changed = true;
     if (!m_announce.isActive()) {

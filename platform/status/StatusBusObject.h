@@ -32,7 +32,7 @@ public:
 
     // False when the name or the object could not be had (another program of this user holds it).
     bool registered() const { return m_registered; }
-    void setStatus(const StatusState& state);
+    void setStatus(StatusState state);
 
     QString introspect(const QString& path) const override;
     bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override;
