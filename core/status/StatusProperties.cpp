@@ -179,6 +179,30 @@ QVariant propertyOf(const StatusFields::Value& value)
         value);
 }
 
+bool sameProperty(const StatusFields::Value& a, const StatusFields::Value& b)
+{
+    if (a.index() != b.index()) {
+        return propertyOf(a) == propertyOf(b);
+    }
+    // A key keeps its kind of value: the bus value is the value itself, or -1 or "" for none.
+    using Bus = std::variant<bool, qint64, QString>;
+    const auto bus = [](const StatusFields::Value& value) {
+        return std::visit(
+            [](const auto& v) -> Bus {
+                using T = std::decay_t<decltype(v)>;
+                if constexpr (std::is_same_v<T, std::optional<qint64>>) {
+                    return v.value_or(-1);
+                } else if constexpr (std::is_same_v<T, std::optional<QString>>) {
+                    return v.value_or(QString());
+                } else {
+                    return v;
+                }
+            },
+            value);
+    };
+    return bus(a) == bus(b);
+}
+
 QString plansOf(const std::vector<PlanFigures>& plans)
 {
     // Made every second: the text's and the fields' room is kept from one call to the next.

@@ -126,9 +126,8 @@ StatusBusObject::Changes StatusBusObject::takeChanges()
         if (known && fields[i].value == m_announcedFields[i].value) {
             continue;
         }
-        QVariant now = StatusProperties::propertyOf(fields[i].value);
-        if (!known || now != StatusProperties::propertyOf(m_announcedFields[i].value)) {
-            changed.emplace_back(fields[i].key, std::move(now));
+        if (!known || !StatusProperties::sameProperty(fields[i].value, m_announcedFields[i].value)) {
+            changed.emplace_back(fields[i].key, StatusProperties::propertyOf(fields[i].value));
         }
     }
     // The fields made this time are those said from now on; the old ones' room serves the next.
