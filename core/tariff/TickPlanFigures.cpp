@@ -19,7 +19,7 @@ const std::vector<PlanFigures>& TickPlanFigures::plansInForce(const QDate& today
     if (!m_inForce || m_inForce->today != today || m_inForce->settings != settings ||
         m_inForce->plans != plans) {
         std::vector<PlanFigures> figures = plansAt(settings, today, plans);
-        m_inForce = InForce{std::move(settings), today, std::move(plans), std::move(figures)};
+        m_inForce = InForce{settings, today, std::move(plans), std::move(figures)};
     }
     return m_inForce->figures;
 }
