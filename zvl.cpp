@@ -47,6 +47,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -186,8 +187,8 @@ int main(int argc, char** argv)
     ReportedOnce statusFailure(messages);
     const auto offerStatus = [&](const RecorderTick& tick) {
         statusFailure.run([&] {
-            if (const std::optional<StatusState> state = programStatus.of(tick)) {
-                statusBus.setStatus(*state);
+            if (std::optional<StatusState> state = programStatus.of(tick)) {
+                statusBus.setStatus(std::move(*state));
             }
         });
     };

@@ -13,9 +13,11 @@ DateTime toDateTime(const QDateTime& moment)
 
 namespace {
 
-qint64 wholeDays(qint64 seconds)
+// Whole days since the epoch, rounded down, of the moment rounded to its second.
+qint64 daysOf(qint64 totalSeconds)
 {
-    return seconds >= 0 ? seconds / SecondsPerDay : -((-seconds + SecondsPerDay - 1) / SecondsPerDay);
+    return totalSeconds >= 0 ? totalSeconds / SecondsPerDay
+                             : -((-totalSeconds + SecondsPerDay - 1) / SecondsPerDay);
 }
 
 } // namespace
@@ -23,12 +25,12 @@ qint64 wholeDays(qint64 seconds)
 QDateTime toQDateTime(DateTime moment)
 {
     const qint64 total = toSeconds(moment);
-    const qint64 days = wholeDays(total);
+    const qint64 days = daysOf(total);
     const qint64 seconds = total - days * SecondsPerDay;
     return QDateTime(Epoch.addDays(days), QTime(0, 0).addSecs(static_cast<int>(seconds)));
 }
 
-QDate toQDate(DateTime moment)
+QDate dateOf(DateTime moment)
 {
-    return Epoch.addDays(wholeDays(toSeconds(moment)));
+    return Epoch.addDays(daysOf(toSeconds(moment)));
 }

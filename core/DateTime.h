@@ -21,5 +21,6 @@ inline qint64 toSeconds(DateTime days)
 
 DateTime toDateTime(const QDateTime& moment);
 QDateTime toQDateTime(DateTime moment);
-// The calendar day alone: no local time made, which asks the time zone (and stats its file).
-QDate toQDate(DateTime moment);
+// The day of the moment, as toQDateTime(moment).date() has it for a moment a clock has read,
+// without the local time's conversion (a mktime() each).
+QDate dateOf(DateTime moment);

@@ -80,6 +80,7 @@ void FollowedFile::forget()
 {
     m_stamp.reset();
     m_trusted = false;
+    m_missing = false;
     m_committedEnd = 0;
     m_head.clear();
     m_tail.clear();
@@ -117,10 +118,16 @@ FollowedFile::Change FollowedFile::look(LineSink& current, LineSink& fresh, cons
         if (errno != ENOENT) {
             throw IoError::fromErrno(errno, path);
         }
+        // Still no file: the sinks were emptied at the look that found it gone.
+        if (m_missing) {
+            return Change::None;
+        }
         forget();
         fresh.clear();
+        m_missing = true;
         return Change::Replaced;
     }
+    m_missing = false;
     const auto stampOf = [](const struct stat& s) {
         return Stamp{s.st_dev, s.st_ino, s.st_size, nanoseconds(s.st_mtim), nanoseconds(s.st_ctim)};
     };

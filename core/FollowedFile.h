@@ -114,6 +114,7 @@ private:
     const QByteArray m_path;
     std::optional<Stamp> m_stamp; // of what `current` holds; none while there is no file
     bool m_trusted = false;
+    bool m_missing = false;    // the last look found no file and emptied the sinks for it
     qint64 m_committedEnd = 0; // just after the last line end read
     QByteArray m_head;         // the first bytes read
     QByteArray m_tail;         // the last bytes read, ending at m_stamp->size

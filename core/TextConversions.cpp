@@ -40,7 +40,7 @@ QString dateText(const QDate& date, const QString& format)
 
 QString dateText(DateTime moment, const QString& format)
 {
-    return dateText(toQDate(moment), format);
+    return dateText(dateOf(moment), format);
 }
 
 QString timeText(DateTime moment)

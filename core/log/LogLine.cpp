@@ -11,7 +11,7 @@ QString weekdayAbbreviation(const QDate& date)
 TLogEintrag makeLogEntry(DateTime start, DateTime stop, DateTime elapsed, const QString& comment)
 {
     TLogEintrag e;
-    e.Tag = weekdayAbbreviation(toQDate(start)).left(3);
+    e.Tag = weekdayAbbreviation(dateOf(start)).left(3);
     e.Datum = dateText(start);
     e.Startzeit = timeText(start);
     e.Stoppzeit = timeText(stop);

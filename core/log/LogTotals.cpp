@@ -9,6 +9,15 @@
 
 #include <string_view>
 
+namespace {
+
+qint64 nanosecondsOf(const QDateTime& moment)
+{
+    return moment.toMSecsSinceEpoch() * 1'000'000;
+}
+
+} // namespace
+
 struct LogTotals::Cache
 {
     Cache(const QByteArray& path, const QString& dateFormat) : follower(QFile::decodeName(path), dateFormat)
@@ -52,7 +61,7 @@ DateTime LogTotals::sum_total()
 LogTotals::Sums LogTotals::sums()
 {
     const QDateTime now = m_clock.now();
-    refresh(now);
+    refresh([&now] { return nanosecondsOf(now); });
     Cache& c = *m_cache;
     if (c.dirty || now.date() != c.sumsDate) {
         c.seconds = c.follower.current().sums(now.date());
@@ -67,7 +76,8 @@ LogTotals::Sums LogTotals::sums()
 
 std::vector<TotalsByDate::Amount> LogTotals::amounts(const std::vector<Span>& spans)
 {
-    refresh(m_clock.now());
+    // The clock only for a file that changed: a look at it costs more than the stat().
+    refresh([this] { return nanosecondsOf(m_clock.now()); });
     std::vector<TotalsByDate::Amount> result;
     result.reserve(spans.size());
     for (const Span& span : spans) {
@@ -77,10 +87,10 @@ std::vector<TotalsByDate::Amount> LogTotals::amounts(const std::vector<Span>& sp
     return result;
 }
 
-void LogTotals::refresh(const QDateTime& now)
+void LogTotals::refresh(const std::function<qint64()>& nowNs)
 {
     Cache& c = *m_cache;
-    c.dirty = c.follower.follow([&now] { return now.toMSecsSinceEpoch() * 1'000'000; }) || c.dirty;
+    c.dirty = c.follower.follow(nowNs) || c.dirty;
 }
 
 // The box comes last, when the cache is whole again. Lines already told of are not told again.

@@ -8,6 +8,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -58,7 +59,8 @@ public:
 private:
     struct Cache;
 
-    void refresh(const QDateTime& now);
+    // `nowNs` is asked only when the file changed (FollowedFile::follow).
+    void refresh(const std::function<qint64()>& nowNs);
     void report();
 
     const QByteArray m_path;

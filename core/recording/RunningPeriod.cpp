@@ -7,5 +7,5 @@ std::optional<RunningPeriod> runningPeriodOf(const StopwatchState& state)
     if (!state.Running) {
         return std::nullopt;
     }
-    return RunningPeriod{toQDate(state.StartTime), toSeconds(state.Elapsed)};
+    return RunningPeriod{dateOf(state.StartTime), toSeconds(state.Elapsed)};
 }

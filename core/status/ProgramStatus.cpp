@@ -4,6 +4,7 @@
 #include "core/tariff/PlanFigures.h"
 
 #include <exception>
+#include <utility>
 
 ProgramStatus::ProgramStatus(const Clock& clock, LogTotals& log, VolumeTotals& volumes, SettingsOf settings,
                              PlanTotals* byPlan, PlansOf plans)
@@ -34,5 +35,5 @@ std::optional<StatusState> ProgramStatus::of(const RecorderTick& tick)
         }
     }
     in.plans = figures.plans;
-    return assembleStatus(in);
+    return assembleStatus(std::move(in));
 }

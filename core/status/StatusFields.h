@@ -24,5 +24,9 @@ struct Field
 std::vector<Field> top(const StatusState& state);
 // One plan's keys, as the top level has them for the plan shown.
 std::vector<Field> plan(const PlanFigures& plan);
+// The same into `fields`, in place of what it held: who makes them every second keeps the
+// vector's room and the fields' keys.
+void top(const StatusState& state, std::vector<Field>& fields);
+void plan(const PlanFigures& plan, std::vector<Field>& fields);
 
 } // namespace StatusFields

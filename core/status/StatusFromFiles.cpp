@@ -4,6 +4,8 @@
 #include "core/tariff/PlanFigures.h"
 #include "core/volume/VolumeFiles.h"
 
+#include <utility>
+
 namespace {
 
 class FixedClock : public Clock
@@ -61,7 +63,7 @@ StatusState StatusFromFiles::read(const StatistikSettings& settings, const Tarif
     in.month = toSeconds(sums.month) + toSeconds(waitingSums.month);
     in.total = toSeconds(sums.total) + toSeconds(waitingSums.total);
     in.plans = std::move(figures);
-    return assembleStatus(in);
+    return assembleStatus(std::move(in));
 }
 
 StatusState statusFromFiles(const FileLocations& where, const StatistikSettings& settings,

@@ -1,6 +1,8 @@
 #include "core/status/StatusInputs.h"
 
-StatusState assembleStatus(const StatusInputs& in)
+#include <utility>
+
+StatusState assembleStatus(StatusInputs in)
 {
     const StopwatchState& s = in.stopwatch;
     const qint64 running = s.Running ? toSeconds(s.Elapsed) : 0;
@@ -15,7 +17,7 @@ StatusState assembleStatus(const StatusInputs& in)
     state.month = in.month + running;
     state.total = in.total + running;
     if (!in.plans.empty()) {
-        state.plans = in.plans;
+        state.plans = std::move(in.plans);
     }
     state.plan = state.plans.front();
     return state;

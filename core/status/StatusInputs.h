@@ -23,4 +23,5 @@ struct StatusInputs
 
 // The main window's clocks (the running period added, as the window adds it) and the plans, the
 // general one shown.
-StatusState assembleStatus(const StatusInputs& inputs);
+// The inputs are taken: their plans become the status's.
+StatusState assembleStatus(StatusInputs inputs);

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <charconv>
 #include <iterator>
+#include <string>
 #include <type_traits>
 #include <variant>
 
@@ -25,9 +26,16 @@ const QStringList Nullable{QStringLiteral("allowance_time"), QStringLiteral("all
                            QStringLiteral("forecast_time"),  QStringLiteral("forecast_volume"),
                            QStringLiteral("daily_time"),     QStringLiteral("daily_volume")};
 
+void appendUtf8(std::string& out, QStringView text)
+{
+    const QByteArray utf8 = text.toUtf8();
+    out.append(utf8.constData(), size_t(utf8.size()));
+}
+
 // The plans' text is made anew every second while a period runs; QJsonDocument took most of a
-// tick for it. The same compact text: keys in QJsonObject's order, numbers and escapes as it writes them.
-void appendString(QByteArray& out, const QString& text)
+// tick for it. The same compact text: keys in QJsonObject's order, numbers and escapes as it writes
+// them, into a std::string, whose appends cost a fraction of QByteArray's.
+void appendString(std::string& out, const QString& text)
 {
     static constexpr char Hex[] = "0123456789abcdef";
     const auto escaped = [&out](char16_t u) {
@@ -41,8 +49,8 @@ void appendString(QByteArray& out, const QString& text)
         return c.unicode() >= 0x20 && c.unicode() < 0x80 && c != u'"' && c != u'\\';
     });
     if (ascii) {
-        const qsizetype at = out.size();
-        out.resize(at + text.size());
+        const size_t at = out.size();
+        out.resize(at + size_t(text.size()));
         std::transform(text.cbegin(), text.cend(), out.data() + at,
                        [](QChar c) { return char(c.unicode()); });
         out += '"';
@@ -57,33 +65,33 @@ void appendString(QByteArray& out, const QString& text)
             out += '\\';
             out += "bfnrt"[u == u'\b' ? 0 : u == u'\f' ? 1 : u == u'\n' ? 2 : u == u'\r' ? 3 : 4];
         } else if (QChar::isHighSurrogate(u) && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
-            out += QStringView(text).mid(i, 2).toUtf8();
+            appendUtf8(out, QStringView(text).mid(i, 2));
             ++i;
         } else if (u < 0x20 || QChar::isSurrogate(u)) {
             escaped(u);
         } else if (u < 0x80) {
             out += char(u);
         } else {
-            out += QStringView(text).mid(i, 1).toUtf8();
+            appendUtf8(out, QStringView(text).mid(i, 1));
         }
     }
     out += '"';
 }
 
-void appendNumber(QByteArray& out, qint64 n)
+void appendNumber(std::string& out, qint64 n)
 {
     // Beyond 2^53 QJsonDocument writes the double it holds.
     constexpr qint64 Exact = qint64(1) << 53;
     if (n >= -Exact && n <= Exact) {
         char digits[24];
         const auto written = std::to_chars(std::begin(digits), std::end(digits), n);
-        out.append(digits, written.ptr - digits);
+        out.append(digits, size_t(written.ptr - digits));
     } else {
-        out += QByteArray::number(double(n), 'g', QLocale::FloatingPointShortest);
+        out += QByteArray::number(double(n), 'g', QLocale::FloatingPointShortest).toStdString();
     }
 }
 
-void appendValue(QByteArray& out, const StatusFields::Value& value)
+void appendValue(std::string& out, const StatusFields::Value& value)
 {
     std::visit(
         [&out](const auto& v) {
@@ -108,9 +116,9 @@ void appendValue(QByteArray& out, const StatusFields::Value& value)
 // A plan's keys are the same every second: their order and their quoted text are made once.
 struct KeyLayout
 {
-    std::vector<QString> keys;          // as the fields come
-    std::vector<size_t> order;          // the fields' indexes in QJsonObject's order
-    std::vector<QByteArray> quotedKeys; // in that order, each with its ':'
+    std::vector<QString> keys;           // as the fields come
+    std::vector<size_t> order;           // the fields' indexes in QJsonObject's order
+    std::vector<std::string> quotedKeys; // in that order, each with its ':'
 };
 
 const KeyLayout& layoutOf(const std::vector<StatusFields::Field>& fields)
@@ -130,7 +138,7 @@ const KeyLayout& layoutOf(const std::vector<StatusFields::Field>& fields)
     std::sort(layout.order.begin(), layout.order.end(),
               [](size_t a, size_t b) { return layout.keys[a] < layout.keys[b]; });
     for (const size_t i : layout.order) {
-        QByteArray quoted;
+        std::string quoted;
         appendString(quoted, layout.keys[i]);
         quoted += ':';
         layout.quotedKeys.push_back(quoted);
@@ -138,7 +146,7 @@ const KeyLayout& layoutOf(const std::vector<StatusFields::Field>& fields)
     return layout;
 }
 
-void appendObject(QByteArray& out, const std::vector<StatusFields::Field>& fields)
+void appendObject(std::string& out, const std::vector<StatusFields::Field>& fields)
 {
     const KeyLayout& layout = layoutOf(fields);
     out += '{';
@@ -171,19 +179,46 @@ QVariant propertyOf(const StatusFields::Value& value)
         value);
 }
 
+bool sameProperty(const StatusFields::Value& a, const StatusFields::Value& b)
+{
+    if (a.index() != b.index()) {
+        return propertyOf(a) == propertyOf(b);
+    }
+    // A key keeps its kind of value: the bus value is the value itself, or -1 or "" for none.
+    using Bus = std::variant<bool, qint64, QString>;
+    const auto bus = [](const StatusFields::Value& value) {
+        return std::visit(
+            [](const auto& v) -> Bus {
+                using T = std::decay_t<decltype(v)>;
+                if constexpr (std::is_same_v<T, std::optional<qint64>>) {
+                    return v.value_or(-1);
+                } else if constexpr (std::is_same_v<T, std::optional<QString>>) {
+                    return v.value_or(QString());
+                } else {
+                    return v;
+                }
+            },
+            value);
+    };
+    return bus(a) == bus(b);
+}
+
 QString plansOf(const std::vector<PlanFigures>& plans)
 {
-    QByteArray text;
-    text.reserve(1024 * qsizetype(plans.size()));
+    // Made every second: the text's and the fields' room is kept from one call to the next.
+    thread_local std::string text;
+    thread_local std::vector<StatusFields::Field> fields;
+    text.clear();
     text += '[';
     for (const PlanFigures& plan : plans) {
         if (text.size() > 1) {
             text += ',';
         }
-        appendObject(text, StatusFields::plan(plan));
+        StatusFields::plan(plan, fields);
+        appendObject(text, fields);
     }
     text += ']';
-    return QString::fromUtf8(text);
+    return QString::fromUtf8(text.data(), qsizetype(text.size()));
 }
 
 const QString& plansKey()

@@ -18,6 +18,8 @@ namespace StatusProperties {
 QVariantMap of(const StatusState& state, const QString& logFile);
 // The parts `of` is made from, for who keeps the properties up to date key by key.
 QVariant propertyOf(const StatusFields::Value& value);
+// Whether two values of a key give the same property, without making either.
+bool sameProperty(const StatusFields::Value& a, const StatusFields::Value& b);
 QString plansOf(const std::vector<PlanFigures>& plans);
 const QString& plansKey();
 std::optional<StatusState> toState(const QVariantMap& properties);

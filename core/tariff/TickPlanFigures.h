@@ -54,4 +54,15 @@ private:
     PlansOf m_plans;
     std::optional<quint64> m_tick;
     Figures m_figures;
+    // The plans in force with their settings, as plansAt() made them from these; they change with
+    // the day or the settings, not every second.
+    struct InForce
+    {
+        StatistikSettings settings;
+        QDate today;
+        TariffPlans plans;
+        std::vector<PlanFigures> figures;
+    };
+    std::optional<InForce> m_inForce;
+    const std::vector<PlanFigures>& plansInForce(const QDate& today);
 };

@@ -18,7 +18,7 @@ void VolumeRecorder::linksSeen(const LinkPoll& poll)
 void VolumeRecorder::begin(DateTime startTime)
 {
     m_meter.begin();
-    m_startDay = toQDate(startTime);
+    m_startDay = dateOf(startTime);
     m_meter.look(read(m_linkInterfaces), m_edges);
 }
 

@@ -35,16 +35,32 @@ LinkPoll CombinedLinks::poll()
     if (!activePpp) {
         return {};
     }
-    const QSet<QString> active(activePpp->begin(), activePpp->end());
+    // Looked up in the few names of the list itself: a set made of it every second cost more
+    // than the rest of the poll.
+    const auto active = [&activePpp](const QString& ifname) { return activePpp->contains(ifname); };
     // A PPP link NetworkManager has just ended must not start a period of its own.
-    m_lingering.intersect(active);
-    QSet<QString> claimed = m_networkManager.claimedInterfaces() + m_lingering;
+    if (!m_lingering.isEmpty()) {
+        m_lingering.removeIf([&active](const QString& ifname) { return !active(ifname); });
+    }
+    QSet<QString> claimed = m_networkManager.claimedInterfaces();
+    if (!m_lingering.isEmpty()) {
+        claimed.unite(m_lingering);
+    }
     // pppd brings its link up a moment before NetworkManager names it as a connection's: while one
     // is being brought up, a new PPP link waits to be named. One already counted goes on counting.
     if (m_networkManager.isBringingUpDialUp()) {
-        claimed.unite(active - claimed - m_unmanaged);
+        for (const QString& ifname : *activePpp) {
+            if (!claimed.contains(ifname) && !m_unmanaged.contains(ifname)) {
+                claimed.insert(ifname);
+            }
+        }
     }
-    m_unmanaged = active - claimed;
+    m_unmanaged.clear();
+    for (const QString& ifname : *activePpp) {
+        if (!claimed.contains(ifname)) {
+            m_unmanaged.append(ifname);
+        }
+    }
     LinkPoll poll = combinedPoll(activePpp, m_networkManager.links(), claimed,
                                  [this](const QString& ifname) { return m_kernel.entryName(ifname); });
     poll.edges = m_kernel.takeEdges();

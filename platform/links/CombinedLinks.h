@@ -32,5 +32,5 @@ private:
     // PPP interfaces of connections NetworkManager has ended, until the kernel drops them too.
     QSet<QString> m_lingering;
     // PPP interfaces counted as links of their own at the last look.
-    QSet<QString> m_unmanaged;
+    QStringList m_unmanaged;
 };

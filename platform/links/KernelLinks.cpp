@@ -35,7 +35,12 @@ std::optional<QStringList> KernelLinks::activePpp()
     if (!m_netlink.refresh()) {
         return std::nullopt;
     }
-    auto active = activePppInterfaces(m_netlink.interfaces());
+    // Made anew only when the kernel has said something since.
+    if (!m_activeGeneration || *m_activeGeneration != m_netlink.generation()) {
+        m_active = activePppInterfaces(m_netlink.interfaces());
+        m_activeGeneration = m_netlink.generation();
+    }
+    const std::optional<QStringList>& active = m_active;
     // Names of links that are gone are not kept.
     if (active && m_names.size() > active->size()) {
         for (auto it = m_names.begin(); it != m_names.end();) {

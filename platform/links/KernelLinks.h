@@ -56,5 +56,8 @@ private:
     QString m_procDir;
     QByteArray m_runPath;
     NetlinkLinks m_netlink;
+    // The PPP interfaces up as of that generation of the kernel's table.
+    std::optional<QStringList> m_active;
+    std::optional<quint64> m_activeGeneration;
     QHash<QString, Named> m_names;
 };

@@ -104,6 +104,7 @@ bool NetlinkLinks::dump()
         return false;
     }
     m_links.clear();
+    ++m_generation;
     m_dumped = false;
     m_dumpDone = false;
     while (!m_dumpDone) {
@@ -168,6 +169,7 @@ void NetlinkLinks::takeLink(int type, const void* message, int length)
         return;
     }
     const auto* info = static_cast<const ifinfomsg*>(message);
+    ++m_generation;
     InterfaceState state;
     state.ppp = info->ifi_type == ARPHRD_PPP;
     state.up = (info->ifi_flags & IFF_UP) != 0;

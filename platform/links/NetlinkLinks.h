@@ -25,6 +25,8 @@ public:
     // failed: the interfaces known are then not to be trusted.
     bool refresh();
     QList<InterfaceState> interfaces() const;
+    // Counts the kernel's announcements and dumps taken in: while it stays, so do the interfaces.
+    quint64 generation() const { return m_generation; }
     // The kernel's index of the interface, 0 when there is none of that name.
     int indexOf(const QString& name) const;
     // What came up and went since the last call.
@@ -46,6 +48,7 @@ private:
     QMap<int, Link> m_links; // by index: the order the kernel made them in
     InterfaceEdges m_edges;
     quint32 m_sequence = 0;
+    quint64 m_generation = 0;
     bool m_dumped = false;
     bool m_dumpDone = false;
     QByteArray m_buffer;

@@ -94,12 +94,12 @@ StatusBusObject::~StatusBusObject()
     m_bus.unregisterObject(StatusBusName::path());
 }
 
-void StatusBusObject::setStatus(const StatusState& state)
+void StatusBusObject::setStatus(StatusState state)
 {
     if (state == m_state) {
         return;
     }
-    m_state = state;
+    m_state = std::move(state);
     m_stale = true;
     m_changed = true;
     if (!m_announce.isActive()) {
@@ -122,19 +122,21 @@ const QVariantMap& StatusBusObject::current() const
 StatusBusObject::Changes StatusBusObject::takeChanges()
 {
     // Only what a key is made from is compared; its bus value is made when that differs.
+    StatusFields::top(m_state, m_fields);
+    const std::vector<StatusFields::Field>& fields = m_fields;
     Changes changed;
-    std::vector<StatusFields::Field> fields = StatusFields::top(m_state);
+    changed.reserve(qsizetype(fields.size()) + 1);
     for (size_t i = 0; i < fields.size(); ++i) {
         const bool known = i < m_announcedFields.size() && m_announcedFields[i].key == fields[i].key;
         if (known && fields[i].value == m_announcedFields[i].value) {
             continue;
         }
-        QVariant now = StatusProperties::propertyOf(fields[i].value);
-        if (!known || now != StatusProperties::propertyOf(m_announcedFields[i].value)) {
-            changed.emplace_back(fields[i].key, std::move(now));
+        if (!known || !StatusProperties::sameProperty(fields[i].value, m_announcedFields[i].value)) {
+            changed.emplace_back(fields[i].key, StatusProperties::propertyOf(fields[i].value));
         }
     }
-    m_announcedFields = std::move(fields);
+    // The fields made this time are those said from now on; the old ones' room serves the next.
+    std::swap(m_announcedFields, m_fields);
     if (m_state.plans != m_announcedPlans) {
         QString text = StatusProperties::plansOf(m_state.plans);
         if (text != m_announcedPlansText) {

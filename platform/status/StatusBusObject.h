@@ -38,7 +38,7 @@ public:
     bool registered() const { return m_registered; }
     // Whether a client that read the properties is on the bus, so that changes are announced.
     bool announcing() const { return !m_readers.isEmpty(); }
-    void setStatus(const StatusState& state);
+    void setStatus(StatusState state);
 
     QString introspect(const QString& path) const override;
     bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override;
@@ -66,6 +66,7 @@ private:
     mutable QVariantMap m_current; // what Get and GetAll answer
     // What PropertiesChanged last said, as the keys are made from it.
     std::vector<StatusFields::Field> m_announcedFields;
+    std::vector<StatusFields::Field> m_fields; // what takeChanges makes, kept for its room
     std::vector<PlanFigures> m_announcedPlans;
     QString m_announcedPlansText;
     // Armed by a changed status, so that it fires in the tick's own wakeup, not one of its own.

@@ -76,6 +76,7 @@ private slots:
     void aLineTooLongIsSkippedAndNamedOnce_data();
     void aLineTooLongIsSkippedAndNamedOnce();
     void aReadingInSlicesIsShownOnlyWhenWhole();
+    void aMissingFileIsEmptiedOnceAndThenUnchanged();
 };
 
 void TestFollowedFile::aRecentFileIsCheckedByItsRecentTailNotReadAgain()
@@ -186,6 +187,29 @@ void TestFollowedFile::aReadingInSlicesIsShownOnlyWhenWhole()
     QVERIFY(turnsUntil(10'000, 20'000) >= 1);
     QVERIFY(follower.follow(nsOf(changed(path).addSecs(3))));
     QCOMPARE(follower.current().lines.size(), 10'000);
+}
+
+// No log yet, every second: nothing to count again until the file comes.
+void TestFollowedFile::aMissingFileIsEmptiedOnceAndThenUnchanged()
+{
+    ProgramDir dir;
+    const QString path = dir.file("zvl.log");
+    Follower<KeptLines> follower(path);
+    const FollowedFile::Now later = nsOf(QDateTime(QDate(2100, 1, 1), QTime(0, 0)));
+    QVERIFY(follower.follow(later));
+    QVERIFY(!follower.follow(later));
+    QVERIFY(!follower.follow(later));
+    QVERIFY(follower.current().lines.isEmpty());
+    writeFile(path, "a\r\nb\r\n");
+    QVERIFY(follower.follow(later));
+    QCOMPARE(follower.current().lines.size(), 2);
+    QVERIFY(QFile::remove(path));
+    QVERIFY(follower.follow(later));
+    QVERIFY(follower.current().lines.isEmpty());
+    QVERIFY(!follower.follow(later));
+    writeFile(path, "c\r\n");
+    QVERIFY(follower.follow(later));
+    QCOMPARE(follower.current().lines, QList<QByteArray>{"c\r"});
 }
 
 QTEST_GUILESS_MAIN(TestFollowedFile)

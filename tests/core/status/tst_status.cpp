@@ -3,6 +3,7 @@
 #include "core/log/LogTotals.h"
 #include "core/recording/Recorder.h"
 #include "core/status/ProgramStatus.h"
+#include "core/status/StatusFields.h"
 #include "core/status/StatusFormats.h"
 #include "core/status/StatusFromFiles.h"
 #include "core/status/StatusProperties.h"
@@ -150,6 +151,7 @@ StatistikSettings settingsWith(std::optional<qint64> allowanceMinutes, std::opti
 Q_DECLARE_METATYPE(StatistikSettings)
 Q_DECLARE_METATYPE(std::optional<qint64>)
 Q_DECLARE_METATYPE(StatusState)
+Q_DECLARE_METATYPE(StatusFields::Value)
 
 // The status from the files and from a running program's tick, and the forms it is printed in.
 class TestStatus : public QObject
@@ -166,6 +168,9 @@ private slots:
     void busPropertiesReadBackAsTheSameState();
     void busPropertiesAreTheJsonObjectsValues_data();
     void busPropertiesAreTheJsonObjectsValues();
+    void planDatesAreIsoDatesAcrossEveryKindOfYear();
+    void valuesAreTheSamePropertyWhereTheirBusValuesAre_data();
+    void valuesAreTheSamePropertyWhereTheirBusValuesAre();
     void i3blocksAndPolybarLines_data();
     void i3blocksAndPolybarLines();
 };
@@ -509,6 +514,57 @@ void TestStatus::busPropertiesAreTheJsonObjectsValues()
         QCOMPARE(properties.value(it.key()).typeId(), it.value().typeId());
         QCOMPARE(properties.value(it.key()), it.value());
     }
+}
+
+// Every day of years that are leap years or not by each of the calendar's rules, and the ends of
+// the range of four-digit years and past them.
+void TestStatus::planDatesAreIsoDatesAcrossEveryKindOfYear()
+{
+    PlanFigures plan;
+    std::vector<StatusFields::Field> fields;
+    const auto written = [&plan, &fields](const QDate& day) {
+        plan.period = {day, day};
+        StatusFields::plan(plan, fields);
+        return std::get<QString>(fields[2].value);
+    };
+    for (const int year : {-1, 1, 4, 100, 400, 1600, 1700, 1899, 1900, 1970, 2000, 2024, 2026, 2100, 9999}) {
+        for (QDate day(year, 1, 1); day.year() == year; day = day.addDays(1)) {
+            QCOMPARE(written(day), day.toString(Qt::ISODate));
+        }
+    }
+    QCOMPARE(written(QDate(10000, 1, 1)), QDate(10000, 1, 1).toString(Qt::ISODate));
+    QCOMPARE(written(QDate()), QString());
+    QCOMPARE(std::get<QString>(fields[0].value), GeneralPlanName);
+}
+
+void TestStatus::valuesAreTheSamePropertyWhereTheirBusValuesAre_data()
+{
+    using Value = StatusFields::Value;
+    using Figure = std::optional<qint64>;
+    using Comment = std::optional<QString>;
+    QTest::addColumn<Value>("a");
+    QTest::addColumn<Value>("b");
+    QTest::addColumn<bool>("same");
+    QTest::newRow("figures") << Value(qint64(5)) << Value(qint64(6)) << false;
+    QTest::newRow("flags") << Value(true) << Value(false) << false;
+    QTest::newRow("texts") << Value(QStringLiteral("a")) << Value(QStringLiteral("b")) << false;
+    QTest::newRow("texts alike") << Value(QStringLiteral("a")) << Value(QStringLiteral("a")) << true;
+    QTest::newRow("figures set") << Value(Figure(3)) << Value(Figure(4)) << false;
+    QTest::newRow("no figure and -1") << Value(Figure()) << Value(Figure(-1)) << true;
+    QTest::newRow("no figure and 0") << Value(Figure()) << Value(Figure(0)) << false;
+    QTest::newRow("no comment and an empty one") << Value(Comment()) << Value(Comment(QString())) << true;
+    QTest::newRow("no comment and one") << Value(Comment()) << Value(Comment(QStringLiteral("x"))) << false;
+    QTest::newRow("a figure and a number") << Value(Figure(7)) << Value(qint64(7)) << true;
+}
+
+void TestStatus::valuesAreTheSamePropertyWhereTheirBusValuesAre()
+{
+    QFETCH(StatusFields::Value, a);
+    QFETCH(StatusFields::Value, b);
+    QFETCH(bool, same);
+    QCOMPARE(StatusProperties::sameProperty(a, b), same);
+    QCOMPARE(StatusProperties::sameProperty(b, a), same);
+    QCOMPARE(StatusProperties::propertyOf(a) == StatusProperties::propertyOf(b), same);
 }
 
 void TestStatus::i3blocksAndPolybarLines_data()

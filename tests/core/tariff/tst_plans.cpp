@@ -96,6 +96,7 @@ private slots:
     void removedPlanGivesItsPeriodsBackToTheGeneralOne();
     void aGrownLogIsReadFromWhereItsReadingStopped();
     void oneTicksFiguresAreWorkedOutOnceForAll();
+    void theNextTickTakesChangedSettingsPlansAndDay();
     void aFailingFileFailsOnlyItsOwnPart();
     void warningsNameTheirPlan();
     void usedUpAllowanceOffersToEndItsRunningPeriod_data();
@@ -201,6 +202,35 @@ void TestPlans::oneTicksFiguresAreWorkedOutOnceForAll()
     figures.at(0, running);
     figures.at(0, running);
     QCOMPARE(settingsRead, 4);
+}
+
+// The plans in force are kept from tick to tick; each thing they are made of changes them.
+void TestPlans::theNextTickTakesChangedSettingsPlansAndDay()
+{
+    Rig rig;
+    TickPlanFigures figures(rig.clock, rig.log, [&rig] { return rig.general; });
+    figures.watchVolume(rig.volumes);
+    figures.watchPlans(rig.byPlan, [&rig] { return rig.plans; });
+    quint64 tick = 0;
+    const RunningUse running{RunningPeriod{QDate(2026, 12, 20), 60}, std::nullopt, Lte};
+    QCOMPARE(figures.at(++tick, running).plans, rig.figures(running));
+    QCOMPARE(figures.at(++tick, running).plans, rig.figures(running));
+    rig.general.allowanceMinutes = 90;
+    rig.general.cycleDay = 10;
+    QCOMPARE(figures.at(++tick, running).plans, rig.figures(running));
+    QCOMPARE(figures.at(tick, running).plans.front().allowanceSeconds, 90 * Minute);
+    rig.plans[0].settings.volumeMegabytes = 500;
+    rig.plans[1].match = QStringLiteral("DFÜ: Kabel");
+    QCOMPARE(figures.at(++tick, running).plans, rig.figures(running));
+    QCOMPARE(figures.at(tick, running).plans[1].allowanceBytes, 500 * MB);
+    rig.plans.pop_back();
+    QCOMPARE(figures.at(++tick, running).plans, rig.figures(running));
+    // Past the LTE plan's cycle day and into the next general period.
+    rig.clock.setWallClock(QDateTime(QDate(2027, 1, 15), QTime(0, 0, 1)));
+    const std::vector<PlanFigures> nextPeriods = figures.at(++tick, running).plans;
+    QCOMPARE(nextPeriods, rig.figures(running));
+    QCOMPARE(nextPeriods[1].period.first, QDate(2027, 1, 15));
+    QCOMPARE(nextPeriods.front().period.first, QDate(2027, 1, 10));
 }
 
 void TestPlans::aFailingFileFailsOnlyItsOwnPart()

@@ -144,6 +144,15 @@ static QString describe(const LinkPoll& p)
     return u"ok=%1 count=%2 entryName=%3"_s.arg(p.ok ? u"true"_s : u"false"_s).arg(p.count).arg(p.entryName);
 }
 
+// A started process shows its own command line a moment after QProcess says it started: the kernel
+// closes the descriptors that tell of the exec before it sets up the new arguments. pppd writes its
+// pid file long after that; a test that stands in for it waits for it.
+static bool showsItsArguments(const QProcess& process, const QByteArray& last)
+{
+    QFile cmdline(u"/proc/%1/cmdline"_s.arg(process.processId()));
+    return cmdline.open(QIODevice::ReadOnly) && cmdline.readAll().endsWith('\0' + last + '\0');
+}
+
 // The link state settles asynchronously in the kernel, so each expectation is awaited; on a
 // loaded machine that can take longer than QTRY's five seconds.
 constexpr int SettleMs = 20000;
@@ -217,6 +226,7 @@ void TestKernelLinks::linkOwnedByPppdIsNamedAfterItsPeer()
     QProcess pppd;
     pppd.start(u"/bin/sh"_s, {u"-c"_s, u"read line"_s, u"sh"_s, u"call"_s, u"myisp"_s});
     QVERIFY2(pppd.waitForStarted(), qPrintable(pppd.errorString()));
+    QTRY_VERIFY(showsItsArguments(pppd, "myisp"));
     const auto stopPppd = qScopeGuard([&pppd] {
         pppd.closeWriteChannel();
         pppd.waitForFinished();
@@ -244,6 +254,7 @@ void TestKernelLinks::linkNameFollowsThePidFilesThatComeAfterTheLink()
     QProcess pppd;
     pppd.start(u"/bin/sh"_s, {u"-c"_s, u"read line"_s, u"sh"_s, u"linkname"_s, u"first"_s});
     QVERIFY2(pppd.waitForStarted(), qPrintable(pppd.errorString()));
+    QTRY_VERIFY(showsItsArguments(pppd, "first"));
     const auto stopPppd = qScopeGuard([&pppd] {
         pppd.closeWriteChannel();
         pppd.waitForFinished();
@@ -263,6 +274,7 @@ void TestKernelLinks::linkNameFollowsThePidFilesThatComeAfterTheLink()
     QProcess second;
     second.start(u"/bin/sh"_s, {u"-c"_s, u"read line"_s, u"sh"_s, u"call"_s, u"second"_s});
     QVERIFY2(second.waitForStarted(), qPrintable(second.errorString()));
+    QTRY_VERIFY(showsItsArguments(second, "second"));
     const auto stopSecond = qScopeGuard([&second] {
         second.closeWriteChannel();
         second.waitForFinished();
