@@ -4,19 +4,23 @@
 
 namespace StatusBusName {
 
-QString service()
+const QString& service()
 {
-    return QString::fromLatin1(BuildInfo::AppId);
+    static const QString name = QString::fromLatin1(BuildInfo::AppId);
+    return name;
 }
 
-QString path()
+const QString& path()
 {
-    return QLatin1Char('/') + service().replace(QLatin1Char('.'), QLatin1Char('/'));
+    static const QString name =
+        QLatin1Char('/') + QString(service()).replace(QLatin1Char('.'), QLatin1Char('/'));
+    return name;
 }
 
-QString interface()
+const QString& interface()
 {
-    return service() + QStringLiteral(".Status");
+    static const QString name = service() + QStringLiteral(".Status");
+    return name;
 }
 
 } // namespace StatusBusName

@@ -6,8 +6,9 @@
 // name, the same with "/" as the object's path, and ".Status" as the interface.
 namespace StatusBusName {
 
-QString service();
-QString path();
-QString interface();
+// Made once: the second's announcement names them.
+const QString& service();
+const QString& path();
+const QString& interface();
 
 } // namespace StatusBusName
