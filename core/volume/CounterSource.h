@@ -20,4 +20,6 @@ public:
     virtual ~CounterSource() = default;
     // Nothing when the interface is not there (any more) or its counters cannot be read.
     virtual std::optional<ByteCounters> read(const QString& interfaceName) = 0;
+    // The kernel announced the interface as made or gone: what the source keeps of it is stale.
+    virtual void forget(const QString& interfaceName) { (void)interfaceName; }
 };

@@ -13,6 +13,11 @@ void VolumeRecorder::linksSeen(const LinkPoll& poll)
         m_linkInterfaces = poll.interfaces;
     }
     m_edges = poll.edges;
+    for (const auto* changed : {&m_edges.cameUp, &m_edges.gone}) {
+        for (auto it = changed->cbegin(); it != changed->cend(); ++it) {
+            m_counters.forget(it.key());
+        }
+    }
 }
 
 void VolumeRecorder::begin(DateTime startTime)

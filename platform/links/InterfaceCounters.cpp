@@ -11,15 +11,12 @@
 
 namespace {
 
-// A counter file holds a decimal number and a line end.
-std::optional<quint64> readCounter(const QByteArray& path)
+// A counter file holds a decimal number and a line end; sysfs makes it anew at each read from
+// the start.
+std::optional<quint64> readCounter(const UniqueFd& fd)
 {
-    const UniqueFd fd(::open(path.constData(), O_RDONLY | O_CLOEXEC));
-    if (!fd.isOpen()) {
-        return std::nullopt;
-    }
     char text[32];
-    const ssize_t n = PosixFile::readSome(fd.get(), text, sizeof text);
+    const ssize_t n = PosixFile::readSomeAt(fd.get(), text, sizeof text, 0);
     if (n <= 0) {
         return std::nullopt;
     }
@@ -38,25 +35,52 @@ bool isInterfaceName(const QString& name)
 
 InterfaceCounters::InterfaceCounters(QString sysDir) : m_sysDir(std::move(sysDir)) {}
 
+std::optional<InterfaceCounters::Opened> InterfaceCounters::open(const QString& interfaceName) const
+{
+    const QByteArray folder =
+        QFile::encodeName(m_sysDir + QStringLiteral("/class/net/") + interfaceName) + "/statistics/";
+    Opened opened{UniqueFd(::open((folder + "rx_bytes").constData(), O_RDONLY | O_CLOEXEC)),
+                  UniqueFd(::open((folder + "tx_bytes").constData(), O_RDONLY | O_CLOEXEC))};
+    if (!opened.received.isOpen() || !opened.sent.isOpen()) {
+        return std::nullopt;
+    }
+    return opened;
+}
+
 std::optional<ByteCounters> InterfaceCounters::read(const QString& interfaceName)
 {
     if (!isInterfaceName(interfaceName)) {
         return std::nullopt;
     }
-    // The paths are made once per interface: they are read every second.
-    auto paths = m_paths.constFind(interfaceName);
-    if (paths == m_paths.cend()) {
-        if (m_paths.size() > 64) {
-            m_paths.clear();
+    const auto readBoth = [](const Opened& opened) -> std::optional<ByteCounters> {
+        const auto received = readCounter(opened.received);
+        const auto sent = readCounter(opened.sent);
+        if (!received || !sent) {
+            return std::nullopt;
         }
-        const QByteArray folder =
-            QFile::encodeName(m_sysDir + QStringLiteral("/class/net/") + interfaceName) + "/statistics/";
-        paths = m_paths.insert(interfaceName, {folder + "rx_bytes", folder + "tx_bytes"});
+        return ByteCounters{*received, *sent};
+    };
+    if (const auto kept = m_opened.find(interfaceName); kept != m_opened.end()) {
+        if (auto counters = readBoth(kept->second)) {
+            return counters;
+        }
+        m_opened.erase(kept); // gone, perhaps made anew under its name
     }
-    const auto received = readCounter(paths->first);
-    const auto sent = readCounter(paths->second);
-    if (!received || !sent) {
+    std::optional<Opened> opened = open(interfaceName);
+    if (!opened) {
         return std::nullopt;
     }
-    return ByteCounters{*received, *sent};
+    std::optional<ByteCounters> counters = readBoth(*opened);
+    if (counters) {
+        if (m_opened.size() >= 64) {
+            m_opened.clear();
+        }
+        m_opened.emplace(interfaceName, std::move(*opened));
+    }
+    return counters;
+}
+
+void InterfaceCounters::forget(const QString& interfaceName)
+{
+    m_opened.erase(interfaceName);
 }

@@ -14,6 +14,7 @@ class TestInterfaceCounters : public QObject
 private slots:
     void countersAreReadOrNothing_data();
     void countersAreReadOrNothing();
+    void keptFilesAreReadAnewAndAnInterfaceForgottenIsOpenedAnew();
 };
 
 void TestInterfaceCounters::countersAreReadOrNothing_data()
@@ -57,6 +58,35 @@ void TestInterfaceCounters::countersAreReadOrNothing()
         QCOMPARE(counters->received, rx.trimmed().toULongLong());
         QCOMPARE(counters->sent, tx.trimmed().toULongLong());
     }
+}
+
+void TestInterfaceCounters::keptFilesAreReadAnewAndAnInterfaceForgottenIsOpenedAnew()
+{
+    ProgramDir sys;
+    const QString folder = sys.path() + u"/class/net/ppp0/statistics"_s;
+    const auto make = [&folder](const QByteArray& rx, const QByteArray& tx) {
+        QVERIFY(QDir().mkpath(folder));
+        writeFile(folder + u"/rx_bytes"_s, rx);
+        writeFile(folder + u"/tx_bytes"_s, tx);
+    };
+    make("1\n", "2\n");
+    InterfaceCounters counters(sys.path());
+    QCOMPARE(counters.read(u"ppp0"_s), (ByteCounters{1, 2}));
+    // Each read is from the start of the files as they are now.
+    make("1000\n", "20\n");
+    QCOMPARE(counters.read(u"ppp0"_s), (ByteCounters{1000, 20}));
+    QCOMPARE(counters.read(u"ppp0"_s), (ByteCounters{1000, 20}));
+    // Made anew under the same name, as the kernel announces: its own files are read.
+    QVERIFY(QDir(sys.path() + u"/class/net/ppp0"_s).removeRecursively());
+    make("7\n", "8\n");
+    counters.forget(u"ppp0"_s);
+    QCOMPARE(counters.read(u"ppp0"_s), (ByteCounters{7, 8}));
+    // Gone: nothing, and nothing kept.
+    QVERIFY(QDir(sys.path() + u"/class/net/ppp0"_s).removeRecursively());
+    counters.forget(u"ppp0"_s);
+    QCOMPARE(counters.read(u"ppp0"_s), std::nullopt);
+    make("9\n", "9\n");
+    QCOMPARE(counters.read(u"ppp0"_s), (ByteCounters{9, 9}));
 }
 
 QTEST_GUILESS_MAIN(TestInterfaceCounters)
