@@ -162,11 +162,13 @@ void appendObject(std::string& out, const std::vector<StatusFields::Field>& fiel
 
 } // namespace
 
+namespace {
+
 // The bus has no null: a figure without value is -1, a comment without value "".
-QVariant propertyOf(const StatusFields::Value& value)
+template <typename BusType> BusType busValue(const StatusFields::Value& value)
 {
     return std::visit(
-        [](const auto& v) -> QVariant {
+        [](const auto& v) -> BusType {
             using T = std::decay_t<decltype(v)>;
             if constexpr (std::is_same_v<T, std::optional<qint64>>) {
                 return v.value_or(-1);
@@ -179,28 +181,21 @@ QVariant propertyOf(const StatusFields::Value& value)
         value);
 }
 
+} // namespace
+
+QVariant propertyOf(const StatusFields::Value& value)
+{
+    return busValue<QVariant>(value);
+}
+
 bool sameProperty(const StatusFields::Value& a, const StatusFields::Value& b)
 {
     if (a.index() != b.index()) {
         return propertyOf(a) == propertyOf(b);
     }
-    // A key keeps its kind of value: the bus value is the value itself, or -1 or "" for none.
+    // A key keeps its kind of value: compared as the bus has it, without a QVariant made.
     using Bus = std::variant<bool, qint64, QString>;
-    const auto bus = [](const StatusFields::Value& value) {
-        return std::visit(
-            [](const auto& v) -> Bus {
-                using T = std::decay_t<decltype(v)>;
-                if constexpr (std::is_same_v<T, std::optional<qint64>>) {
-                    return v.value_or(-1);
-                } else if constexpr (std::is_same_v<T, std::optional<QString>>) {
-                    return v.value_or(QString());
-                } else {
-                    return v;
-                }
-            },
-            value);
-    };
-    return bus(a) == bus(b);
+    return busValue<Bus>(a) == busValue<Bus>(b);
 }
 
 QString plansOf(const std::vector<PlanFigures>& plans)
