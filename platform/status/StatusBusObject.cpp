@@ -102,7 +102,8 @@ void StatusBusObject::setStatus(StatusState state)
     m_state = std::move(state);
     m_stale = true;
     m_changed = true;
-    if (!m_announce.isActive()) {
+    // Without a reader no announcement goes out, so no wakeup is armed for one.
+    if (!m_announce.isActive() && !m_readers.isEmpty()) {
         // As the second's timer before: a tick may come a little early.
         constexpr qint64 Second = 1000, Slack = 50;
         const qint64 since = m_sinceAnnounced.isValid() ? m_sinceAnnounced.elapsed() : Second;
