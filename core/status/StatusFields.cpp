@@ -2,7 +2,6 @@
 
 #include "core/status/StatusFormats.h"
 
-#include <array>
 #include <utility>
 
 namespace StatusFields {
@@ -12,28 +11,10 @@ namespace {
 constexpr size_t TopKeys = 9;
 constexpr size_t PlanKeys = 18;
 
-// The civil date of a Julian day, for years 1 to 9999 (Howard Hinnant's days_from_civil inverse).
-void civilOf(qint64 julianDay, int& year, int& month, int& day)
+// As QDate::toString(Qt::ISODate), which went through a printf for each of the four dates a tick.
+QString isoDate(const QDate& date)
 {
-    const qint64 z = julianDay - 1721120; // days since 0000-03-01
-    const qint64 era = z / 146097;
-    const qint64 dayOfEra = z - era * 146097;
-    const qint64 yearOfEra = (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
-    const qint64 dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
-    const qint64 shiftedMonth = (5 * dayOfYear + 2) / 153; // from March
-    day = int(dayOfYear - (153 * shiftedMonth + 2) / 5 + 1);
-    month = int(shiftedMonth < 10 ? shiftedMonth + 3 : shiftedMonth - 9);
-    year = int(yearOfEra + era * 400 + (month <= 2 ? 1 : 0));
-}
-
-// As QDate::toString(Qt::ISODate), which went through a printf for each of the four dates a
-// tick, and QDate::getDate through the calendar's general conversion.
-QString isoDateOf(const QDate& date)
-{
-    // 0001-01-01 and 9999-12-31
-    constexpr qint64 FirstDay = 1721426, LastDay = 5373484;
-    const qint64 julianDay = date.toJulianDay();
-    if (!date.isValid() || julianDay < FirstDay || julianDay > LastDay) {
+    if (!date.isValid() || date.year() < 1 || date.year() > 9999) {
         return date.toString(Qt::ISODate);
     }
     char16_t text[10];
@@ -43,34 +24,13 @@ QString isoDateOf(const QDate& date)
         }
     };
     int year = 0, month = 0, day = 0;
-    civilOf(julianDay, year, month, day);
+    date.getDate(&year, &month, &day);
     digits(0, 4, year);
     text[4] = u'-';
     digits(5, 2, month);
     text[7] = u'-';
     digits(8, 2, day);
     return QString(reinterpret_cast<const QChar*>(text), 10);
-}
-
-// A billing period's two days come every second, twice: their texts are kept.
-QString isoDate(const QDate& date)
-{
-    struct Written
-    {
-        QDate date;
-        QString text;
-    };
-    thread_local std::array<Written, 4> written;
-    thread_local size_t next = 0;
-    for (const Written& w : written) {
-        if (w.date == date && !w.text.isNull()) {
-            return w.text;
-        }
-    }
-    Written& w = written[next];
-    next = (next + 1) % written.size();
-    w = {date, isoDateOf(date)};
-    return w.text;
 }
 
 // Sets the fields one after the other. Where the vector already holds a field of that key (every

@@ -200,10 +200,9 @@ bool sameProperty(const StatusFields::Value& a, const StatusFields::Value& b)
 
 QString plansOf(const std::vector<PlanFigures>& plans)
 {
-    // Made every second: the text's and the fields' room is kept from one call to the next.
-    thread_local std::string text;
-    thread_local std::vector<StatusFields::Field> fields;
-    text.clear();
+    std::string text;
+    text.reserve(1024 * plans.size());
+    std::vector<StatusFields::Field> fields;
     text += '[';
     for (const PlanFigures& plan : plans) {
         if (text.size() > 1) {
